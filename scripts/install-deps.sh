@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks to build and test qxtouch, and
+# skips whatever is already there. Safe to run again; needs root (or sudo) only
+# when something is missing.
+set -euo pipefail
+
+packages=(
+    cmake make g++                                      # host build
+    libgtest-dev libgmock-dev googletest                # GoogleTest: host packages, source for the cross build
+    libbenchmark-dev                                    # Google Benchmark
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix   # the i686 cross compilers, posix thread model
+    binutils-mingw-w64-i686
+    wine wine32                                         # runs the cross-built tests; wine32 is an i386 package
+    xvfb xauth                                          # headless X server for Wine
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "install-deps: need root to run: $*" >&2
+        exit 1
+    fi
+}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+missing=()
+for p in "${packages[@]}"; do
+    installed "$p" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: everything is installed"
+    exit 0
+fi
+
+# dpkg must know the i386 architecture before wine32 can be found.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "install-deps: adding the i386 architecture"
+    as_root dpkg --add-architecture i386
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+as_root apt-get update -qq
+as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,93 @@
+#include "api/touch_manager.h"
+
+#include "input/input_thread.h"
+
+CQXTouchManager::CQXTouchManager()
+    : inputWindow(os::nullWindow),
+      started(false),
+      deviceTable(),
+      inputThread(),
+      guard(),
+      touchClients(),
+      touchNotifySet(),
+      gestureClients(),
+      gestureNotifySet(),
+      stopRequested(false),
+      inputThreadLeaving(false) {}
+
+CQXTouchManager::~CQXTouchManager() {
+    // At process exit the system has already ended every other thread (one
+    // may have died holding the lock), so there is nothing to stop or wait for.
+    if (os::dllShutdownInProgress()) {
+        started = false;
+        return;
+    }
+    // The input thread holds a reference to the module while it runs, so an
+    // unload by FreeLibrary finds it either never started or already past its
+    // last instruction of library code: it may still need the loader lock to
+    // end, which this thread holds, so waiting for it here could never end.
+    // When the input thread's own release was the last reference, the unload
+    // even runs on the input thread itself.
+    if (inputThreadLeaving.load() ||
+        (inputThread.isValid() && inputThread.id() == os::getCurrentThreadId())) {
+        started = false;
+        return;
+    }
+    // Without the module reference (the host library, a program linked with
+    // the core) nothing stops a running thread but this.
+    stopInput(*this);
+}
+
+bool startInput(CQXTouchManager& manager) {
+    if (manager.started) {
+        return true;
+    }
+    manager.stopRequested.store(false);
+    manager.inputThreadLeaving.store(false);
+    // The thread keeps the module mapped while it runs and drops the
+    // reference as it exits, so an unload never has to wait for it under the
+    // loader lock and the module never goes away under its feet.
+    os::ModuleHandle module{};
+    if (!os::getModuleHandleExW(os::getModuleHandleExFlagFromAddress,
+                                reinterpret_cast<const void*>(&inputThreadEntry), &module)) {
+        return false;
+    }
+    manager.started = manager.inputThread.start(&inputThreadEntry, &manager);
+    if (!manager.started) {
+        os::freeLibrary(module);
+    }
+    return manager.started;
+}
+
+bool stopInput(CQXTouchManager& manager) {
+    manager.stopRequested.store(true);
+    bool ended = false;
+    for (;;) {
+        const os::WindowHandle window = manager.inputWindow.load();
+        if (window == os::nullWindow) {
+            // Not made yet, or gone: the thread sees stopRequested before it
+            // would enter its loop, or it is ending already.
+            ended = manager.inputThread.wait(os::infinite);
+            break;
+        }
+        if (os::postMessageW(window, QXM_STOPINPUT, 0, 0)) {
+            ended = manager.inputThread.wait(os::infinite);
+            break;
+        }
+        // The post can fail while the thread lives (a full message queue);
+        // waiting for ever would then hang, so try again until it ends.
+        if (manager.inputThread.wait(10)) {
+            ended = true;
+            break;
+        }
+    }
+    manager.started = false;
+    return ended;
+}
+
+namespace {
+// Built by the library's static initialisation at load, destroyed at unload.
+CQXTouchManager theManager;
+}  // namespace
+
+CQXTouchManager& touchManager() { return theManager; }

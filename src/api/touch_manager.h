@@ -1,0 +1,54 @@
+// All of the library's state: the one manager object and its lifecycle.
+#pragma once
+
+#include "api/touch_client.h"
+#include "devices/digitizer_info.h"
+#include "platform/os.h"
+#include "routing/gesture_client.h"
+#include "support/guard_lock.h"
+#include "support/handle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+
+// Tells the input thread's message loop to end.
+constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
+
+class CQXTouchManager {
+public:
+    CQXTouchManager();
+    // Stops the input thread as qxTouchDeinitialize does, except while the
+    // process exits (the system has ended the thread already).
+    ~CQXTouchManager();
+
+    CQXTouchManager(const CQXTouchManager&) = delete;
+    CQXTouchManager& operator=(const CQXTouchManager&) = delete;
+
+    // The hidden raw-input window; written by the input thread and read by
+    // the controlling thread without the lock, hence atomic.
+    std::atomic<os::WindowHandle> inputWindow;
+    bool started;
+    DeviceTable deviceTable;  // input thread only
+    CQXThread inputThread;
+    CQXFastGuard guard;  // protects touchClients and gestureClients
+    std::map<os::WindowHandle, TouchClient> touchClients;
+    std::set<os::WindowHandle> touchNotifySet;  // input thread only
+    std::map<os::WindowHandle, GestureClient> gestureClients;
+    std::set<os::WindowHandle> gestureNotifySet;  // input thread only
+
+    // A stop asked for before the input window exists cannot be posted; the
+    // thread looks here before it enters its message loop.
+    std::atomic<bool> stopRequested;
+    // Set by the input thread as it leaves the library's code for good, in a
+    // call that releases its module reference and never returns.
+    std::atomic<bool> inputThreadLeaving;
+};
+
+// qxTouchInitialize and qxTouchDeinitialize on a given manager.
+bool startInput(CQXTouchManager& manager);
+bool stopInput(CQXTouchManager& manager);
+
+// The library's one manager.
+CQXTouchManager& touchManager();

@@ -1,0 +1,143 @@
+#include "devices/digitizer_enumeration.h"
+
+#include "devices/digitizer_report.h"
+#include "devices/display_mapping.h"
+#include "support/heap_buffer.h"
+#include "support/qx_string.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint16_t usagePageDigitizer = 0x0D;
+constexpr std::uint16_t usageTouchScreen = 0x04;
+constexpr std::uint32_t product0504 = 0x0504;
+
+// The monitor row of digitizers placed on the second screen: the first row
+// below a primary monitor 1080 pixels high.
+constexpr std::int32_t secondScreenY = 1080;
+
+// The device's name, or an empty one when it cannot be read: the entry is
+// still useful without it, and an empty name never matches the registry.
+std::string readDeviceName(os::DeviceHandle device) {
+    std::uint32_t chars = 0;
+    if (os::getRawInputDeviceInfoA(device, os::ridiDeviceName, nullptr, &chars) == os::rawInputError ||
+        chars == 0) {
+        return std::string();
+    }
+    const CQXHeapBuffer bytes(chars);
+    if (!bytes) {
+        return std::string();
+    }
+    std::uint32_t size = chars;
+    const std::uint32_t copied = os::getRawInputDeviceInfoA(device, os::ridiDeviceName, bytes.get(), &size);
+    if (copied == os::rawInputError) {
+        return std::string();
+    }
+    // The terminator is expected within the buffer, but never relied on.
+    const char* text = bytes.as<char>();
+    return std::string(text, ::strnlen(text, chars));
+}
+
+// Where the digitizer of this identity lies; false for a digitizer that is
+// not placed on any monitor.
+bool mappingRow(const DigitizerInfo& info, std::int32_t& y) {
+    switch (info.family) {
+        case Family0EEF:
+            y = mapDigitizerToDisplay(TQXString<char>(info.deviceName)) ? secondScreenY : 0;
+            return true;
+        case Family0596:
+            y = info.productId == product0504 ? secondScreenY : 0;
+            return true;
+        case FamilyNone:
+            return false;
+    }
+    return false;
+}
+
+void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
+    os::RidDeviceInfo deviceInfo{};
+    deviceInfo.size = sizeof(deviceInfo);
+    std::uint32_t size = sizeof(deviceInfo);
+    // A failing query leaves the usage fields zero, which skips the device.
+    os::getRawInputDeviceInfoA(device, os::ridiDeviceInfo, &deviceInfo, &size);
+    if (deviceInfo.hid.usagePage != usagePageDigitizer || deviceInfo.hid.usage != usageTouchScreen) {
+        return;
+    }
+    DigitizerInfo info;
+    info.deviceName = readDeviceName(device);
+    info.vendorId = deviceInfo.hid.vendorId;
+    info.productId = deviceInfo.hid.productId;
+    info.versionNumber = deviceInfo.hid.versionNumber;
+    info.family = familyOf(info.vendorId);
+    std::int32_t y = 0;
+    if (mappingRow(info, y)) {
+        // Whatever was filled before a failure stays: the transform works
+        // with the zeros of the rest.
+        mapToMonitor(y, info);
+    }
+    manager.deviceTable.insert_or_assign(device, std::move(info));
+}
+
+}  // namespace
+
+DigitizerFamily familyOf(std::uint32_t vendorId) {
+    switch (vendorId) {
+        case vendor0596:
+            return Family0596;
+        case vendor0EEF:
+            return Family0EEF;
+        default:
+            return FamilyNone;
+    }
+}
+
+bool enumerateDigitizers(CQXTouchManager& manager) {
+    manager.deviceTable.clear();
+    std::uint32_t count = 0;
+    if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
+        return false;
+    }
+    if (count > SIZE_MAX / sizeof(os::RawInputDeviceList) - 1) {
+        return false;
+    }
+    // Room for at least one entry, so that an empty list is a real buffer too.
+    const CQXHeapBuffer room((count + std::size_t{1}) * sizeof(os::RawInputDeviceList));
+    if (!room) {
+        return false;
+    }
+    auto* list = room.as<os::RawInputDeviceList>();
+    std::uint32_t roomCount = count;
+    // No retry: a device that arrived since the count makes this fail, and
+    // the next report of an unknown handle enumerates again.
+    const std::uint32_t listed = os::getRawInputDeviceList(list, &roomCount, sizeof(os::RawInputDeviceList));
+    if (listed == os::rawInputError) {
+        return false;
+    }
+    try {
+        for (std::uint32_t i = 0; i < listed && i < count; ++i) {
+            if (list[i].type == os::rimTypeHid) {
+                enterDevice(manager, list[i].device);
+            }
+        }
+    } catch (...) {
+        // Out of memory for an entry: a table that is known to be incomplete
+        // is no better than a failed read.
+        manager.deviceTable.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device) {
+    if (manager.deviceTable.count(device) != 0) {
+        return true;
+    }
+    os::outputDebugStringA("QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n");
+    if (!enumerateDigitizers(manager)) {
+        return false;
+    }
+    reportDigitizers(manager);
+    return manager.deviceTable.count(device) != 0;
+}

@@ -1,0 +1,35 @@
+// One digitizer as the input thread knows it, and the table of them.
+#pragma once
+
+#include "platform/os.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+// Selects the report decoder of a digitizer.
+enum DigitizerFamily : std::int32_t {
+    FamilyNone = 0,  // touch screens of other vendors: their reports are ignored
+    Family0596 = 1,  // vendor 0x0596
+    Family0EEF = 2,  // vendor 0x0EEF
+};
+
+constexpr std::uint32_t vendor0596 = 0x0596;
+constexpr std::uint32_t vendor0EEF = 0x0EEF;
+
+struct DigitizerInfo {
+    std::uint32_t vendorId = 0;
+    std::uint32_t productId = 0;
+    std::uint32_t versionNumber = 0;
+    std::string deviceName;  // device interface path, ANSI code page
+    DigitizerFamily family = FamilyNone;
+    std::set<std::int32_t> activeContacts;  // contact ids down at present
+    os::Rect monitorRect{0, 0, 0, 0};       // right and bottom one past the last pixel
+    std::int32_t orientation = 0;           // DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270
+    std::string monitorName;                // ANSI code page
+    bool isPrimary = false;
+};
+
+// Keyed by raw-input device handle; the enum's unsigned value gives the order.
+using DeviceTable = std::map<os::DeviceHandle, DigitizerInfo>;

@@ -1,0 +1,116 @@
+#include "devices/display_mapping.h"
+
+#include "platform/os.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+const wchar_t digimonKey[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
+
+// The registry's own limit on the length of a value name, in characters.
+constexpr std::uint32_t maxValueName = 16383;
+
+// Reads value `index` and tells whether it is a REG_SZ whose name contains
+// the needle. `more` turns false past the last value.
+bool valueMatches(os::RegistryKey key, std::uint32_t index, std::vector<wchar_t>& name,
+                  const TQXString<wchar_t>& needle, bool& more) {
+    auto length = static_cast<std::uint32_t>(name.size());
+    std::uint32_t type = os::regNone;
+    const std::int32_t result = os::regEnumValueW(key, index, name.data(), &length, &type, nullptr, nullptr);
+    if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) {
+        more = false;
+        return false;
+    }
+    // Any other failure (a name that grew since the key was queried) leaves
+    // no complete name to look at; the values after it are still searched.
+    if (result != static_cast<std::int32_t>(os::errorSuccess) || type != os::regSz) {
+        return false;
+    }
+    TQXString<wchar_t> haystack(std::wstring(name.data(), std::min<std::size_t>(length, name.size())));
+    makeLower(haystack);
+    return haystack.find(needle) != std::wstring::npos;
+}
+
+}  // namespace
+
+TQXString<wchar_t> registryNeedle(const TQXString<char>& deviceName) {
+    TQXString<wchar_t> needle = toWide(deviceName);
+    makeLower(needle);
+    const auto hid = needle.find(L"hid");
+    if (hid != std::wstring::npos) {
+        needle.erase(0, hid);
+    }
+    return needle;
+}
+
+bool mapDigitizerToDisplay(const TQXString<char>& deviceName) {
+    os::RegistryKey key{};
+    if (os::regOpenKeyExW(os::hkeyLocalMachine, digimonKey, 0, os::keyRead | os::keyWow64_64Key, &key) !=
+        static_cast<std::int32_t>(os::errorSuccess)) {
+        return false;
+    }
+    std::uint32_t values = 0;
+    std::uint32_t longestName = 0;
+    os::regQueryInfoKeyW(key, nullptr, &values, &longestName);
+    bool found = false;
+    try {
+        const TQXString<wchar_t> needle = registryNeedle(deviceName);
+        // An empty needle is contained in every name: a device whose name
+        // could not be read would match the first value of any kind of entry.
+        if (!needle.empty()) {
+            std::vector<wchar_t> name(std::min(longestName, maxValueName) + std::size_t{1});
+            bool more = true;
+            for (std::uint32_t index = 0; index < values && more && !found; ++index) {
+                found = valueMatches(key, index, name, needle, more);
+            }
+        }
+    } catch (...) {
+        // Out of memory for the names: no match can be claimed.
+        found = false;
+    }
+    if (found) {
+        os::outputDebugStringA("mapDigitizerToDisplay found a digitizer match in registry !!!");
+    }
+    os::regCloseKey(key);
+    return found;
+}
+
+bool mapToMonitor(std::int32_t y, DigitizerInfo& info) {
+    const os::MonitorHandle monitor = os::monitorFromPoint(os::Point{0, y}, os::monitorDefaultToNearest);
+    if (monitor == os::nullMonitor) {
+        return false;
+    }
+    os::MonitorInfoEx monitorInfo{};
+    monitorInfo.size = sizeof(monitorInfo);
+    if (!os::getMonitorInfoW(monitor, &monitorInfo)) {
+        return false;
+    }
+    constexpr std::size_t deviceChars = sizeof(monitorInfo.device) / sizeof(monitorInfo.device[0]);
+    const TQXString<wchar_t> name(std::wstring(monitorInfo.device, ::wcsnlen(monitorInfo.device, deviceChars)));
+    info.monitorName = toNarrow(name);
+    info.isPrimary = monitorInfo.flags != 0;
+    return readDisplaySettings(name.c_str(), info);
+}
+
+bool readDisplaySettings(const wchar_t* monitorName, DigitizerInfo& info) {
+    os::DevMode mode{};
+    mode.size = sizeof(mode);
+    if (!os::enumDisplaySettingsW(monitorName, os::enumCurrentSettings, &mode)) {
+        return false;
+    }
+    // Unsigned sums: a mode's size comes from the display driver, and a wrap
+    // must not be undefined behaviour.
+    const auto left = static_cast<std::uint32_t>(mode.position.x);
+    const auto top = static_cast<std::uint32_t>(mode.position.y);
+    info.monitorRect = os::Rect{mode.position.x, mode.position.y, static_cast<std::int32_t>(left + mode.pelsWidth),
+                                static_cast<std::int32_t>(top + mode.pelsHeight)};
+    info.orientation = 0;
+    if ((mode.fields & os::dmDisplayOrientation) != 0 && mode.displayOrientation >= os::dmdo90 &&
+        mode.displayOrientation <= os::dmdo270) {
+        info.orientation = static_cast<std::int32_t>(mode.displayOrientation);
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+#include "input/input_thread.h"
+
+#include "devices/digitizer_enumeration.h"
+#include "devices/digitizer_report.h"
+#include "input/raw_input_dispatch.h"
+#include "support/heap_buffer.h"
+
+#include <algorithm>
+
+const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
+
+namespace {
+
+constexpr std::uint16_t usagePageDigitizer = 0x0D;
+constexpr std::uint16_t usageTouchScreen = 0x04;
+
+// The class is registered for the library's own module, so that it can never
+// collide with a class of the application; registration, window creation and
+// unregistration all use the same handle.
+os::ModuleHandle classModule() { return os::currentModule(); }
+
+void destroyInputWindow(CQXTouchManager& manager) {
+    os::destroyWindow(manager.inputWindow.load());
+    os::unregisterClassW(inputWindowClass, classModule());
+    manager.inputWindow.store(os::nullWindow);
+}
+
+bool registerForTouchScreens(os::WindowHandle window) {
+    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
+    return os::registerRawInputDevices(&device, 1, sizeof(device));
+}
+
+void runMessageLoop(CQXTouchManager& manager) {
+    os::Message message{};
+    const os::WindowHandle window = manager.inputWindow.load();
+    while (os::getMessageW(&message, window, 0, 0) > 0) {
+        os::translateMessage(&message);
+        os::dispatchMessageW(&message);
+        if (message.message == QXM_STOPINPUT) {
+            break;
+        }
+    }
+}
+
+void tearDown(CQXTouchManager& manager) {
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    manager.touchClients.clear();
+    manager.touchNotifySet.clear();
+    manager.gestureClients.clear();
+    manager.deviceTable.clear();
+    destroyInputWindow(manager);
+}
+
+void handleInput(CQXTouchManager& manager, os::LParam lParam) {
+    const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
+    std::uint32_t size = 0;
+    os::getRawInputData(rawInput, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader));
+    const CQXHeapBuffer buffer(size);
+    if (!buffer) {
+        return;
+    }
+    const std::uint32_t read = os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size,
+                                                   sizeof(os::RawInputHeader));
+    if (read != size) {
+        os::outputDebugStringW(L"GetRawInputData does not return correct size !\n");
+    }
+    // Only what was read is looked at, and never more than the buffer holds.
+    const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
+    try {
+        dispatchRawInput(manager, buffer.as<std::uint8_t>(), filled, activeReportDecoders());
+    } catch (...) {
+        // Out of memory while the report was handled: the report is lost,
+        // the window and the thread go on.
+    }
+    void* const blocks[1] = {buffer.get()};
+    os::defRawInputProc(blocks, 1, sizeof(os::RawInputHeader));
+}
+
+}  // namespace
+
+bool createInputWindow(CQXTouchManager& manager) {
+    os::WndClassEx windowClass{};
+    windowClass.size = sizeof(windowClass);
+    windowClass.style = os::csHRedraw | os::csVRedraw;
+    windowClass.windowProc = &inputWindowProc;
+    windowClass.instance = classModule();
+    windowClass.background = os::getStockObject(os::blackBrush);
+    windowClass.className = inputWindowClass;
+    if (os::registerClassExW(&windowClass) == 0) {
+        return false;
+    }
+    const os::WindowHandle window = os::createWindowExW(0, inputWindowClass, L"", 0, 10, 10, 10, 10,
+                                                        os::nullWindow, 0, classModule(), nullptr);
+    manager.inputWindow.store(window);
+    if (window == os::nullWindow) {
+        os::unregisterClassW(inputWindowClass, classModule());
+        return false;
+    }
+    os::setWindowLongW(window, os::gwlUserData, reinterpret_cast<os::LongPtr>(&manager));
+    return true;
+}
+
+void runInputThread(CQXTouchManager& manager) {
+    if (!enumerateDigitizers(manager)) {
+        return;
+    }
+    reportDigitizers(manager);
+    if (!createInputWindow(manager)) {
+        return;
+    }
+    if (!registerForTouchScreens(manager.inputWindow.load())) {
+        destroyInputWindow(manager);
+        return;
+    }
+    // A stop asked for before the window existed could not be posted; the
+    // window is published before this check, so a stop is either posted to
+    // it or seen here.
+    if (!manager.stopRequested.load()) {
+        runMessageLoop(manager);
+    }
+    tearDown(manager);
+}
+
+std::uint32_t inputThreadEntry(void* parameter) {
+    auto& manager = *static_cast<CQXTouchManager*>(parameter);
+    runInputThread(manager);
+    // From here on the manager may be gone: an unload no longer waits.
+    manager.inputThreadLeaving.store(true);
+    os::freeLibraryAndExitThread(os::currentModule(), 0);
+    return 0;
+}
+
+os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+    if (message != os::wmInput) {
+        return os::defWindowProcW(window, message, wParam, lParam);
+    }
+    auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData));
+    if (manager != nullptr) {
+        handleInput(*manager, lParam);
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include "input/raw_input_dispatch.h"
+
+#include "decode/report_decoders.h"
+#include "devices/digitizer_enumeration.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+const ReportDecoders decoders{&decodeReport0596, &decodeReport0EEF};
+std::atomic<const ReportDecoders*> active{&decoders};
+
+ReportDecoder decoderOf(DigitizerFamily family, const ReportDecoders& table) {
+    switch (family) {
+        case Family0596:
+            return table.family0596;
+        case Family0EEF:
+            return table.family0EEF;
+        case FamilyNone:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const ReportDecoders& libraryDecoders() { return decoders; }
+
+void useReportDecoders(const ReportDecoders* table) { active.store(table != nullptr ? table : &decoders); }
+
+const ReportDecoders& activeReportDecoders() { return *active.load(); }
+
+void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::size_t filled,
+                      const ReportDecoders& table) {
+    if (filled < sizeof(os::RawInputHeader)) {
+        return;
+    }
+    os::RawInputHeader header;
+    std::memcpy(&header, block, sizeof(header));
+    if (header.type != os::rimTypeHid || !ensureDigitizerKnown(manager, header.device)) {
+        return;
+    }
+    if (filled < os::rawHidDataOffset) {
+        return;
+    }
+    os::RawHid hid;
+    std::memcpy(&hid, block + os::rawHidOffset, sizeof(hid));
+    if (hid.sizeHid == 0) {
+        return;
+    }
+    // Counted by division, so that dwCount x dwSizeHid cannot overflow.
+    const std::size_t inside = (filled - os::rawHidDataOffset) / hid.sizeHid;
+    const std::size_t reports = hid.count < inside ? hid.count : inside;
+    const std::uint8_t* report = block + os::rawHidDataOffset;
+    for (std::size_t i = 0; i < reports; ++i, report += hid.sizeHid) {
+        // A decoder may re-enumerate; a device gone from the table has no
+        // family any more.
+        const auto entry = manager.deviceTable.find(header.device);
+        if (entry == manager.deviceTable.end()) {
+            return;
+        }
+        const ReportDecoder decode = decoderOf(entry->second.family, table);
+        if (decode == nullptr) {
+            return;  // a touch screen of another vendor: known, but not ours to decode
+        }
+        decode(manager, header.device, report, hid.sizeHid);
+    }
+}

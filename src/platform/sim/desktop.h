@@ -1,0 +1,190 @@
+// Control interface of the simulated desktop that implements os.h on the host.
+//
+// Tests and tools set up monitors, windows, digitizers and registry values
+// here, make digitizers send reports, inject failures, and read back what the
+// library did (debugger output, posted messages). The simulation behaves like
+// Windows where the library depends on it; the contract tests in
+// tests/contract run the same checks against it and against the real services.
+//
+// One desktop exists per process (sim::desktop()). It is safe to use from any
+// thread; the library's input thread is a real thread running against it.
+#pragma once
+
+#include "platform/os.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct MonitorSpec {
+    std::wstring deviceName;  // e.g. L"\\\\.\\DISPLAY1"
+    os::Rect rect;            // position and size of the current mode, virtual-screen pixels
+    bool primary = false;
+    std::uint32_t orientation = os::dmdoDefault;  // dmDisplayOrientation of the current mode
+    // Some display drivers leave DM_DISPLAYORIENTATION out of dmFields.
+    bool reportsOrientationField = true;
+    // Work area; an empty rectangle means the whole monitor.
+    os::Rect work{0, 0, 0, 0};
+};
+
+struct DeviceSpec {
+    std::uint32_t type = os::rimTypeHid;
+    std::uint16_t usagePage = 0x0D;
+    std::uint16_t usage = 0x04;
+    std::uint32_t vendorId = 0;
+    std::uint32_t productId = 0;
+    std::uint32_t versionNumber = 0;
+    std::string name;  // device interface path, as GetRawInputDeviceInfoA gives it
+};
+
+struct WindowSpec {
+    std::wstring className;  // empty: a plain window of a built-in class
+    std::wstring title;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    os::Rect rect{0, 0, 0, 0};  // window rectangle, screen coordinates (parent's client for children)
+    os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: whole window
+    os::WindowHandle parent{};
+};
+
+// One message as posted, in posting order; see postedMessages().
+struct PostedMessage {
+    os::WindowHandle window;
+    std::uint32_t message;
+    os::WParam wParam;
+    os::LParam lParam;
+    bool delivered;  // false when the post failed (no such window)
+};
+
+// Services that can be made to fail. Each arm() makes the next `count` calls
+// of that service fail after `skip` successful ones, the way Windows fails
+// them (return value and last error as documented).
+enum class Fault {
+    createThread,            // CreateThread returns null
+    registerClass,           // RegisterClassExW returns 0
+    createWindow,            // CreateWindowExW returns null
+    registerRawInput,        // RegisterRawInputDevices returns FALSE
+    deviceListCount,         // GetRawInputDeviceList count query returns -1
+    deviceInfo,              // GetRawInputDeviceInfoA(RIDI_DEVICEINFO) returns -1
+    deviceName,              // GetRawInputDeviceInfoA(RIDI_DEVICENAME) returns -1
+    heapAlloc,               // HeapAlloc returns null
+    getMessage,              // GetMessageW returns -1
+    postMessage,             // PostMessageW returns FALSE
+    monitorInfo,             // GetMonitorInfoW returns FALSE
+    displaySettings,         // EnumDisplaySettingsW returns FALSE
+    regOpenKey,              // RegOpenKeyExW returns ERROR_ACCESS_DENIED
+    regQueryInfoKey,         // RegQueryInfoKeyW returns ERROR_ACCESS_DENIED, outputs untouched
+    regEnumValue,            // RegEnumValueW returns ERROR_MORE_DATA (the value name grew)
+    multiByteToWideChar,     // returns 0
+    wideCharToMultiByte,     // returns 0
+    performanceCounter,      // QueryPerformanceFrequency / Counter return FALSE (no counter)
+};
+
+// A count for Desktop::arm: every call fails until the fault is disarmed.
+constexpr std::uint32_t everyCall = 0xFFFFFFFFu;
+
+class Desktop {
+public:
+    // Back to an empty desktop: no monitors, windows, classes, devices,
+    // registrations, registry values, queued messages, faults or output; the
+    // tick count running from 0. Threads still running are not touched.
+    void reset();
+
+    // Monitors, in the order added; the first primary one is the primary.
+    os::MonitorHandle addMonitor(const MonitorSpec& spec);
+
+    // Digitizers and other raw-input devices. Handles are assigned in
+    // increasing order; the device list reports devices in the order given by
+    // setDeviceListOrder (default: plug order).
+    os::DeviceHandle plugDevice(const DeviceSpec& spec);
+    void unplugDevice(os::DeviceHandle device);
+    void setDeviceListOrder(const std::vector<os::DeviceHandle>& order);
+    // Plugs `spec` right after the next device-count query, so that the list
+    // read that follows it finds more devices than it made room for.
+    void plugOnNextDeviceCount(const DeviceSpec& spec);
+
+    // Sends one WM_INPUT, RIM_TYPEHID, from `device` to the window registered
+    // for the device's usage page and usage (RIDEV_INPUTSINK: wParam
+    // RIM_INPUTSINK). Several reports of the same size make one batched
+    // block (dwCount > 1). Returns false when no window takes the input.
+    bool sendReports(os::DeviceHandle device, const std::vector<std::vector<std::uint8_t>>& reports);
+    bool sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report);
+    // Sends a block as given, with a RAWHID header that need not agree with the
+    // bytes that follow it (for robustness tests).
+    bool sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
+                         const std::vector<std::uint8_t>& bytes);
+    // Sends a WM_INPUT whose block is of another type (keyboard, mouse).
+    bool sendNonHidInput(os::DeviceHandle device, std::uint32_t type);
+    // The next GetRawInputData that copies a block copies only `bytes` bytes
+    // and returns that count (a short read).
+    void shortenNextRawInputRead(std::uint32_t bytes);
+
+    // Windows created by the test itself (owned by no thread's queue unless a
+    // thread calls getMessage for them). Returns the window's handle.
+    os::WindowHandle createWindow(const WindowSpec& spec);
+    // Windows of a class that exist now, in creation order.
+    std::vector<os::WindowHandle> windowsOfClass(const std::wstring& className) const;
+    bool windowIsVisible(os::WindowHandle window) const;
+    bool classIsRegistered(const std::wstring& className) const;
+    // Raw-input registrations in force: usage page, usage, flags, target.
+    std::vector<os::RawInputDevice> rawInputRegistrations() const;
+
+    // Registry (all roots). Paths use backslashes and are matched without
+    // regard to case. Values keep their insertion order for enumeration.
+    void setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
+                          std::uint32_t type, const std::vector<std::uint8_t>& data);
+    void setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
+                           const std::wstring& value, std::uint32_t type = os::regSz);
+    void createRegistryKey(os::RegistryKey root, const std::wstring& path);
+    // Removes a key with its subkeys and values. Handles still open on it
+    // stay open, and reading through them fails as Windows fails it
+    // (ERROR_KEY_DELETED).
+    void deleteRegistryKey(os::RegistryKey root, const std::wstring& path);
+    // How many RegEnumValueW calls have been made (to see where a search stopped).
+    std::uint32_t regEnumValueCalls() const;
+
+    // The ANSI code page is Windows-1252; its default character is '?'.
+
+    // Tick count: runs with real time from reset() unless frozen.
+    void setTickCount(std::uint32_t ms);  // freezes the clock at ms
+    void advanceTickCount(std::uint32_t ms);
+    void runTickCount();  // lets the clock run on from its current value
+
+    void arm(Fault fault, std::uint32_t count = 1, std::uint32_t skip = 0);
+    void disarm(Fault fault);
+
+    // Debugger output: one entry per OutputDebugString call, in call order
+    // (wide text converted to UTF-8).
+    // ANSI text is converted from Windows-1252 to UTF-8 as well, so that every
+    // entry reads as a debugger shows it.
+    std::vector<std::string> debugOutput() const;
+    void clearDebugOutput();
+
+    // Every PostMessageW made since reset() or clearPostedMessages().
+    std::vector<PostedMessage> postedMessages() const;
+    void clearPostedMessages();
+
+    // Blocks until every thread created through os::createThread has either
+    // ended or is waiting in getMessageW with nothing left to retrieve.
+    // Returns false after timeoutMs if that state is not reached.
+    bool waitUntilIdle(std::uint32_t timeoutMs = 10000);
+
+    // References taken with getModuleHandleExW and not yet released.
+    int moduleReferences() const;
+    void setDllShutdownInProgress(bool value);
+
+    // Number of live kernel handles (threads not yet closed), to find leaks.
+    std::size_t openKernelHandles() const;
+
+    // Registry keys opened with regOpenKeyExW and not yet closed.
+    std::size_t openRegistryKeys() const;
+    // RAWINPUT blocks still held: queued, or handed out by a thread's
+    // getMessageW and not yet released by its next one.
+    std::size_t liveRawInputBlocks() const;
+};
+
+Desktop& desktop();
+
+}  // namespace sim

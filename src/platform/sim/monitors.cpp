@@ -1,0 +1,159 @@
+// Monitors and their current display modes on the simulated desktop.
+#include "platform/sim/state.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace sim::detail {
+namespace {
+
+constexpr std::uint32_t monitorInfoSize = 40;  // MONITORINFO, without the device name
+constexpr std::uint16_t dmSpecVersion = 0x0401;
+constexpr std::uint32_t enumRegistrySettings = 0xFFFFFFFEu;
+
+bool contains(const os::Rect& r, os::Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Squared distance from a point to the nearest pixel of a rectangle.
+std::int64_t distanceSquared(const os::Rect& r, os::Point p) {
+    auto axis = [](std::int64_t v, std::int64_t low, std::int64_t high) -> std::int64_t {
+        if (v < low) return low - v;
+        if (v >= high) return v - (high - 1);
+        return 0;
+    };
+    std::int64_t dx = axis(p.x, r.left, r.right);
+    std::int64_t dy = axis(p.y, r.top, r.bottom);
+    return dx * dx + dy * dy;
+}
+
+const MonitorRecord* findMonitorLocked(const State& s, os::MonitorHandle monitor) {
+    auto it = std::find_if(s.monitors.begin(), s.monitors.end(),
+                           [monitor](const MonitorRecord& m) { return m.handle == monitor; });
+    return it == s.monitors.end() ? nullptr : &*it;
+}
+
+const MonitorRecord* primaryLocked(const State& s) {
+    auto it = std::find_if(s.monitors.begin(), s.monitors.end(), [](const MonitorRecord& m) { return m.spec.primary; });
+    if (it != s.monitors.end()) return &*it;
+    return s.monitors.empty() ? nullptr : &s.monitors.front();
+}
+
+os::Rect workArea(const MonitorSpec& spec) {
+    const os::Rect& w = spec.work;
+    return (w.right <= w.left || w.bottom <= w.top) ? spec.rect : w;
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+namespace os {
+
+using namespace sim::detail;
+using sim::Fault;
+
+MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
+    State& s = state();
+    Lock lock(s.mutex);
+    for (const MonitorRecord& m : s.monitors) {
+        if (contains(m.spec.rect, point)) return m.handle;
+    }
+    if (flags == monitorDefaultToPrimary) {
+        const MonitorRecord* primary = primaryLocked(s);
+        return primary != nullptr ? primary->handle : nullMonitor;
+    }
+    if (flags == monitorDefaultToNearest) {
+        const MonitorRecord* nearest = nullptr;
+        std::int64_t best = 0;
+        for (const MonitorRecord& m : s.monitors) {
+            std::int64_t d = distanceSquared(m.spec.rect, point);
+            if (nearest == nullptr || d < best) {
+                nearest = &m;
+                best = d;
+            }
+        }
+        return nearest != nullptr ? nearest->handle : nullMonitor;
+    }
+    return nullMonitor;
+}
+
+bool getMonitorInfoW(MonitorHandle monitor, MonitorInfoEx* info) {
+    if (info == nullptr || (info->size != sizeof(MonitorInfoEx) && info->size != monitorInfoSize)) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    if (failNowLocked(s, Fault::monitorInfo)) {
+        setLastError(errorInvalidMonitorHandle);
+        return false;
+    }
+    const MonitorRecord* m = findMonitorLocked(s, monitor);
+    if (m == nullptr) {
+        setLastError(errorInvalidMonitorHandle);
+        return false;
+    }
+    info->monitor = m->spec.rect;
+    info->work = workArea(m->spec);
+    info->flags = primaryLocked(s) == m ? monitorInfoPrimary : 0;
+    if (info->size == sizeof(MonitorInfoEx)) copyWide(info->device, m->spec.deviceName);
+    return true;
+}
+
+bool enumDisplaySettingsW(const wchar_t* deviceName, std::uint32_t modeNumber, DevMode* mode) {
+    // Only the current layout is simulated, not the shorter DEVMODEW of older versions.
+    if (mode == nullptr || mode->size != sizeof(DevMode)) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    if (failNowLocked(s, Fault::displaySettings)) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    // A null name stands for the primary display.
+    const MonitorRecord* m = nullptr;
+    if (deviceName == nullptr) {
+        m = primaryLocked(s);
+    } else {
+        auto it = std::find_if(s.monitors.begin(), s.monitors.end(), [deviceName](const MonitorRecord& r) {
+            return equalFolded(r.spec.deviceName, deviceName);
+        });
+        if (it != s.monitors.end()) m = &*it;
+    }
+    // The current mode is also the only mode in the list.
+    if (m == nullptr || (modeNumber != enumCurrentSettings && modeNumber != enumRegistrySettings && modeNumber != 0)) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    copyWide(mode->deviceName, m->spec.deviceName);
+    mode->specVersion = dmSpecVersion;
+    mode->driverVersion = 0;
+    mode->driverExtra = 0;
+    mode->fields = dmPosition | dmPelsWidth | dmPelsHeight;
+    if (m->spec.reportsOrientationField) mode->fields |= dmDisplayOrientation;
+    mode->position = {m->spec.rect.left, m->spec.rect.top};
+    mode->displayOrientation = m->spec.orientation;
+    mode->displayFixedOutput = 0;
+    mode->pelsWidth = static_cast<std::uint32_t>(m->spec.rect.right - m->spec.rect.left);
+    mode->pelsHeight = static_cast<std::uint32_t>(m->spec.rect.bottom - m->spec.rect.top);
+    return true;
+}
+
+}  // namespace os
+
+namespace sim {
+
+using namespace detail;
+
+os::MonitorHandle Desktop::addMonitor(const MonitorSpec& spec) {
+    State& s = state();
+    Lock lock(s.mutex);
+    os::MonitorHandle handle{s.nextMonitorValue};
+    s.nextMonitorValue += 2;
+    s.monitors.push_back({handle, spec});
+    return handle;
+}
+
+}  // namespace sim

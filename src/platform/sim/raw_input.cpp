@@ -1,0 +1,346 @@
+// Raw input of the simulated desktop: devices, registrations, the RAWINPUT
+// blocks behind WM_INPUT and the queries that read them.
+#include "platform/sim/state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace sim::detail {
+namespace {
+
+constexpr std::uint32_t headerSize = sizeof(os::RawInputHeader);  // 16
+constexpr std::uint32_t rawMouseSize = 24;     // RAWMOUSE of the 32-bit platform
+constexpr std::uint32_t rawKeyboardSize = 16;  // RAWKEYBOARD
+constexpr std::uint32_t deviceInfoSize = sizeof(os::RidDeviceInfo);  // 32
+
+void put32(SysVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+DeviceRecord* findDeviceLocked(State& s, os::DeviceHandle device) {
+    auto it = std::find_if(s.devices.begin(), s.devices.end(),
+                           [device](const DeviceRecord& d) { return d.handle == device; });
+    return it == s.devices.end() ? nullptr : &*it;
+}
+
+// Takes the spec by value: a device plugged during a seam call is moved in,
+// never copied, so that the call allocates nothing with operator new.
+os::DeviceHandle plugLocked(State& s, DeviceSpec spec) {
+    os::DeviceHandle handle{s.nextDeviceValue};
+    s.nextDeviceValue += 4;
+    s.devices.push_back({handle, std::move(spec)});
+    return handle;
+}
+
+// The device list as the system reports it: the chosen order first, then
+// the remaining devices in plug order.
+SysVector<const DeviceRecord*> listedDevicesLocked(State& s) {
+    SysVector<const DeviceRecord*> listed;
+    for (os::DeviceHandle h : s.deviceOrder) {
+        const DeviceRecord* d = findDeviceLocked(s, h);
+        if (d != nullptr && std::find(listed.begin(), listed.end(), d) == listed.end()) listed.push_back(d);
+    }
+    for (const DeviceRecord& d : s.devices) {
+        if (std::find(listed.begin(), listed.end(), &d) == listed.end()) listed.push_back(&d);
+    }
+    return listed;
+}
+
+// Makes one RAWINPUT block of `type` from `device` with `body` after the
+// header and queues its WM_INPUT for the registered target.
+bool deliverLocked(State& s, os::DeviceHandle device, std::uint32_t type, const SysVector<std::uint8_t>& body) {
+    const DeviceRecord* d = findDeviceLocked(s, device);
+    if (d == nullptr) return false;
+    auto reg = std::find_if(s.registrations.begin(), s.registrations.end(), [d](const os::RawInputDevice& r) {
+        return r.usagePage == d->spec.usagePage && r.usage == d->spec.usage;
+    });
+    if (reg == s.registrations.end() || reg->target == os::nullWindow) return false;
+    WindowRecord* target = findWindowLocked(s, reg->target);
+    if (target == nullptr) return false;
+    const std::uint32_t wParam = (reg->flags & os::ridevInputSink) != 0 ? os::rimInputSink : os::rimInput;
+
+    SysVector<std::uint8_t> block(headerSize + body.size());
+    put32(block, 0, type);
+    put32(block, 4, static_cast<std::uint32_t>(block.size()));
+    put32(block, 8, os::handleValue(device));
+    put32(block, 12, wParam);
+    std::copy(body.begin(), body.end(), block.begin() + headerSize);
+
+    std::uint32_t handle = s.nextRawInputValue;
+    s.nextRawInputValue += 2;
+    s.rawBlocks.emplace(handle, std::move(block));
+    queueMessageLocked(s, *target, os::wmInput, wParam, static_cast<os::LParam>(handle), handle, true);
+    return true;
+}
+
+SysVector<std::uint8_t> rawHidBody(std::uint32_t sizeHid, std::uint32_t count, const std::uint8_t* bytes,
+                                   std::size_t length) {
+    SysVector<std::uint8_t> body(sizeof(os::RawHid) + length);
+    put32(body, 0, sizeHid);
+    put32(body, 4, count);
+    if (length != 0) std::memcpy(body.data() + sizeof(os::RawHid), bytes, length);
+    return body;
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+namespace os {
+
+using namespace sim::detail;
+using sim::Fault;
+
+bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count, std::uint32_t size) {
+    if (devices == nullptr || count == 0 || size != sizeof(RawInputDevice)) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    if (failNowLocked(s, Fault::registerRawInput)) {
+        setLastError(errorNotEnoughMemory);
+        return false;
+    }
+    // Every entry is checked before any takes effect.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RawInputDevice& d = devices[i];
+        bool remove = (d.flags & ridevRemove) != 0;
+        if ((remove && d.target != nullWindow) || ((d.flags & ridevInputSink) != 0 && d.target == nullWindow)) {
+            setLastError(errorInvalidParameter);
+            return false;
+        }
+        if (d.target != nullWindow && findWindowLocked(s, d.target) == nullptr) {
+            setLastError(errorInvalidWindowHandle);
+            return false;
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RawInputDevice& d = devices[i];
+        auto same = [&d](const RawInputDevice& r) { return r.usagePage == d.usagePage && r.usage == d.usage; };
+        auto it = std::find_if(s.registrations.begin(), s.registrations.end(), same);
+        if ((d.flags & ridevRemove) != 0) {
+            if (it != s.registrations.end()) s.registrations.erase(it);
+        } else if (it != s.registrations.end()) {
+            *it = d;
+        } else {
+            s.registrations.push_back(d);
+        }
+    }
+    return true;
+}
+
+std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, void* data, std::uint32_t* size,
+                              std::uint32_t headerSizeArgument) {
+    if (headerSizeArgument != headerSize || size == nullptr || (command != ridInput && command != ridHeader)) {
+        setLastError(errorInvalidParameter);
+        return rawInputError;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    auto it = s.rawBlocks.find(static_cast<std::uint32_t>(rawInput));
+    if (it == s.rawBlocks.end()) {
+        setLastError(errorInvalidHandle);
+        return rawInputError;
+    }
+    const SysVector<std::uint8_t>& block = it->second;
+    const auto needed = command == ridInput ? static_cast<std::uint32_t>(block.size()) : headerSize;
+    if (data == nullptr) {
+        *size = needed;
+        return 0;
+    }
+    if (*size < needed) {
+        setLastError(errorInsufficientBuffer);
+        return rawInputError;
+    }
+    std::uint32_t copied = needed;
+    if (command == ridInput && s.shortenRead) {
+        s.shortenRead = false;
+        copied = std::min(s.shortenTo, needed);
+    }
+    std::memcpy(data, block.data(), copied);
+    return copied;
+}
+
+LResult defRawInputProc(void* const*, std::int32_t, std::uint32_t headerSizeArgument) {
+    return headerSizeArgument == headerSize ? 0 : -1;
+}
+
+std::uint32_t getRawInputDeviceList(RawInputDeviceList* list, std::uint32_t* count, std::uint32_t size) {
+    if (count == nullptr || size != sizeof(RawInputDeviceList)) {
+        setLastError(errorInvalidParameter);
+        return rawInputError;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    if (list == nullptr) {
+        if (failNowLocked(s, Fault::deviceListCount)) {
+            setLastError(errorInvalidParameter);
+            return rawInputError;
+        }
+        *count = static_cast<std::uint32_t>(s.devices.size());
+        // A device that arrives right after the count was taken.
+        for (sim::DeviceSpec& spec : s.plugOnCount) plugLocked(s, std::move(spec));
+        s.plugOnCount.clear();
+        return 0;
+    }
+    SysVector<const DeviceRecord*> listed = listedDevicesLocked(s);
+    const auto n = static_cast<std::uint32_t>(listed.size());
+    if (*count < n) {
+        *count = n;
+        setLastError(errorInsufficientBuffer);
+        return rawInputError;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) list[i] = {listed[i]->handle, listed[i]->spec.type};
+    return n;
+}
+
+std::uint32_t getRawInputDeviceInfoA(DeviceHandle device, std::uint32_t command, void* data, std::uint32_t* size) {
+    if (size == nullptr || (command != ridiDeviceName && command != ridiDeviceInfo)) {
+        setLastError(errorInvalidParameter);
+        return rawInputError;
+    }
+    State& s = state();
+    Lock lock(s.mutex);
+    const DeviceRecord* d = findDeviceLocked(s, device);
+    if (d == nullptr) {
+        setLastError(errorInvalidHandle);
+        return rawInputError;
+    }
+    if (command == ridiDeviceName) {
+        if (failNowLocked(s, Fault::deviceName)) {
+            setLastError(errorInvalidHandle);
+            return rawInputError;
+        }
+        // Characters, terminator included.
+        const auto needed = static_cast<std::uint32_t>(d->spec.name.size() + 1);
+        if (data == nullptr) {
+            *size = needed;
+            return 0;
+        }
+        if (*size < needed) {
+            *size = needed;
+            setLastError(errorInsufficientBuffer);
+            return rawInputError;
+        }
+        std::memcpy(data, d->spec.name.c_str(), needed);
+        return needed;
+    }
+    if (failNowLocked(s, Fault::deviceInfo)) {
+        setLastError(errorInvalidHandle);
+        return rawInputError;
+    }
+    if (data == nullptr) {
+        *size = deviceInfoSize;
+        return 0;
+    }
+    if (*size < deviceInfoSize) {
+        *size = deviceInfoSize;
+        setLastError(errorInsufficientBuffer);
+        return rawInputError;
+    }
+    auto* info = static_cast<RidDeviceInfo*>(data);
+    if (info->size != deviceInfoSize) {
+        setLastError(errorInvalidParameter);
+        return rawInputError;
+    }
+    info->type = d->spec.type;
+    std::memset(info->raw, 0, sizeof(info->raw));
+    if (d->spec.type == rimTypeHid) {
+        info->hid.vendorId = d->spec.vendorId;
+        info->hid.productId = d->spec.productId;
+        info->hid.versionNumber = d->spec.versionNumber;
+        info->hid.usagePage = d->spec.usagePage;
+        info->hid.usage = d->spec.usage;
+    }
+    return deviceInfoSize;
+}
+
+}  // namespace os
+
+namespace sim {
+
+using namespace detail;
+
+os::DeviceHandle Desktop::plugDevice(const DeviceSpec& spec) {
+    State& s = state();
+    Lock lock(s.mutex);
+    return plugLocked(s, spec);
+}
+
+void Desktop::unplugDevice(os::DeviceHandle device) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.devices.erase(std::remove_if(s.devices.begin(), s.devices.end(),
+                                   [device](const DeviceRecord& d) { return d.handle == device; }),
+                    s.devices.end());
+}
+
+void Desktop::setDeviceListOrder(const std::vector<os::DeviceHandle>& order) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.deviceOrder.assign(order.begin(), order.end());
+}
+
+void Desktop::plugOnNextDeviceCount(const DeviceSpec& spec) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.plugOnCount.push_back(spec);
+}
+
+bool Desktop::sendReports(os::DeviceHandle device, const std::vector<std::vector<std::uint8_t>>& reports) {
+    State& s = state();
+    Lock lock(s.mutex);
+    if (reports.empty()) return false;
+    // Each run of reports of one size travels as one batched block.
+    for (std::size_t first = 0; first < reports.size();) {
+        std::size_t last = first + 1;
+        while (last < reports.size() && reports[last].size() == reports[first].size()) ++last;
+        SysVector<std::uint8_t> bytes;
+        for (std::size_t i = first; i < last; ++i) bytes.insert(bytes.end(), reports[i].begin(), reports[i].end());
+        auto body = rawHidBody(static_cast<std::uint32_t>(reports[first].size()),
+                               static_cast<std::uint32_t>(last - first), bytes.data(), bytes.size());
+        if (!deliverLocked(s, device, os::rimTypeHid, body)) return false;
+        first = last;
+    }
+    return true;
+}
+
+bool Desktop::sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report) {
+    return sendReports(device, {report});
+}
+
+bool Desktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
+                              const std::vector<std::uint8_t>& bytes) {
+    State& s = state();
+    Lock lock(s.mutex);
+    return deliverLocked(s, device, os::rimTypeHid, rawHidBody(sizeHid, count, bytes.data(), bytes.size()));
+}
+
+bool Desktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::size_t bodySize = type == os::rimTypeMouse ? rawMouseSize : type == os::rimTypeKeyboard ? rawKeyboardSize : 0;
+    return deliverLocked(s, device, type, SysVector<std::uint8_t>(bodySize, 0));
+}
+
+void Desktop::shortenNextRawInputRead(std::uint32_t bytes) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.shortenRead = true;
+    s.shortenTo = bytes;
+}
+
+std::vector<os::RawInputDevice> Desktop::rawInputRegistrations() const {
+    State& s = state();
+    Lock lock(s.mutex);
+    return std::vector<os::RawInputDevice>(s.registrations.begin(), s.registrations.end());
+}
+
+std::size_t Desktop::liveRawInputBlocks() const {
+    State& s = state();
+    Lock lock(s.mutex);
+    return s.rawBlocks.size();
+}
+
+}  // namespace sim

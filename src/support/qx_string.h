@@ -1,0 +1,33 @@
+// The library's string type for narrow (ANSI code page) and wide (UTF-16)
+// text, with conversions between them and case folding for comparisons.
+#pragma once
+
+#include <string>
+
+template <typename CharT, typename Traits = std::char_traits<CharT>, typename Alloc = std::allocator<CharT>>
+class TQXString : public std::basic_string<CharT, Traits, Alloc> {
+public:
+    using Base = std::basic_string<CharT, Traits, Alloc>;
+
+    TQXString() = default;
+    // Win32 fills plain character buffers; a null pointer is an empty name.
+    TQXString(const CharT* text) : Base(text != nullptr ? Base(text) : Base()) {}  // NOLINT: implicit by design
+    TQXString(const Base& text) : Base(text) {}                                 // NOLINT: implicit by design
+    TQXString(const TQXString&) = default;
+    TQXString(TQXString&&) noexcept = default;
+    TQXString& operator=(const TQXString&) = default;
+    TQXString& operator=(TQXString&&) noexcept = default;
+    virtual ~TQXString() = default;
+};
+
+// Conversions through the system's ANSI code page. Text the system cannot
+// convert gives an empty string; nothing is reported.
+TQXString<wchar_t> toWide(const TQXString<char>& source);
+TQXString<char> toNarrow(const TQXString<wchar_t>& source);
+// The same, replacing the whole contents of an existing string; returns it.
+TQXString<wchar_t>& convert(const TQXString<char>& source, TQXString<wchar_t>& target);
+TQXString<char>& convert(const TQXString<wchar_t>& source, TQXString<char>& target);
+
+// Lower-cases in place with the wide ctype facet of the process's global
+// locale as it was on the first call.
+TQXString<wchar_t>& makeLower(TQXString<wchar_t>& text);

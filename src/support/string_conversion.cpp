@@ -1,0 +1,69 @@
+#include "platform/os.h"
+#include "support/qx_string.h"
+
+#include <climits>
+#include <locale>
+
+namespace {
+
+// Lengths beyond int cannot be passed to the conversion services; such text
+// is treated as text the system refuses.
+bool fitsInt(std::size_t length) { return length <= static_cast<std::size_t>(INT_MAX); }
+
+}  // namespace
+
+TQXString<wchar_t>& convert(const TQXString<char>& source, TQXString<wchar_t>& target) {
+    target.clear();
+    if (source.empty() || !fitsInt(source.size())) {
+        return target;
+    }
+    const int sourceLength = static_cast<int>(source.size());
+    const int needed = os::multiByteToWideChar(os::cpAcp, 0, source.data(), sourceLength, nullptr, 0);
+    if (needed <= 0) {
+        return target;
+    }
+    target.resize(static_cast<std::size_t>(needed));
+    const int written = os::multiByteToWideChar(os::cpAcp, 0, source.data(), sourceLength, &target[0], needed);
+    target.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return target;
+}
+
+TQXString<char>& convert(const TQXString<wchar_t>& source, TQXString<char>& target) {
+    target.clear();
+    if (source.empty() || !fitsInt(source.size())) {
+        return target;
+    }
+    const int sourceLength = static_cast<int>(source.size());
+    const int needed =
+        os::wideCharToMultiByte(os::cpAcp, 0, source.data(), sourceLength, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) {
+        return target;
+    }
+    target.resize(static_cast<std::size_t>(needed));
+    const int written = os::wideCharToMultiByte(os::cpAcp, 0, source.data(), sourceLength, &target[0], needed,
+                                                nullptr, nullptr);
+    target.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return target;
+}
+
+TQXString<wchar_t> toWide(const TQXString<char>& source) {
+    TQXString<wchar_t> result;
+    convert(source, result);
+    return result;
+}
+
+TQXString<char> toNarrow(const TQXString<wchar_t>& source) {
+    TQXString<char> result;
+    convert(source, result);
+    return result;
+}
+
+TQXString<wchar_t>& makeLower(TQXString<wchar_t>& text) {
+    // Made once, from the global locale of that moment, and kept until unload.
+    static const std::locale folding{std::locale()};
+    const auto& facet = std::use_facet<std::ctype<wchar_t>>(folding);
+    for (auto& c : text) {
+        c = facet.tolower(c);
+    }
+    return text;
+}

@@ -1,0 +1,76 @@
+// Monitors and their display modes.
+#include "contract_fixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using contract::ContractTest;
+
+std::vector<int> edges(const os::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+os::Point centre(const os::Rect& r) { return {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2}; }
+
+using MonitorTest = ContractTest;
+
+TEST_F(MonitorTest, PointOffEveryMonitorGoesToTheNearestOne) {
+    const std::vector<os::Rect> monitors = contract::monitorRectangles();
+    ASSERT_FALSE(monitors.empty());
+    // Far to the left of the leftmost monitor, level with its middle: no
+    // other monitor can be as near, as monitors do not overlap.
+    auto leftmost = *std::min_element(monitors.begin(), monitors.end(),
+                                      [](const os::Rect& a, const os::Rect& b) { return a.left < b.left; });
+    const os::Point offScreen{leftmost.left - 5000, centre(leftmost).y};
+
+    EXPECT_EQ(os::monitorFromPoint(offScreen, os::monitorDefaultToNull), os::nullMonitor);
+    os::MonitorHandle nearest = os::monitorFromPoint(offScreen, os::monitorDefaultToNearest);
+    ASSERT_NE(nearest, os::nullMonitor);
+    os::MonitorInfoEx info{};
+    info.size = sizeof(info);
+    ASSERT_TRUE(os::getMonitorInfoW(nearest, &info));
+    EXPECT_EQ(edges(info.monitor), edges(leftmost));
+}
+
+TEST_F(MonitorTest, PrimaryMonitorHoldsTheOrigin) {
+    os::MonitorHandle primary = os::monitorFromPoint({0, 0}, os::monitorDefaultToNull);
+    ASSERT_NE(primary, os::nullMonitor);
+    os::MonitorInfoEx info{};
+    info.size = sizeof(info);
+    ASSERT_TRUE(os::getMonitorInfoW(primary, &info));
+    EXPECT_EQ(info.flags, 1u);
+    EXPECT_EQ(info.monitor.left, 0);
+    EXPECT_EQ(info.monitor.top, 0);
+}
+
+TEST_F(MonitorTest, CurrentDisplayModeHasTheMonitorsPositionAndSize) {
+    for (const os::Rect& rect : contract::monitorRectangles()) {
+        SCOPED_TRACE(::testing::PrintToString(edges(rect)));
+        os::MonitorHandle monitor = os::monitorFromPoint(centre(rect), os::monitorDefaultToNull);
+        ASSERT_NE(monitor, os::nullMonitor);
+        os::MonitorInfoEx info{};
+        info.size = sizeof(info);
+        ASSERT_TRUE(os::getMonitorInfoW(monitor, &info));
+        EXPECT_EQ(edges(info.monitor), edges(rect));
+        EXPECT_NE(info.device[0], L'\0');
+
+        os::DevMode mode{};
+        mode.size = sizeof(mode);
+        ASSERT_TRUE(os::enumDisplaySettingsW(info.device, os::enumCurrentSettings, &mode));
+        const std::uint32_t placed =
+            0x00000020u | 0x00080000u | 0x00100000u;  // DM_POSITION, DM_PELSWIDTH, DM_PELSHEIGHT
+        EXPECT_EQ(mode.fields & placed, placed);
+        EXPECT_EQ(mode.position.x, info.monitor.left);
+        EXPECT_EQ(mode.position.y, info.monitor.top);
+        EXPECT_EQ(static_cast<std::int64_t>(mode.pelsWidth), info.monitor.right - info.monitor.left);
+        EXPECT_EQ(static_cast<std::int64_t>(mode.pelsHeight), info.monitor.bottom - info.monitor.top);
+    }
+}
+
+TEST_F(MonitorTest, UnknownDisplayHasNoMode) {
+    os::DevMode mode{};
+    mode.size = sizeof(mode);
+    EXPECT_FALSE(os::enumDisplaySettingsW(L"\\\\.\\DISPLAY77", os::enumCurrentSettings, &mode));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The contract fixture on the simulated desktop.
+#include "contract_fixture.h"
+
+#include "platform/sim/desktop.h"
+
+namespace contract {
+namespace {
+
+// A primary monitor with a second one to its left, as a desk with a laptop beside it.
+const std::vector<sim::MonitorSpec>& layout() {
+    static const std::vector<sim::MonitorSpec> monitors = {
+        {L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true},
+        {L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false},
+    };
+    return monitors;
+}
+
+}  // namespace
+
+void prepareDesktop() {
+    sim::desktop().reset();
+    for (const sim::MonitorSpec& m : layout()) sim::desktop().addMonitor(m);
+}
+
+std::vector<os::Rect> monitorRectangles() {
+    std::vector<os::Rect> rects;
+    for (const sim::MonitorSpec& m : layout()) rects.push_back(m.rect);
+    return rects;
+}
+
+bool createTestKey(const std::vector<RegistryValue>& values) {
+    deleteTestKey();
+    sim::desktop().createRegistryKey(os::hkeyCurrentUser, testKeyPath);
+    for (const RegistryValue& v : values) {
+        sim::desktop().setRegistryValue(os::hkeyCurrentUser, testKeyPath, v.name, v.type, v.data);
+    }
+    return true;
+}
+
+void deleteTestKey() { sim::desktop().deleteRegistryKey(os::hkeyCurrentUser, testKeyPath); }
+
+}  // namespace contract

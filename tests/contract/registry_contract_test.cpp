@@ -1,0 +1,117 @@
+// Reading a key's values by index, as the display mapping searches them.
+#include "contract_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using contract::ContractTest;
+using contract::RegistryValue;
+
+std::vector<std::uint8_t> utf16Bytes(const std::wstring& text) {
+    std::vector<std::uint8_t> bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+// Value names as the digitizer mapping finds them, of several types.
+const std::vector<RegistryValue>& testValues() {
+    static const std::vector<RegistryValue> values = {
+        {L"\\\\?\\HID#VID_0EEF&PID_0001#7&1a2b3c4d", 1, utf16Bytes(L"\\\\.\\DISPLAY2")},
+        {L"count", 4, {0x2A, 0x00, 0x00, 0x00}},
+        {L"x", 7, {'a', 0, 0, 0, 0, 0}},
+        {L"blob", 3, {}},
+    };
+    return values;
+}
+
+class RegistryTest : public ContractTest {
+protected:
+    void SetUp() override {
+        ContractTest::SetUp();
+        ASSERT_TRUE(contract::createTestKey(testValues()));
+        ASSERT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, contract::testKeyPath, 0, os::keyRead, &key), 0);
+    }
+    void TearDown() override {
+        os::regCloseKey(key);
+        contract::deleteTestKey();
+    }
+    os::RegistryKey key{};
+};
+
+TEST_F(RegistryTest, EnumerationByIndexEndsWithNoMoreItemsAndSkipsNothing) {
+    std::uint32_t subKeys = 99, values = 0, longest = 0;
+    ASSERT_EQ(os::regQueryInfoKeyW(key, &subKeys, &values, &longest), 0);
+    EXPECT_EQ(subKeys, 0u);
+    EXPECT_EQ(values, 4u);
+    EXPECT_EQ(longest, 36u);
+
+    std::vector<std::pair<std::wstring, std::uint32_t>> seen;
+    std::uint32_t index = 0;
+    for (;; ++index) {
+        std::vector<wchar_t> name(longest + 1, L'#');
+        std::uint32_t nameLength = longest + 1;
+        std::uint32_t type = 0;
+        std::int32_t result = os::regEnumValueW(key, index, name.data(), &nameLength, &type, nullptr, nullptr);
+        if (result == 259) break;
+        ASSERT_EQ(result, 0) << "index " << index;
+        ASSERT_EQ(name[nameLength], L'\0');
+        seen.emplace_back(std::wstring(name.data(), nameLength), type);
+    }
+    EXPECT_EQ(index, 4u);
+
+    std::vector<std::pair<std::wstring, std::uint32_t>> expected;
+    for (const RegistryValue& v : testValues()) expected.emplace_back(v.name, v.type);
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(RegistryTest, NameBufferWithoutRoomForTheTerminatorIsTooSmall) {
+    for (std::uint32_t index = 0; index < 4; ++index) {
+        wchar_t name[64];
+        std::uint32_t nameLength = 64;
+        ASSERT_EQ(os::regEnumValueW(key, index, name, &nameLength, nullptr, nullptr, nullptr), 0);
+        if (nameLength != 36) continue;
+        std::uint32_t exact = 36;
+        EXPECT_EQ(os::regEnumValueW(key, index, name, &exact, nullptr, nullptr, nullptr), 234);
+        return;
+    }
+    FAIL() << "the long value name was not enumerated";
+}
+
+TEST_F(RegistryTest, DataOfAStringValueIsItsUtf16TextWithTerminator) {
+    for (std::uint32_t index = 0; index < 4; ++index) {
+        wchar_t name[64];
+        std::uint32_t nameLength = 64, type = 0;
+        std::uint8_t data[64];
+        std::uint32_t dataLength = sizeof(data);
+        ASSERT_EQ(os::regEnumValueW(key, index, name, &nameLength, &type, data, &dataLength), 0);
+        if (type != 1) continue;
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + dataLength), utf16Bytes(L"\\\\.\\DISPLAY2"));
+        return;
+    }
+    FAIL() << "no REG_SZ value was enumerated";
+}
+
+TEST_F(RegistryTest, MissingKeyIsNotFoundAndClosedKeyIsGone) {
+    os::RegistryKey missing{};
+    EXPECT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, L"Software\\qxtouch-contract-test\\absent", 0, os::keyRead,
+                                &missing),
+              2);
+    os::RegistryKey second{};
+    ASSERT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, L"SOFTWARE\\QXTOUCH-CONTRACT-TEST", 0, os::keyRead, &second), 0)
+        << "key names ignore case";
+    EXPECT_EQ(os::regCloseKey(second), 0);
+    EXPECT_EQ(os::regCloseKey(second), 6);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// Finding the touch screens among the raw-input devices, their family and
+// their monitor.
+#include "devices/digitizer_enumeration.h"
+#include "test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+
+const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
+
+sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product, std::string name) {
+    sim::DeviceSpec spec;
+    spec.vendorId = vendor;
+    spec.productId = product;
+    spec.versionNumber = 0x0100;
+    spec.name = std::move(name);
+    return spec;
+}
+
+// Two monitors stacked: the primary 1920 x 1080 at (0, 0), the second right below it.
+class EnumerationTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        sim::MonitorSpec top;
+        top.deviceName = L"\\\\.\\DISPLAY1";
+        top.rect = os::Rect{0, 0, 1920, 1080};
+        top.primary = true;
+        desktop.addMonitor(top);
+        sim::MonitorSpec below;
+        below.deviceName = L"\\\\.\\DISPLAY2";
+        below.rect = os::Rect{0, 1080, 1920, 2160};
+        desktop.addMonitor(below);
+    }
+    CQXTouchManager manager;
+};
+
+struct FamilyCase {
+    const char* what;
+    std::uint32_t vendor;
+    std::uint32_t product;
+    bool inRegistry;
+    DigitizerFamily family;
+    const char* monitor;  // empty: not mapped
+};
+
+class FamilyTest : public EnumerationTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(FamilyTest, FamilyAndMonitorFollowFromTheIdentity) {
+    const FamilyCase& c = GetParam();
+    const std::string name = "\\\\?\\HID#VID_XXXX&PID_YYYY#1&2&3#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    if (c.inRegistry) {
+        desktop.setRegistryString(os::hkeyLocalMachine, digimon,
+                                  L"20-\\\\?\\HID#VID_XXXX&PID_YYYY#1&2&3#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                                  L"\\\\.\\DISPLAY2");
+    }
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(c.vendor, c.product, name));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_EQ(manager.deviceTable.count(device), 1u);
+    const DigitizerInfo& info = manager.deviceTable.at(device);
+    EXPECT_EQ(info.family, c.family);
+    EXPECT_EQ(info.vendorId, c.vendor);
+    EXPECT_EQ(info.productId, c.product);
+    EXPECT_EQ(info.versionNumber, 0x0100u);
+    EXPECT_EQ(info.deviceName, name);
+    EXPECT_EQ(info.monitorName, c.monitor);
+    EXPECT_TRUE(info.activeContacts.empty());
+    const std::string m = c.monitor;
+    const os::Rect expected = m.empty() ? os::Rect{0, 0, 0, 0}
+                              : m == "\\\\.\\DISPLAY1" ? os::Rect{0, 0, 1920, 1080}
+                                                       : os::Rect{0, 1080, 1920, 2160};
+    EXPECT_EQ(info.monitorRect.left, expected.left);
+    EXPECT_EQ(info.monitorRect.top, expected.top);
+    EXPECT_EQ(info.monitorRect.right, expected.right);
+    EXPECT_EQ(info.monitorRect.bottom, expected.bottom);
+    EXPECT_EQ(info.isPrimary, m == "\\\\.\\DISPLAY1");
+    EXPECT_EQ(info.orientation, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FamilyTest,
+    ::testing::Values(FamilyCase{"0x0596 any product: (0, 0)", 0x0596, 0x0001, false, Family0596, "\\\\.\\DISPLAY1"},
+                      FamilyCase{"0x0596 product 0x0504: (0, 1080)", 0x0596, 0x0504, false, Family0596,
+                                 "\\\\.\\DISPLAY2"},
+                      FamilyCase{"0x0596 ignores the registry", 0x0596, 0x0001, true, Family0596, "\\\\.\\DISPLAY1"},
+                      FamilyCase{"0x0EEF not in the registry: (0, 0)", 0x0EEF, 0x0001, false, Family0EEF,
+                                 "\\\\.\\DISPLAY1"},
+                      FamilyCase{"0x0EEF named in the registry: (0, 1080)", 0x0EEF, 0x0001, true, Family0EEF,
+                                 "\\\\.\\DISPLAY2"},
+                      FamilyCase{"0x0EEF product 0x0504 is no special case", 0x0EEF, 0x0504, false, Family0EEF,
+                                 "\\\\.\\DISPLAY1"},
+                      FamilyCase{"another vendor is entered but not mapped", 0x1234, 0x0504, true, FamilyNone, ""}),
+    [](const ::testing::TestParamInfo<FamilyCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(EnumerationTest, OnlyTouchScreenCollectionsOfHidDevicesAreEntered) {
+    sim::DeviceSpec pen = touchScreen(0x0EEF, 1, "pen");
+    pen.usage = 0x02;
+    sim::DeviceSpec otherDigitizerUsage = touchScreen(0x0EEF, 1, "touch pad");
+    otherDigitizerUsage.usage = 0x05;
+    sim::DeviceSpec otherPage = touchScreen(0x0EEF, 1, "consumer");
+    otherPage.usagePage = 0x0C;
+    sim::DeviceSpec mouse = touchScreen(0, 0, "mouse");
+    mouse.type = os::rimTypeMouse;
+    sim::DeviceSpec keyboard = touchScreen(0, 0, "keyboard");
+    keyboard.type = os::rimTypeKeyboard;
+    desktop.plugDevice(pen);
+    desktop.plugDevice(otherDigitizerUsage);
+    desktop.plugDevice(otherPage);
+    desktop.plugDevice(mouse);
+    desktop.plugDevice(keyboard);
+    const os::DeviceHandle screen = desktop.plugDevice(touchScreen(0x0596, 1, "screen"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_EQ(manager.deviceTable.size(), 1u);
+    EXPECT_EQ(manager.deviceTable.begin()->first, screen);
+}
+
+TEST_F(EnumerationTest, NoDevicesGiveAnEmptyTable) {
+    EXPECT_TRUE(enumerateDigitizers(manager));
+    EXPECT_TRUE(manager.deviceTable.empty());
+}
+
+TEST_F(EnumerationTest, ReenumerationMakesEveryEntryAfresh) {
+    const os::DeviceHandle kept = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
+    const os::DeviceHandle removed = desktop.plugDevice(touchScreen(0x0596, 1, "b"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    manager.deviceTable[kept].activeContacts = {1, 2};
+    desktop.unplugDevice(removed);
+    const os::DeviceHandle added = desktop.plugDevice(touchScreen(0x0596, 0x0504, "c"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    EXPECT_EQ(manager.deviceTable.size(), 2u);
+    EXPECT_EQ(manager.deviceTable.count(removed), 0u);
+    EXPECT_EQ(manager.deviceTable.count(added), 1u);
+    EXPECT_TRUE(manager.deviceTable.at(kept).activeContacts.empty());
+}
+
+// Every way the device list can fail leaves an empty table and false.
+struct ListFailure {
+    const char* what;
+    sim::Fault fault;
+};
+
+class ListFailureTest : public EnumerationTest, public ::testing::WithParamInterface<ListFailure> {};
+
+TEST_P(ListFailureTest, EmptiesTheTable) {
+    desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    desktop.arm(GetParam().fault);
+    EXPECT_FALSE(enumerateDigitizers(manager));
+    EXPECT_TRUE(manager.deviceTable.empty());
+    EXPECT_EQ(output(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListFailureTest,
+                         ::testing::Values(ListFailure{"count query", sim::Fault::deviceListCount},
+                                           ListFailure{"no memory for the list", sim::Fault::heapAlloc}),
+                         [](const ::testing::TestParamInfo<ListFailure>& param) {
+                             return std::string(param.index == 0 ? "count" : "memory");
+                         });
+
+TEST_F(EnumerationTest, DeviceArrivingBetweenTheTwoReadsFailsWithoutRetry) {
+    desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
+    desktop.plugOnNextDeviceCount(touchScreen(0x0596, 1, "late"));
+    EXPECT_FALSE(enumerateDigitizers(manager));
+    EXPECT_TRUE(manager.deviceTable.empty());
+    // The next enumeration finds both.
+    EXPECT_TRUE(enumerateDigitizers(manager));
+    EXPECT_EQ(manager.deviceTable.size(), 2u);
+}
+
+TEST_F(EnumerationTest, DeviceWhoseInformationCannotBeReadIsSkipped) {
+    desktop.plugDevice(touchScreen(0x0EEF, 1, "unreadable"));
+    const os::DeviceHandle readable = desktop.plugDevice(touchScreen(0x0596, 1, "readable"));
+    desktop.arm(sim::Fault::deviceInfo);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_EQ(manager.deviceTable.size(), 1u);
+    EXPECT_EQ(manager.deviceTable.begin()->first, readable);
+}
+
+TEST_F(EnumerationTest, DeviceWhoseNameCannotBeReadIsEnteredWithAnEmptyName) {
+    // The registry names every 0x0EEF device here; a nameless one must not match it.
+    desktop.setRegistryString(os::hkeyLocalMachine, digimon, L"20-anything", L"\\\\.\\DISPLAY2");
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1, "\\\\?\\HID#anything"));
+    desktop.arm(sim::Fault::deviceName);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_EQ(manager.deviceTable.count(device), 1u);
+    EXPECT_EQ(manager.deviceTable.at(device).deviceName, "");
+    EXPECT_EQ(manager.deviceTable.at(device).monitorName, "\\\\.\\DISPLAY1");
+}
+
+TEST_F(EnumerationTest, DeviceNameBufferThatCannotBeAllocatedGivesAnEmptyName) {
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "\\\\?\\HID#x"));
+    // The list room is the first block, the name bytes the second.
+    desktop.arm(sim::Fault::heapAlloc, 1, 1);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    EXPECT_EQ(manager.deviceTable.at(device).deviceName, "");
+}
+
+TEST_F(EnumerationTest, MonitorThatCannotBeReadLeavesTheInitialValues) {
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
+    desktop.arm(sim::Fault::monitorInfo);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    const DigitizerInfo& info = manager.deviceTable.at(device);
+    EXPECT_EQ(info.family, Family0596);
+    EXPECT_EQ(info.monitorName, "");
+    EXPECT_EQ(info.monitorRect.right, 0);
+}
+
+TEST_F(EnumerationTest, MemoryRunningOutAnywhereGivesACompleteTableOrAnEmptyOne) {
+    const os::DeviceHandle device =
+        desktop.plugDevice(touchScreen(0x0596, 1, "\\\\?\\HID#a-name-long-enough-to-need-the-heap"));
+    // Each pass refuses one allocation further in, until one runs through.
+    for (int skip = 0;; ++skip) {
+        SCOPED_TRACE("allocation refused after " + std::to_string(skip));
+        bool enumerated = false;
+        int refused = 0;
+        {
+            const qxtest::FailingAllocations failing(1, skip);
+            enumerated = enumerateDigitizers(manager);
+            refused = failing.refused();
+        }
+        if (enumerated) {
+            ASSERT_EQ(manager.deviceTable.size(), 1u);
+            EXPECT_EQ(manager.deviceTable.at(device).deviceName,
+                      "\\\\?\\HID#a-name-long-enough-to-need-the-heap");
+            EXPECT_EQ(manager.deviceTable.at(device).monitorName, "\\\\.\\DISPLAY1");
+        } else {
+            EXPECT_TRUE(manager.deviceTable.empty());
+        }
+        if (refused == 0) {
+            EXPECT_TRUE(enumerated);
+            break;
+        }
+        ASSERT_LT(skip, 1000);
+    }
+}
+
+// -------------------------------------------------------- ensureDigitizerKnown
+
+const std::string reenumerating =
+    "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
+
+TEST_F(EnumerationTest, KnownHandleNeedsNoReenumeration) {
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    manager.deviceTable[device].activeContacts = {3};
+    EXPECT_TRUE(ensureDigitizerKnown(manager, device));
+    EXPECT_EQ(output(), std::vector<std::string>{});
+    EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
+}
+
+TEST_F(EnumerationTest, NewHandleReenumeratesAndReports) {
+    const os::DeviceHandle first = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    manager.deviceTable[first].activeContacts = {1};
+    const os::DeviceHandle plugged = desktop.plugDevice(touchScreen(0x1234, 7, "b"));
+    EXPECT_TRUE(ensureDigitizerKnown(manager, plugged));
+    EXPECT_EQ(output(), (std::vector<std::string>{
+                            reenumerating,
+                            "Found 2 digitizers.\n",
+                            "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
+                            "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n",
+                        }));
+    // A contact held down on the other digitizer counts as new from now on.
+    EXPECT_TRUE(manager.deviceTable.at(first).activeContacts.empty());
+}
+
+TEST_F(EnumerationTest, HandleStillUnknownAfterReenumerationIsRefusedEachTime) {
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    const os::DeviceHandle stranger{0x4242};
+    EXPECT_FALSE(ensureDigitizerKnown(manager, stranger));
+    EXPECT_FALSE(ensureDigitizerKnown(manager, stranger));
+    EXPECT_EQ(output(), (std::vector<std::string>{reenumerating, "Found 0 digitizers.\n", reenumerating,
+                                                  "Found 0 digitizers.\n"}));
+}
+
+TEST_F(EnumerationTest, FailedReenumerationWritesNoReport) {
+    desktop.arm(sim::Fault::deviceListCount);
+    EXPECT_FALSE(ensureDigitizerKnown(manager, os::DeviceHandle{0x4242}));
+    EXPECT_EQ(output(), std::vector<std::string>{reenumerating});
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Which monitor a digitizer is placed on: the registry match and the monitor
+// fields.
+#include "devices/display_mapping.h"
+#include "test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+
+const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
+// A vendor-0x0EEF touch screen's interface path as the raw-input list gives it.
+const char devicePath[] = "\\\\?\\HID#VID_0EEF&PID_0001&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+
+struct RegistryValue {
+    std::wstring name;
+    std::uint32_t type;
+    std::wstring data;
+};
+
+struct RegistryCase {
+    const char* what;
+    std::vector<RegistryValue> values;
+    std::string deviceName;
+    bool match;
+};
+
+class DisplayMappingTest : public DesktopTest {
+protected:
+    void setValues(const std::vector<RegistryValue>& values) {
+        desktop.createRegistryKey(os::hkeyLocalMachine, digimon);
+        for (const auto& value : values) {
+            if (value.type == os::regDword) {
+                desktop.setRegistryValue(os::hkeyLocalMachine, digimon, value.name, value.type, {1, 0, 0, 0});
+            } else {
+                desktop.setRegistryString(os::hkeyLocalMachine, digimon, value.name, value.data, value.type);
+            }
+        }
+    }
+    std::vector<std::string> matchMessages() const {
+        std::vector<std::string> lines;
+        for (const auto& line : output()) {
+            if (line == "mapDigitizerToDisplay found a digitizer match in registry !!!") {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+};
+
+class RegistryMatchTest : public DisplayMappingTest, public ::testing::WithParamInterface<RegistryCase> {};
+
+TEST_P(RegistryMatchTest, MatchesValueNamesHoldingTheDevicePath) {
+    const RegistryCase& c = GetParam();
+    setValues(c.values);
+    EXPECT_EQ(mapDigitizerToDisplay(TQXString<char>(c.deviceName)), c.match);
+    EXPECT_EQ(matchMessages().size(), c.match ? 1u : 0u);
+}
+
+const std::wstring sameCase =
+    L"\\\\?\\HID#VID_0EEF&PID_0001&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::wstring lowerCase =
+    L"\\\\?\\hid#vid_0eef&pid_0001&col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::wstring fromHidWithPrefix =
+    L"20-hid#vid_0eef&pid_0001&COL02#7&1A2B3C4D&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::wstring display2 = L"\\\\.\\DISPLAY2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryMatchTest,
+    ::testing::Values(
+        RegistryCase{"same path", {{sameCase, os::regSz, display2}}, devicePath, true},
+        RegistryCase{"other case", {{lowerCase, os::regSz, display2}}, devicePath, true},
+        RegistryCase{"only the path from hid on, after other text", {{fromHidWithPrefix, os::regSz, display2}},
+                     devicePath, true},
+        RegistryCase{"text before hid in the device name plays no role",
+                     {{fromHidWithPrefix, os::regSz, display2}},
+                     "SOMETHING-ELSE\\HID#VID_0EEF&PID_0001&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-"
+                     "001111000030}",
+                     true},
+        RegistryCase{"REG_DWORD is passed over", {{sameCase, os::regDword, L""}}, devicePath, false},
+        RegistryCase{"REG_MULTI_SZ is passed over", {{sameCase, os::regMultiSz, display2}}, devicePath, false},
+        RegistryCase{"REG_EXPAND_SZ is passed over", {{sameCase, os::regExpandSz, display2}}, devicePath, false},
+        RegistryCase{"the path in a value's data only", {{L"20-display", os::regSz, sameCase}}, devicePath, false},
+        RegistryCase{"another device", {{sameCase, os::regSz, display2}},
+                     "\\\\?\\HID#VID_0EEF&PID_0002&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                     false},
+        RegistryCase{"a name without hid is searched whole",
+                     {{L"x-\\\\?\\usb#vid_0eef&pid_0001", os::regSz, display2}}, "\\\\?\\USB#VID_0EEF&PID_0001", true},
+        RegistryCase{"a key without values", {}, devicePath, false},
+        RegistryCase{"an unreadable device name matches nothing", {{sameCase, os::regSz, display2}}, "", false},
+        RegistryCase{"a later value matches after others are passed over",
+                     {{L"10-other", os::regSz, display2}, {sameCase, os::regDword, L""}, {fromHidWithPrefix, os::regSz, display2}},
+                     devicePath, true}),
+    [](const ::testing::TestParamInfo<RegistryCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(DisplayMappingTest, MissingKeyIsNoMatch) {
+    EXPECT_FALSE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
+    EXPECT_EQ(output(), std::vector<std::string>{});
+}
+
+TEST_F(DisplayMappingTest, KeyThatCannotBeOpenedIsNoMatch) {
+    setValues({{sameCase, os::regSz, display2}});
+    desktop.arm(sim::Fault::regOpenKey);
+    EXPECT_FALSE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
+}
+
+TEST_F(DisplayMappingTest, FailedKeyQueryCountsAsNoValues) {
+    setValues({{sameCase, os::regSz, display2}});
+    desktop.arm(sim::Fault::regQueryInfoKey);
+    EXPECT_FALSE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
+    EXPECT_EQ(desktop.regEnumValueCalls(), 0u);
+}
+
+TEST_F(DisplayMappingTest, FirstMatchEndsTheSearchAndIsReportedOnce) {
+    setValues({{sameCase, os::regSz, display2}, {lowerCase, os::regSz, display2}, {L"later", os::regSz, display2}});
+    EXPECT_TRUE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
+    EXPECT_EQ(desktop.regEnumValueCalls(), 1u);
+    EXPECT_EQ(matchMessages().size(), 1u);
+}
+
+TEST_F(DisplayMappingTest, ValueThatCannotBeReadIsPassedOver) {
+    // The first value's name grew after the key was queried.
+    setValues({{L"10-other", os::regSz, display2}, {sameCase, os::regSz, display2}});
+    desktop.arm(sim::Fault::regEnumValue);
+    EXPECT_TRUE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
+    EXPECT_EQ(desktop.regEnumValueCalls(), 2u);
+}
+
+TEST(RegistryNeedleTest, LowerCasedFromFirstHid) {
+    EXPECT_EQ(registryNeedle(TQXString<char>("\\\\?\\HID#VID_0EEF&Pid_0001#HID")), L"hid#vid_0eef&pid_0001#hid");
+    EXPECT_EQ(registryNeedle(TQXString<char>("ACPI#PNP0C50")), L"acpi#pnp0c50");
+    EXPECT_EQ(registryNeedle(TQXString<char>("")), L"");
+}
+
+// ------------------------------------------------------------------ monitors
+
+sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t orientation = 0,
+                         bool reportsOrientation = true) {
+    sim::MonitorSpec spec;
+    spec.deviceName = name;
+    spec.rect = rect;
+    spec.primary = primary;
+    spec.orientation = orientation;
+    spec.reportsOrientationField = reportsOrientation;
+    return spec;
+}
+
+struct MonitorCase {
+    const char* what;
+    std::vector<sim::MonitorSpec> monitors;
+    std::int32_t y;
+    bool filled;
+    std::string name;
+    os::Rect rect;
+    std::int32_t orientation;
+    bool primary;
+};
+
+class MonitorMappingTest : public DesktopTest, public ::testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(MonitorMappingTest, FillsTheMonitorFields) {
+    const MonitorCase& c = GetParam();
+    for (const auto& m : c.monitors) {
+        desktop.addMonitor(m);
+    }
+    DigitizerInfo info;
+    EXPECT_EQ(mapToMonitor(c.y, info), c.filled);
+    EXPECT_EQ(info.monitorName, c.name);
+    EXPECT_EQ(info.monitorRect.left, c.rect.left);
+    EXPECT_EQ(info.monitorRect.top, c.rect.top);
+    EXPECT_EQ(info.monitorRect.right, c.rect.right);
+    EXPECT_EQ(info.monitorRect.bottom, c.rect.bottom);
+    EXPECT_EQ(info.orientation, c.orientation);
+    EXPECT_EQ(info.isPrimary, c.primary);
+}
+
+const auto primary1080 = monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorMappingTest,
+    ::testing::Values(
+        MonitorCase{"the primary at (0, 0)", {primary1080}, 0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
+        MonitorCase{"a second monitor below the primary",
+                    {primary1080, monitor(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false)},
+                    1080, true, "\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, 0, false},
+        MonitorCase{"side by side: (0, 1080) is on neither, the nearest is the primary",
+                    {primary1080, monitor(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false)},
+                    1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
+        MonitorCase{"one monitor serves both rows", {primary1080}, 1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080},
+                    0, true},
+        MonitorCase{"turned 90 degrees, reported in dmFields",
+                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 1)},
+                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 1, true},
+        MonitorCase{"turned 180 degrees", {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 2)}, 0, true,
+                    "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 2, true},
+        MonitorCase{"turned, but the driver leaves the field out",
+                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 3, false)},
+                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 0, true},
+        MonitorCase{"an orientation outside 0 to 3 gives 0",
+                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 7)},
+                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
+        MonitorCase{"no monitor at all", {}, 0, false, "", {0, 0, 0, 0}, 0, false}),
+    [](const ::testing::TestParamInfo<MonitorCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(DisplayMappingTest, MonitorLeftOfThePrimaryHasNegativeLeftEdge) {
+    desktop.addMonitor(primary1080);
+    desktop.addMonitor(monitor(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false));
+    DigitizerInfo info;
+    EXPECT_TRUE(readDisplaySettings(L"\\\\.\\DISPLAY2", info));
+    EXPECT_EQ(info.monitorRect.left, -1280);
+    EXPECT_EQ(info.monitorRect.top, 0);
+    EXPECT_EQ(info.monitorRect.right, 0);
+    EXPECT_EQ(info.monitorRect.bottom, 1024);
+}
+
+TEST_F(DisplayMappingTest, UnreadableMonitorInfoLeavesTheEntryUnchanged) {
+    desktop.addMonitor(primary1080);
+    desktop.arm(sim::Fault::monitorInfo);
+    DigitizerInfo info;
+    info.monitorRect = os::Rect{1, 2, 3, 4};
+    EXPECT_FALSE(mapToMonitor(0, info));
+    EXPECT_EQ(info.monitorName, "");
+    EXPECT_EQ(info.monitorRect.right, 3);
+    EXPECT_FALSE(info.isPrimary);
+}
+
+TEST_F(DisplayMappingTest, UnreadableModeKeepsNameAndPrimaryButNotTheRectangle) {
+    desktop.addMonitor(primary1080);
+    desktop.arm(sim::Fault::displaySettings);
+    DigitizerInfo info;
+    info.monitorRect = os::Rect{1, 2, 3, 4};
+    info.orientation = 2;
+    EXPECT_FALSE(mapToMonitor(0, info));
+    EXPECT_EQ(info.monitorName, "\\\\.\\DISPLAY1");
+    EXPECT_TRUE(info.isPrimary);
+    EXPECT_EQ(info.monitorRect.left, 1);
+    EXPECT_EQ(info.monitorRect.bottom, 4);
+    EXPECT_EQ(info.orientation, 2);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Starting and stopping the input thread through the exported functions, and
+// the manager's own start, stop and destruction.
+#include "input/input_thread.h"
+#include "test_support.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+using qxtest::TablesView;
+using qxtest::qxWindow;
+
+constexpr std::uint32_t stopMessage = 0x480;
+
+class LifecycleTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        // A primary monitor and no digitizer: the thread's setup succeeds.
+        addPrimaryMonitor();
+    }
+
+    std::vector<os::WindowHandle> inputWindows() const { return desktop.windowsOfClass(L"TEST_M_TOUCH"); }
+
+    // Kernel handles that do not belong to the library's input thread.
+    std::size_t handlesOfOthers() const {
+        return desktop.openKernelHandles() - (touchManager().inputThread.isValid() ? 1u : 0u);
+    }
+
+    void expectStopped() {
+        EXPECT_TRUE(inputWindows().empty());
+        EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+        EXPECT_EQ(desktop.moduleReferences(), 0);
+        EXPECT_FALSE(touchManager().started);
+    }
+};
+
+TEST_F(LifecycleTest, VersionIsTheSameStaticStringAtAnyTime) {
+    const char* const before = qxTouchGetVersion();
+    EXPECT_EQ(std::string(before), "0.14");
+    startLibrary();
+    EXPECT_EQ(qxTouchGetVersion(), before);
+    qxTouchDeinitialize();
+    EXPECT_EQ(qxTouchGetVersion(), before);
+    EXPECT_EQ(std::string(qxTouchGetVersion()), "0.14");
+}
+
+TEST_F(LifecycleTest, RunningThreadHoldsOneModuleReferenceAndItsWindow) {
+    startLibrary();
+    EXPECT_TRUE(touchManager().started);
+    EXPECT_EQ(desktop.moduleReferences(), 1);
+    const auto windows = inputWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(touchManager().inputWindow.load(), windows[0]);
+    const auto registrations = desktop.rawInputRegistrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].usagePage, 0x0D);
+    EXPECT_EQ(registrations[0].usage, 0x04);
+    EXPECT_EQ(registrations[0].target, windows[0]);
+
+    EXPECT_TRUE(qxTouchDeinitialize());
+    expectStopped();
+}
+
+TEST_F(LifecycleTest, SecondInitializeStartsNoSecondThread) {
+    const std::size_t others = handlesOfOthers();
+    startLibrary();
+    const std::uint32_t thread = touchManager().inputThread.id();
+    EXPECT_EQ(desktop.openKernelHandles(), others + 1);
+
+    EXPECT_TRUE(qxTouchInitialize());
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(desktop.openKernelHandles(), others + 1);
+    EXPECT_EQ(touchManager().inputThread.id(), thread);
+    EXPECT_EQ(desktop.moduleReferences(), 1);
+    EXPECT_EQ(inputWindows().size(), 1u);
+}
+
+TEST_F(LifecycleTest, SecondDeinitializePostsNothing) {
+    startLibrary();
+    const auto windows = inputWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    desktop.clearPostedMessages();
+
+    EXPECT_TRUE(qxTouchDeinitialize());
+    expectStopped();
+    // The ended thread's handle stays open: the second wait finds it ended.
+    EXPECT_TRUE(qxTouchDeinitialize());
+    EXPECT_FALSE(touchManager().started);
+
+    const auto posted = desktop.postedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].window, windows[0]);
+    EXPECT_EQ(posted[0].message, stopMessage);
+    EXPECT_EQ(posted[0].wParam, 0u);
+    EXPECT_EQ(posted[0].lParam, 0);
+    EXPECT_TRUE(posted[0].delivered);
+}
+
+TEST_F(LifecycleTest, StopOfAManagerThatNeverHadAThreadFindsNoThread) {
+    CQXTouchManager manager;
+    EXPECT_FALSE(stopInput(manager));
+    EXPECT_FALSE(manager.started);
+    EXPECT_TRUE(desktop.postedMessages().empty());
+}
+
+TEST_F(LifecycleTest, FailedThreadCreationIsReportedAndALaterCallSucceeds) {
+    desktop.arm(sim::Fault::createThread);
+    EXPECT_FALSE(qxTouchInitialize());
+    EXPECT_FALSE(touchManager().started);
+    EXPECT_EQ(desktop.moduleReferences(), 0);
+    EXPECT_TRUE(inputWindows().empty());
+
+    startLibrary();
+    EXPECT_TRUE(touchManager().started);
+    EXPECT_EQ(desktop.moduleReferences(), 1);
+    EXPECT_EQ(inputWindows().size(), 1u);
+}
+
+// The thread's setup fails at one of its steps and the thread ends silently.
+struct SetupFailure {
+    const char* name;
+    sim::Fault fault;
+};
+void PrintTo(const SetupFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class SetupFailureTest : public LifecycleTest, public ::testing::WithParamInterface<SetupFailure> {};
+
+TEST_P(SetupFailureTest, StaysStartedUntilStoppedAndThenStartsAFreshThread) {
+    desktop.arm(GetParam().fault);
+    EXPECT_TRUE(qxTouchInitialize());
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_TRUE(touchManager().started);
+    EXPECT_TRUE(inputWindows().empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+    EXPECT_EQ(desktop.moduleReferences(), 0);
+
+    const std::size_t handles = desktop.openKernelHandles();
+    const std::uint32_t thread = touchManager().inputThread.id();
+    EXPECT_TRUE(qxTouchInitialize());
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(desktop.openKernelHandles(), handles);
+    EXPECT_EQ(touchManager().inputThread.id(), thread);
+    EXPECT_EQ(desktop.moduleReferences(), 0);
+
+    desktop.clearPostedMessages();
+    EXPECT_TRUE(qxTouchDeinitialize());
+    EXPECT_TRUE(desktop.postedMessages().empty());
+    EXPECT_FALSE(touchManager().started);
+
+    startLibrary();
+    EXPECT_NE(touchManager().inputThread.id(), thread);
+    EXPECT_EQ(desktop.moduleReferences(), 1);
+    const auto windows = inputWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(desktop.rawInputRegistrations().size(), 1u);
+    EXPECT_EQ(desktop.rawInputRegistrations()[0].target, windows[0]);
+    EXPECT_TRUE(qxTouchDeinitialize());
+    expectStopped();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SetupFailureTest,
+                         ::testing::Values(SetupFailure{"DeviceList", sim::Fault::deviceListCount},
+                                           SetupFailure{"WindowClass", sim::Fault::registerClass},
+                                           SetupFailure{"Window", sim::Fault::createWindow},
+                                           SetupFailure{"RawInputRegistration", sim::Fault::registerRawInput}),
+                         [](const ::testing::TestParamInfo<SetupFailure>& tested) { return tested.param.name; });
+
+TEST_F(LifecycleTest, RegistrationsLastWhileTheThreadRunsAndEndWithIt) {
+    const os::WindowHandle window = makeWindow();
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), true));
+    {
+        const TablesView view(touchManager());
+        view.manager.touchClients[window].queue.push_back(TouchPoint{1, 2, 0x20041u, 1, TOUCH_DOWN, 100});
+        view.manager.gestureClients[window].queue.push_back(
+            GestureEvent{1, 2, 1, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f});
+    }
+
+    startLibrary();
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 1u);
+    EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 1u);
+
+    EXPECT_TRUE(qxTouchDeinitialize());
+    {
+        const TablesView view(touchManager());
+        EXPECT_TRUE(view.manager.touchClients.empty());
+        EXPECT_TRUE(view.manager.gestureClients.empty());
+    }
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 0u);
+    EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 0u);
+    // Each count registered the window again, with an empty queue.
+    const TablesView view(touchManager());
+    EXPECT_EQ(view.manager.touchClients.size(), 1u);
+    EXPECT_EQ(view.manager.touchClients.count(window), 1u);
+    EXPECT_EQ(view.manager.gestureClients.size(), 1u);
+    EXPECT_EQ(view.manager.gestureClients.count(window), 1u);
+}
+
+TEST_F(LifecycleTest, StopRightAfterStartNeverHangs) {
+    // Most of these stops come before the thread has its window.
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(qxTouchInitialize()) << "cycle " << i;
+        EXPECT_EQ(desktop.moduleReferences(), 1) << "cycle " << i;
+        EXPECT_TRUE(qxTouchDeinitialize()) << "cycle " << i;
+        EXPECT_EQ(desktop.moduleReferences(), 0) << "cycle " << i;
+        ASSERT_TRUE(inputWindows().empty()) << "cycle " << i;
+    }
+    expectStopped();
+}
+
+TEST_F(LifecycleTest, StopStillEndsTheThreadWhenThePostFailsOnce) {
+    startLibrary();
+    const auto windows = inputWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    desktop.clearPostedMessages();
+    desktop.arm(sim::Fault::postMessage);
+
+    EXPECT_TRUE(qxTouchDeinitialize());
+    expectStopped();
+    const auto posted = desktop.postedMessages();
+    ASSERT_EQ(posted.size(), 2u);
+    for (const auto& message : posted) {
+        EXPECT_EQ(message.window, windows[0]);
+        EXPECT_EQ(message.message, stopMessage);
+    }
+    EXPECT_FALSE(posted[0].delivered);
+    EXPECT_TRUE(posted[1].delivered);
+}
+
+TEST_F(LifecycleTest, StopAskedForBeforeTheWindowEndsTheThreadBeforeItsLoop) {
+    CQXTouchManager manager;
+    manager.stopRequested.store(true);
+    // On this thread: entering the message loop would never return.
+    runInputThread(manager);
+    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    EXPECT_TRUE(inputWindows().empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+}
+
+TEST_F(LifecycleTest, DestroyingAManagerWhoseThreadRunsStopsTheThread) {
+    {
+        CQXTouchManager manager;
+        ASSERT_TRUE(startInput(manager));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        ASSERT_EQ(inputWindows().size(), 1u);
+        EXPECT_EQ(desktop.moduleReferences(), 1);
+    }
+    EXPECT_TRUE(inputWindows().empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+    EXPECT_EQ(desktop.moduleReferences(), 0);
+    EXPECT_TRUE(desktop.waitUntilIdle());
+}
+
+}  // namespace

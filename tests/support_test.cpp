@@ -1,0 +1,458 @@
+// The lock, stopwatch, handle and thread classes.
+#include "support/guard_lock.h"
+#include "support/handle.h"
+#include "support/stopwatch.h"
+#include "test_support.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+using Clock = std::chrono::steady_clock;
+
+// Whether a holder built on another thread with this timeout obtains the lock.
+// The holder is gone again before this returns.
+bool obtainableElsewhere(CQXGuardLock::CQXGuardBase& guard, std::uint32_t timeout = 0) {
+    bool obtained = false;
+    std::thread other([&] {
+        const CQXGuardLock holder(guard, timeout);
+        obtained = holder.isObtained();
+    });
+    other.join();
+    return obtained;
+}
+
+// Another thread that holds the lock through a holder with INFINITE from
+// construction until release().
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(CQXGuardLock::CQXGuardBase& guard)
+        : holder([this, &guard] {
+              const CQXGuardLock hold(guard, os::infinite);
+              std::unique_lock<std::mutex> lock(mutex);
+              held = hold.isObtained();
+              changed.notify_all();
+              changed.wait(lock, [this] { return released; });
+          }) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
+    ~HeldElsewhere() { release(); }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+
+    // The holder's destructor has run when this returns.
+    void release() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        if (holder.joinable()) {
+            holder.join();
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    std::thread holder;  // last: started once the members above exist
+};
+
+// A lockable that only counts, to see what a holder asks of it.
+class CountingGuard final : public CQXGuardLock::CQXGuardBase {
+public:
+    explicit CountingGuard(bool grantsLock) : grants(grantsLock) {}
+    bool lock(std::uint32_t timeout) override {
+        timeouts.push_back(timeout);
+        return grants;
+    }
+    bool unlock() override {
+        ++unlocks;
+        return true;
+    }
+    const bool grants;
+    std::vector<std::uint32_t> timeouts;
+    int unlocks = 0;
+};
+
+TEST(GuardLockHolderTest, UnlocksOnlyALockThatItObtained) {
+    for (const bool grants : {true, false}) {
+        CountingGuard guard(grants);
+        {
+            const CQXGuardLock holder(guard, 50);
+            EXPECT_EQ(holder.isObtained(), grants);
+            EXPECT_EQ(guard.unlocks, 0);
+        }
+        EXPECT_EQ(guard.timeouts, std::vector<std::uint32_t>{50});
+        EXPECT_EQ(guard.unlocks, grants ? 1 : 0) << "lock granted: " << grants;
+    }
+}
+
+class GuardLockTest : public DesktopTest {
+protected:
+    CQXFastGuard guard;
+};
+
+TEST_F(GuardLockTest, InfiniteHolderOnAFreeLockObtainsItAndItsDestructorReleasesIt) {
+    {
+        const CQXGuardLock holder(guard, os::infinite);
+        EXPECT_TRUE(holder.isObtained());
+        EXPECT_FALSE(obtainableElsewhere(guard));
+    }
+    EXPECT_TRUE(obtainableElsewhere(guard, os::infinite));
+}
+
+TEST_F(GuardLockTest, OwningThreadLocksAgainAndMustUnlockAsOftenAsItLocked) {
+    ASSERT_TRUE(guard.lock(os::infinite));
+    ASSERT_TRUE(guard.lock(0));
+    {
+        const CQXGuardLock nested(guard, 50);
+        EXPECT_TRUE(nested.isObtained());
+    }
+    EXPECT_TRUE(guard.unlock());
+    EXPECT_FALSE(obtainableElsewhere(guard));
+    EXPECT_TRUE(guard.unlock());
+    EXPECT_TRUE(obtainableElsewhere(guard));
+}
+
+// A lock held by another thread for longer than the timeout.
+struct HeldLockCase {
+    std::uint32_t timeout;
+    // The timed lock gives up once the elapsed time, rounded up to whole
+    // milliseconds, reaches the timeout: at more than timeout - 1 ms.
+    std::chrono::milliseconds atLeast;
+};
+void PrintTo(const HeldLockCase& c, std::ostream* out) { *out << "timeout " << c.timeout; }
+
+class HeldLockTest : public GuardLockTest, public ::testing::WithParamInterface<HeldLockCase> {};
+
+TEST_P(HeldLockTest, FailsAndItsHolderReleasesNothing) {
+    HeldElsewhere other(guard);
+    const auto begin = Clock::now();
+    {
+        const CQXGuardLock mine(guard, GetParam().timeout);
+        EXPECT_FALSE(mine.isObtained());
+        EXPECT_GE(Clock::now() - begin, GetParam().atLeast);
+    }
+    // The other thread still holds it, once and no more than once.
+    EXPECT_FALSE(obtainableElsewhere(guard));
+    EXPECT_FALSE(guard.lock(0));
+    other.release();
+    EXPECT_TRUE(obtainableElsewhere(guard));
+    EXPECT_TRUE(guard.lock(0));
+    EXPECT_TRUE(guard.unlock());
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, HeldLockTest,
+                         ::testing::Values(HeldLockCase{0, std::chrono::milliseconds(0)},
+                                           HeldLockCase{1, std::chrono::milliseconds(0)},
+                                           HeldLockCase{50, std::chrono::milliseconds(49)}),
+                         [](const ::testing::TestParamInfo<HeldLockCase>& tested) {
+                             return "Timeout" + std::to_string(tested.param.timeout);
+                         });
+
+TEST_F(GuardLockTest, TimedLockObtainsALockReleasedWithinItsTimeout) {
+    // The release comes while the waiter polls or, rarely, just before its
+    // first attempt; either way the lock is free long before the timeout.
+    HeldElsewhere other(guard);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool trying = false;
+    bool obtained = false;
+    std::thread waiter([&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            trying = true;
+        }
+        changed.notify_all();
+        const CQXGuardLock mine(guard, 10000);
+        obtained = mine.isObtained();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return trying; });
+    }
+    other.release();
+    waiter.join();
+    EXPECT_TRUE(obtained);
+    EXPECT_TRUE(obtainableElsewhere(guard));
+}
+
+TEST_F(GuardLockTest, WithoutPerformanceCounterTheStopwatchReadsZeroAndATimedLockStillGivesUp) {
+    desktop.arm(sim::Fault::performanceCounter, sim::everyCall);
+    const CQXStopwatch stopwatch;
+    EXPECT_EQ(stopwatch.frequency, 0);
+    EXPECT_EQ(stopwatch.startCount, 0);
+    EXPECT_EQ(stopwatch.elapsed(), 0u);
+
+    {
+        const CQXGuardLock free(guard, 50);
+        EXPECT_TRUE(free.isObtained());
+    }
+    HeldElsewhere other(guard);
+    const auto begin = Clock::now();
+    {
+        const CQXGuardLock mine(guard, 50);
+        EXPECT_FALSE(mine.isObtained());
+    }
+    EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(49));
+    EXPECT_FALSE(obtainableElsewhere(guard));
+    other.release();
+    desktop.disarm(sim::Fault::performanceCounter);
+}
+
+using StopwatchTest = DesktopTest;
+
+TEST_F(StopwatchTest, NeverRunsBackwards) {
+    const CQXStopwatch stopwatch;
+    ASSERT_NE(stopwatch.frequency, 0);
+    ASSERT_NE(stopwatch.startCount, 0);
+    std::uint64_t previous = stopwatch.elapsed();
+    for (int i = 0; i < 10000; ++i) {
+        const std::uint64_t now = stopwatch.elapsed();
+        ASSERT_GE(now, previous);
+        previous = now;
+    }
+}
+
+// ------------------------------------------------------------------ handles
+
+std::uint32_t returnAtOnce(void*) { return 0; }
+
+// A kernel handle of the simulated desktop: the handle of a thread that has
+// ended or is about to.
+os::KernelHandle endedThreadHandle() {
+    std::uint32_t id = 0;
+    return os::createThread(nullptr, 0, &returnAtOnce, nullptr, 0, &id);
+}
+
+class HandleTest : public DesktopTest {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(desktop.waitUntilIdle());
+        DesktopTest::TearDown();
+    }
+};
+
+TEST_F(HandleTest, ValidOnlyForAHandleThatIsNeitherNullNorInvalid) {
+    CQXHandle handle;
+    EXPECT_EQ(handle.get(), os::invalidHandleValue);
+    EXPECT_FALSE(handle.isValid());
+    handle.attach(os::nullHandle);
+    EXPECT_FALSE(handle.isValid());
+    const os::KernelHandle real = endedThreadHandle();
+    ASSERT_NE(real, os::nullHandle);
+    handle.attach(real);
+    EXPECT_TRUE(handle.isValid());
+    handle.attach(os::invalidHandleValue);
+    EXPECT_FALSE(handle.isValid());
+}
+
+TEST_F(HandleTest, AttachingTheHeldValueAgainKeepsItOpen) {
+    const std::size_t before = desktop.openKernelHandles();
+    CQXHandle handle;
+    const os::KernelHandle real = endedThreadHandle();
+    handle.attach(real);
+    handle.attach(real);
+    EXPECT_EQ(handle.get(), real);
+    EXPECT_EQ(desktop.openKernelHandles(), before + 1);
+}
+
+TEST_F(HandleTest, AttachingAnotherValueClosesTheOldOne) {
+    const std::size_t before = desktop.openKernelHandles();
+    CQXHandle handle;
+    const os::KernelHandle first = endedThreadHandle();
+    const os::KernelHandle second = endedThreadHandle();
+    handle.attach(first);
+    EXPECT_EQ(desktop.openKernelHandles(), before + 2);
+    handle.attach(second);
+    EXPECT_EQ(handle.get(), second);
+    EXPECT_EQ(desktop.openKernelHandles(), before + 1);
+    // The old value is closed already: closing it again is refused.
+    EXPECT_FALSE(os::closeHandle(first));
+}
+
+TEST_F(HandleTest, ClosingTwiceClosesOnceAndTheDestructorClosesNothingMore) {
+    const std::size_t before = desktop.openKernelHandles();
+    {
+        CQXHandle handle;
+        handle.attach(endedThreadHandle());
+        handle.close();
+        EXPECT_EQ(handle.get(), os::invalidHandleValue);
+        EXPECT_EQ(desktop.openKernelHandles(), before);
+        handle.close();
+        EXPECT_EQ(handle.get(), os::invalidHandleValue);
+    }
+    EXPECT_EQ(desktop.openKernelHandles(), before);
+}
+
+TEST_F(HandleTest, DestructorClosesTheHandle) {
+    const std::size_t before = desktop.openKernelHandles();
+    {
+        CQXHandle handle;
+        handle.attach(endedThreadHandle());
+        EXPECT_EQ(desktop.openKernelHandles(), before + 1);
+    }
+    EXPECT_EQ(desktop.openKernelHandles(), before);
+}
+
+// ------------------------------------------------------------------ threads
+
+// A thread routine that runs until the test lets it go.
+class Gate {
+public:
+    Gate() = default;
+    // Never leaves the routine waiting on a gate that is gone.
+    ~Gate() {
+        release();
+        waitFinished();
+        sim::desktop().waitUntilIdle();
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    static std::uint32_t routine(void* parameter) {
+        auto& gate = *static_cast<Gate*>(parameter);
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.started = true;
+        gate.changed.notify_all();
+        gate.changed.wait(lock, [&] { return gate.released; });
+        gate.finished = true;
+        gate.changed.notify_all();
+        return 0;
+    }
+
+    void waitStarted() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+    void release() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    void waitFinished() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return finished || !started; });
+    }
+    bool isFinished() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+    bool finished = false;
+};
+
+using ThreadTest = HandleTest;
+
+TEST_F(ThreadTest, ObjectsThatNeverHeldAThreadDoNotWait) {
+    CQXSyncObjectHandle object;
+    EXPECT_FALSE(object.wait(os::infinite));
+    CQXThread thread;
+    EXPECT_EQ(thread.id(), 0u);
+    EXPECT_FALSE(thread.wait(os::infinite));
+    EXPECT_FALSE(thread.wait(0));
+}
+
+TEST_F(ThreadTest, StartWithoutRoutineFailsAndStillClosesTheEarlierThread) {
+    const std::size_t before = desktop.openKernelHandles();
+    CQXThread thread;
+    ASSERT_TRUE(thread.start(&returnAtOnce, nullptr));
+    ASSERT_TRUE(thread.wait(os::infinite));
+    EXPECT_EQ(desktop.openKernelHandles(), before + 1);
+
+    EXPECT_FALSE(thread.start(nullptr, nullptr));
+    EXPECT_FALSE(thread.isValid());
+    EXPECT_EQ(thread.id(), 0u);
+    EXPECT_FALSE(thread.wait(os::infinite));
+    EXPECT_EQ(desktop.openKernelHandles(), before);
+}
+
+TEST_F(ThreadTest, FailedCreationLeavesANullHandleThatIsNotWaitedOn) {
+    const std::size_t before = desktop.openKernelHandles();
+    desktop.arm(sim::Fault::createThread);
+    CQXThread thread;
+    EXPECT_FALSE(thread.start(&returnAtOnce, nullptr));
+    EXPECT_EQ(thread.get(), os::nullHandle);
+    EXPECT_EQ(thread.id(), 0u);
+    EXPECT_FALSE(thread.wait(os::infinite));
+    EXPECT_EQ(desktop.openKernelHandles(), before);
+}
+
+TEST_F(ThreadTest, EndedThreadIsSignalledOnEveryWait) {
+    CQXThread thread;
+    ASSERT_TRUE(thread.start(&returnAtOnce, nullptr));
+    EXPECT_NE(thread.id(), 0u);
+    EXPECT_TRUE(thread.wait(os::infinite));
+    EXPECT_TRUE(thread.wait(os::infinite));
+    EXPECT_TRUE(thread.wait(0));
+    EXPECT_TRUE(thread.wait(50));
+    EXPECT_TRUE(thread.isValid());
+}
+
+TEST_F(ThreadTest, FiniteWaitOnARunningThreadTimesOut) {
+    Gate gate;
+    CQXThread thread;
+    ASSERT_TRUE(thread.start(&Gate::routine, &gate));
+    gate.waitStarted();
+    EXPECT_FALSE(thread.wait(0));
+    EXPECT_FALSE(thread.wait(20));
+    gate.release();
+    EXPECT_TRUE(thread.wait(os::infinite));
+}
+
+TEST_F(ThreadTest, SecondStartClosesTheFirstHandleAndLeavesThatThreadRunning) {
+    const std::size_t before = desktop.openKernelHandles();
+    Gate first;
+    Gate second;
+    CQXThread thread;
+    ASSERT_TRUE(thread.start(&Gate::routine, &first));
+    first.waitStarted();
+    const std::uint32_t firstId = thread.id();
+
+    ASSERT_TRUE(thread.start(&Gate::routine, &second));
+    second.waitStarted();
+    // Both threads run; only the second one's handle is open.
+    EXPECT_NE(thread.id(), firstId);
+    EXPECT_EQ(desktop.openKernelHandles(), before + 1);
+
+    EXPECT_FALSE(first.isFinished());
+    first.release();
+    first.waitFinished();
+    // The object follows the second thread only.
+    EXPECT_FALSE(thread.wait(0));
+    second.release();
+    EXPECT_TRUE(thread.wait(os::infinite));
+}
+
+TEST_F(ThreadTest, DestroyingTheObjectClosesTheHandleAndLeavesTheThreadRunning) {
+    const std::size_t before = desktop.openKernelHandles();
+    Gate gate;
+    {
+        CQXThread thread;
+        ASSERT_TRUE(thread.start(&Gate::routine, &gate));
+        gate.waitStarted();
+    }
+    EXPECT_EQ(desktop.openKernelHandles(), before);
+    EXPECT_FALSE(gate.isFinished());
+    gate.release();
+    gate.waitFinished();
+    EXPECT_TRUE(desktop.waitUntilIdle());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "test_support.h"
+
+#include "input/input_thread.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+
+// ---------------------------------------------------------------- allocation
+namespace {
+thread_local int allocationsToSkip = 0;
+thread_local int allocationsToFail = 0;
+thread_local int allocationsRefused = 0;
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+    if (allocationsToFail > 0) {
+        if (allocationsToSkip > 0) {
+            --allocationsToSkip;
+        } else {
+            --allocationsToFail;
+            ++allocationsRefused;
+            throw std::bad_alloc();
+        }
+    }
+    if (void* block = std::malloc(bytes != 0 ? bytes : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace qxtest {
+
+FailingAllocations::FailingAllocations(int count, int skip) {
+    allocationsRefused = 0;
+    allocationsToSkip = skip;
+    allocationsToFail = count;
+}
+FailingAllocations::~FailingAllocations() {
+    allocationsToSkip = 0;
+    allocationsToFail = 0;
+}
+int FailingAllocations::refused() const { return allocationsRefused; }
+
+// ------------------------------------------------------------------ fixture
+void DesktopTest::SetUp() {
+    qxTouchDeinitialize();
+    desktop.reset();
+}
+
+void DesktopTest::TearDown() {
+    qxTouchDeinitialize();
+    useReportDecoders(nullptr);
+    // Registrations made by the test die with it.
+    auto& manager = touchManager();
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    manager.touchClients.clear();
+    manager.gestureClients.clear();
+}
+
+os::WindowHandle DesktopTest::makeWindow(os::Rect rect) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = rect;
+    return desktop.createWindow(spec);
+}
+
+void DesktopTest::addPrimaryMonitor() {
+    sim::MonitorSpec monitor;
+    monitor.deviceName = L"\\\\.\\DISPLAY1";
+    monitor.rect = os::Rect{0, 0, 1920, 1080};
+    monitor.primary = true;
+    desktop.addMonitor(monitor);
+}
+
+void DesktopTest::startLibrary() {
+    ASSERT_TRUE(qxTouchInitialize());
+    ASSERT_TRUE(desktop.waitUntilIdle());
+}
+
+// --------------------------------------------------------- recording decoders
+namespace {
+std::mutex recordLock;
+std::vector<DecoderCall> recorded;
+
+void record(DigitizerFamily family, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
+    const std::lock_guard<std::mutex> hold(recordLock);
+    recorded.push_back(DecoderCall{family, device, std::vector<std::uint8_t>(report, report + size)});
+}
+void record0596(CQXTouchManager&, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
+    record(Family0596, device, report, size);
+}
+void record0EEF(CQXTouchManager&, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
+    record(Family0EEF, device, report, size);
+}
+const ReportDecoders recordingTable{&record0596, &record0EEF};
+}  // namespace
+
+RecordingDecoders::RecordingDecoders() {
+    {
+        const std::lock_guard<std::mutex> hold(recordLock);
+        recorded.clear();
+    }
+    useReportDecoders(&recordingTable);
+}
+RecordingDecoders::~RecordingDecoders() { useReportDecoders(nullptr); }
+
+std::vector<DecoderCall> RecordingDecoders::calls() const {
+    const std::lock_guard<std::mutex> hold(recordLock);
+    return recorded;
+}
+const ReportDecoders& RecordingDecoders::table() const { return recordingTable; }
+
+void PrintTo(const DecoderCall& call, std::ostream* out) {
+    *out << "{family " << call.family << ", device 0x" << std::hex << os::handleValue(call.device) << ", bytes";
+    for (auto b : call.report) {
+        *out << ' ' << static_cast<int>(b);
+    }
+    *out << std::dec << '}';
+}
+
+}  // namespace qxtest

@@ -1,0 +1,88 @@
+// Shared pieces of the host tests: a fixture on a fresh simulated desktop,
+// handle conversions, recording decoders and allocation failure.
+#pragma once
+
+#include "api/touch_manager.h"
+#include "input/raw_input_dispatch.h"
+#include "platform/os.h"
+#include "platform/sim/desktop.h"
+#include "qxtouch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+// The exported functions take HWNDs; the simulated desktop's are 32-bit values.
+inline QXWindow qxWindow(os::WindowHandle window) {
+    return reinterpret_cast<QXWindow>(static_cast<std::uintptr_t>(os::handleValue(window)));
+}
+
+// Every test starts on an empty desktop with the library stopped, and leaves
+// the library stopped whatever happened in it.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    sim::Desktop& desktop = sim::desktop();
+
+    // A top-level window of the test's own, visible, at the given rectangle.
+    os::WindowHandle makeWindow(os::Rect rect = os::Rect{100, 100, 400, 300});
+    // The usual single monitor: 1920 x 1080 at (0, 0), primary.
+    void addPrimaryMonitor();
+    // Starts the library and waits until its input thread is idle in its loop.
+    void startLibrary();
+    // The debugger output, one entry per call.
+    std::vector<std::string> output() const { return desktop.debugOutput(); }
+};
+
+// One call of a decoder, as recorded.
+struct DecoderCall {
+    DigitizerFamily family;
+    os::DeviceHandle device;
+    std::vector<std::uint8_t> report;
+
+    bool operator==(const DecoderCall& other) const {
+        return family == other.family && device == other.device && report == other.report;
+    }
+};
+void PrintTo(const DecoderCall& call, std::ostream* out);
+
+// Decoders that only record what they were given. Installed while the object
+// lives.
+class RecordingDecoders {
+public:
+    RecordingDecoders();
+    ~RecordingDecoders();
+    RecordingDecoders(const RecordingDecoders&) = delete;
+    RecordingDecoders& operator=(const RecordingDecoders&) = delete;
+
+    std::vector<DecoderCall> calls() const;
+    const ReportDecoders& table() const;
+};
+
+// Makes operator new fail (throw std::bad_alloc) on the calling thread for
+// the next `count` allocations after `skip` successful ones, while it lives.
+class FailingAllocations {
+public:
+    explicit FailingAllocations(int count = 1, int skip = 0);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+    // Allocations refused so far.
+    int refused() const;
+};
+
+// Locks the manager's guard for the duration of a look at its tables.
+struct TablesView {
+    explicit TablesView(CQXTouchManager& target) : lock(target.guard, os::infinite), manager(target) {}
+    CQXGuardLock lock;
+    CQXTouchManager& manager;
+};
+
+}  // namespace qxtest
