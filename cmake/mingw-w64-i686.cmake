@@ -1,0 +1,31 @@
+# Cross build of qxtouch.dll for 32-bit Windows with the mingw-w64 i686
+# compilers of the posix thread model (std::thread, std::mutex and friends need
+# it). Test programs run under Wine through cmake/wine-run.sh.
+#
+#   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(QXTOUCH_MINGW_TRIPLE i686-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QXTOUCH_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The DLL and every test program must run on a bare Windows: libgcc,
+# libstdc++ and winpthread are linked in rather than imported from the MinGW
+# runtime DLLs.
+set(QXTOUCH_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${QXTOUCH_STATIC_RUNTIME}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${QXTOUCH_STATIC_RUNTIME}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${QXTOUCH_STATIC_RUNTIME}")
+
+# ctest runs the Windows programs under Wine, in a prefix private to this
+# build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine")

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Runs one Windows program of the cross build under Wine; the cross build's
+# CMAKE_CROSSCOMPILING_EMULATOR, so ctest calls it for every test program.
+#
+#   cmake/wine-run.sh [--prefix DIR] program.exe [arguments...]
+#
+# DIR (default: wine/ in the build tree that holds the program) keeps a Wine
+# prefix private to that build and the state of its headless X server.
+#
+# ctest runs several programs at once, and all of them share the prefix's one
+# wineserver, whose desktop process stays connected to the display of the
+# program that started it. So all programs of a prefix use one Xvfb: the first
+# to arrive starts it, and the last to leave stops the wineserver and then the
+# Xvfb, so that no Wine process ever loses its display under it. The prefix is
+# created once, by whichever program comes first, under the same lock.
+set -uo pipefail
+
+root=
+if [ "${1:-}" = --prefix ]; then
+    root=${2:?--prefix needs a directory}
+    shift 2
+fi
+if [ $# -lt 1 ]; then
+    echo "usage: $0 [--prefix DIR] program.exe [arguments...]" >&2
+    exit 2
+fi
+program=$1
+shift
+
+if [ -z "$root" ]; then
+    dir=$(cd "$(dirname "$program")" && pwd)
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    if [ "$dir" = / ]; then
+        echo "wine-run: $program is not inside a build tree; pass --prefix" >&2
+        exit 2
+    fi
+    root=$dir/wine
+fi
+
+export WINEPREFIX="$root/prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No Mono or Gecko: without them Wine never offers its install dialogs.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+state=$root/state
+mkdir -p "$state/users"
+
+exec 9>"$state/lock"
+lock() { flock 9; }
+unlock() { flock -u 9; }
+
+# The recorded Xvfb, if it still runs (and its number was not reused since).
+xvfb_pid() {
+    local pid
+    pid=$(cat "$state/xvfb.pid" 2>/dev/null) || return 1
+    [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ] && echo "$pid"
+}
+
+display_alive() { xvfb_pid >/dev/null && [ -s "$state/display" ]; }
+
+start_display() {
+    rm -f "$state/display" "$state/xvfb.pid"
+    # -displayfd picks a free display number and writes it once the server
+    # takes connections. The server is nobody's child and holds none of our
+    # descriptors: ctest neither waits for it nor kills it with one test.
+    (
+        setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+            3>"$state/display" 9>&- </dev/null >>"$state/xvfb.log" 2>&1 &
+        echo $! >"$state/xvfb.pid"
+    )
+    local tries=0
+    until grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; do
+        # (Until its exec the process is not called Xvfb yet.)
+        if ! kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || [ $tries -ge 200 ]; then
+            echo "wine-run: Xvfb did not start; see $state/xvfb.log" >&2
+            return 1
+        fi
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+}
+
+live_users() {
+    local f
+    for f in "$state"/users/*; do
+        [ -e "$f" ] || continue
+        if kill -0 "${f##*/}" 2>/dev/null; then echo "${f##*/}"; else rm -f "$f"; fi
+    done
+}
+
+stop_everything() {
+    # Every program has left (or was killed): end whatever Wine still runs in
+    # this prefix, then the display it used.
+    wineserver -k 9>&- >/dev/null 2>&1
+    wineserver -w 9>&- >/dev/null 2>&1
+    local pid
+    if pid=$(xvfb_pid); then kill "$pid" 2>/dev/null; fi
+    rm -f "$state/xvfb.pid" "$state/display"
+}
+
+leave() {
+    lock
+    rm -f "$state/users/$$"
+    if [ -z "$(live_users)" ]; then stop_everything; fi
+    unlock
+}
+
+lock
+if ! display_alive; then
+    # Wine processes of a run that was killed may outlive their display;
+    # they go before a new one starts.
+    if [ -z "$(live_users)" ]; then stop_everything; fi
+    if ! start_display; then
+        unlock
+        exit 125
+    fi
+fi
+export DISPLAY=":$(cat "$state/display")"
+: >"$state/users/$$"
+if [ ! -f "$state/prefix-ready" ]; then
+    echo "wine-run: creating the Wine prefix $WINEPREFIX" >&2
+    rm -rf "$WINEPREFIX"
+    if ! wineboot -i 9>&- </dev/null >"$state/wineboot.log" 2>&1; then
+        echo "wine-run: wineboot failed; see $state/wineboot.log" >&2
+        unlock
+        leave
+        exit 125
+    fi
+    : >"$state/prefix-ready"
+fi
+unlock
+
+child=
+forward() {
+    [ -n "$child" ] && kill -TERM "$child" 2>/dev/null
+}
+trap forward TERM INT HUP
+
+# The program's output goes through a file, not straight to ctest: the Wine
+# processes the program starts (services, the desktop, device hosts) inherit
+# its descriptors and outlive it, and ctest would wait for them to let go of
+# its pipe. tail streams the file until the program ends.
+output=$state/output.$$
+: >"$output"
+wine "$program" "$@" 9>&- </dev/null >"$output" 2>&1 &
+child=$!
+tail -n +1 -s 0.1 -f --pid="$child" "$output" 9>&- &
+streamer=$!
+wait "$child"
+rc=$?
+# A trapped signal interrupts the first wait; collect the program's status.
+while kill -0 "$child" 2>/dev/null; do
+    wait "$child"
+    rc=$?
+done
+wait "$streamer"
+rm -f "$output"
+trap - TERM INT HUP
+
+leave
+exit $rc

@@ -1,0 +1,303 @@
+// qxtouch.dll as an application uses it: loaded with LoadLibrary, its
+// functions found with GetProcAddress, on the real window manager.
+#include "qxtouch.h"
+#include "win32_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t dllName[] = L"qxtouch.dll";
+const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
+
+struct ExportName {
+    WORD ordinal;
+    const char* name;
+};
+const ExportName exportTable[] = {
+    {1, "qxTouchGetVersion"},      {2, "qxTouchInitialize"},       {3, "qxTouchDeinitialize"},
+    {4, "qxTouchRegisterWindow"},  {5, "qxTouchUnregisterWindow"}, {6, "qxTouchDefTouchProc"},
+    {7, "qxTouchGetTouchCount"},   {8, "qxTouchGetTouches"},       {9, "qxTouchDefGestureProc"},
+    {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},
+};
+
+// The eleven functions of one loaded copy of the DLL.
+struct Library {
+    HMODULE module = nullptr;
+    decltype(&qxTouchGetVersion) getVersion = nullptr;
+    decltype(&qxTouchInitialize) initialize = nullptr;
+    decltype(&qxTouchDeinitialize) deinitialize = nullptr;
+    decltype(&qxTouchRegisterWindow) registerWindow = nullptr;
+    decltype(&qxTouchUnregisterWindow) unregisterWindow = nullptr;
+    decltype(&qxTouchDefTouchProc) defTouchProc = nullptr;
+    decltype(&qxTouchGetTouchCount) getTouchCount = nullptr;
+    decltype(&qxTouchGetTouches) getTouches = nullptr;
+    decltype(&qxTouchDefGestureProc) defGestureProc = nullptr;
+    decltype(&qxTouchGetGestureCount) getGestureCount = nullptr;
+    decltype(&qxTouchGetGestures) getGestures = nullptr;
+
+    bool load() {
+        module = LoadLibraryW(dllName);
+        if (module == nullptr) return false;
+        return find(getVersion, "qxTouchGetVersion") && find(initialize, "qxTouchInitialize") &&
+               find(deinitialize, "qxTouchDeinitialize") && find(registerWindow, "qxTouchRegisterWindow") &&
+               find(unregisterWindow, "qxTouchUnregisterWindow") && find(defTouchProc, "qxTouchDefTouchProc") &&
+               find(getTouchCount, "qxTouchGetTouchCount") && find(getTouches, "qxTouchGetTouches") &&
+               find(defGestureProc, "qxTouchDefGestureProc") && find(getGestureCount, "qxTouchGetGestureCount") &&
+               find(getGestures, "qxTouchGetGestures");
+    }
+
+    template <typename Function>
+    bool find(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        return function != nullptr;
+    }
+};
+
+// The hidden input window of this process, if there is one. Other test
+// programs share the desktop and may have one of their own.
+HWND findInputWindow() {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, inputWindowClass, nullptr)) != nullptr) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId == GetCurrentProcessId()) return window;
+    }
+    return nullptr;
+}
+
+HWND waitForInputWindow() {
+    HWND window = nullptr;
+    qxtest::waitUntil([&] { return (window = findInputWindow()) != nullptr; });
+    return window;
+}
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> windowsOfThread(DWORD threadId) {
+    std::vector<HWND> windows;
+    EnumThreadWindows(threadId, collectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::wstring classNameOf(HWND window) {
+    wchar_t name[64] = {};
+    const int length = GetClassNameW(window, name, 64);
+    return std::wstring(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+// A plain window of this thread, for registering with the library.
+class ClientWindow {
+public:
+    ClientWindow()
+        : window_(CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED, 100, 100, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr)) {}
+    ~ClientWindow() {
+        if (window_ != nullptr) DestroyWindow(window_);
+    }
+    ClientWindow(const ClientWindow&) = delete;
+    ClientWindow& operator=(const ClientWindow&) = delete;
+    HWND get() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+// Each test loads its own copy of the DLL and ends with it unloaded.
+class Dll : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetModuleHandleW(dllName), nullptr) << "an earlier test left the DLL loaded";
+        ASSERT_TRUE(library.load()) << "qxtouch.dll or one of its exports is missing, error " << GetLastError();
+    }
+    void TearDown() override {
+        if (library.module == nullptr) return;
+        EXPECT_TRUE(FreeLibrary(library.module));
+        EXPECT_EQ(GetModuleHandleW(dllName), nullptr) << "FreeLibrary left the DLL mapped";
+    }
+    Library library;
+};
+
+TEST_F(Dll, EveryExportResolvesByOrdinalAndByNameToTheSameFunction) {
+    for (const ExportName& entry : exportTable) {
+        const FARPROC byName = GetProcAddress(library.module, entry.name);
+        const FARPROC byOrdinal = GetProcAddress(library.module, MAKEINTRESOURCEA(entry.ordinal));
+        EXPECT_NE(byName, nullptr) << entry.name;
+        EXPECT_EQ(byName, byOrdinal) << entry.name << " @" << entry.ordinal;
+    }
+    EXPECT_EQ(GetProcAddress(library.module, MAKEINTRESOURCEA(12)), nullptr);
+    EXPECT_EQ(GetProcAddress(library.module, "DllMain"), nullptr);
+}
+
+TEST_F(Dll, VersionIsOneStaticStringAtEveryStage) {
+    const char* before = library.getVersion();
+    ASSERT_NE(before, nullptr);
+    EXPECT_STREQ(before, "0.14");
+    MEMORY_BASIC_INFORMATION memory{};
+    ASSERT_NE(VirtualQuery(before, &memory, sizeof(memory)), 0u);
+    EXPECT_EQ(memory.AllocationBase, static_cast<void*>(library.module)) << "the string lives in the DLL's image";
+
+    ASSERT_TRUE(library.initialize());
+    EXPECT_EQ(library.getVersion(), before);
+    library.deinitialize();
+    EXPECT_EQ(library.getVersion(), before);
+    EXPECT_STREQ(library.getVersion(), "0.14");
+}
+
+TEST_F(Dll, QueuesOfARealWindowAreRegisteredCountedFetchedAndDiscarded) {
+    ClientWindow client;
+    ASSERT_NE(client.get(), nullptr);
+    TouchPoint touches[3];
+    GestureEvent gestures[3];
+    std::memset(touches, 0xA5, sizeof(touches));
+    std::memset(gestures, 0xA5, sizeof(gestures));
+    const auto untouched = [&] {
+        for (std::size_t i = 0; i < sizeof(touches); ++i)
+            if (reinterpret_cast<const unsigned char*>(touches)[i] != 0xA5 ||
+                reinterpret_cast<const unsigned char*>(gestures)[i] != 0xA5)
+                return false;
+        return true;
+    };
+
+    // Before the start, while started and after the stop: the tables exist
+    // throughout, and with no digitizer nothing is ever queued.
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage == 0 ? "before the start" : stage == 1 ? "started" : "after the stop");
+        if (stage == 1) {
+            ASSERT_TRUE(library.initialize());
+        }
+        if (stage == 2) library.deinitialize();
+
+        EXPECT_TRUE(library.registerWindow(client.get(), false));
+        EXPECT_TRUE(library.registerWindow(client.get(), true));
+        EXPECT_EQ(library.getTouchCount(client.get()), 0u);
+        EXPECT_EQ(library.getGestureCount(client.get()), 0u);
+        EXPECT_EQ(library.getTouches(client.get(), touches, 0xFFFFFFFFu), 0u);
+        EXPECT_EQ(library.getGestures(client.get(), gestures, 3), 0u);
+        EXPECT_EQ(library.getTouches(client.get(), touches, 0), 0u);
+        library.defTouchProc(client.get());
+        library.defGestureProc(client.get());
+        library.unregisterWindow(client.get());
+        library.unregisterWindow(client.get());
+        EXPECT_EQ(library.getTouchCount(client.get()), 0u);
+        EXPECT_TRUE(untouched());
+    }
+    library.unregisterWindow(client.get());
+}
+
+TEST_F(Dll, DeinitializeReportsWhetherThereWasAThreadToWaitFor) {
+    EXPECT_FALSE(library.deinitialize()) << "never started";
+    ASSERT_TRUE(library.initialize());
+    EXPECT_TRUE(library.initialize()) << "already started";
+    EXPECT_TRUE(library.deinitialize());
+}
+
+TEST_F(Dll, HiddenInputWindowExistsOnlyWhileStarted) {
+    ASSERT_EQ(findInputWindow(), nullptr);
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr) << "no window of class TEST_M_TOUCH appeared";
+
+    const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+    EXPECT_NE(threadId, GetCurrentThreadId()) << "the window belongs to the library's own thread";
+    EXPECT_EQ(classNameOf(window), inputWindowClass);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE, 0);
+    const std::vector<HWND> threadWindows = windowsOfThread(threadId);
+    EXPECT_NE(std::find(threadWindows.begin(), threadWindows.end(), window), threadWindows.end());
+
+    EXPECT_TRUE(library.deinitialize());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(findInputWindow(), nullptr);
+    for (HWND remaining : windowsOfThread(threadId)) EXPECT_NE(classNameOf(remaining), inputWindowClass);
+}
+
+TEST_F(Dll, DeviceReportReachesTheDebugger) {
+    qxtest::DebugOutputCapture output;
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr);
+    const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+    // Wine has no touch-screen digitizer, so the report is its summary line
+    // alone, written before the window was made.
+    EXPECT_EQ(output.textsFromThread(inputThread), std::vector<std::string>{"Found 0 digitizers.\n"});
+    library.deinitialize();
+}
+
+TEST_F(Dll, FiftyStartStopCycles) {
+    const qxtest::Watchdog watchdog("fifty start/stop cycles", 60000);
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(library.initialize());
+        ASSERT_NE(waitForInputWindow(), nullptr);
+        ASSERT_TRUE(library.deinitialize());
+        ASSERT_EQ(findInputWindow(), nullptr);
+    }
+}
+
+TEST_F(Dll, StopRightAfterStartNeverWaitsForever) {
+    // The stop may come before the input thread has its window; it must
+    // reach the thread all the same.
+    const qxtest::Watchdog watchdog("a stop right after a start", 30000);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(library.initialize());
+        EXPECT_TRUE(library.deinitialize());
+        EXPECT_EQ(findInputWindow(), nullptr);
+    }
+}
+
+TEST_F(Dll, UnloadsAfterAStop) {
+    ASSERT_TRUE(library.initialize());
+    ASSERT_NE(waitForInputWindow(), nullptr);
+    ASSERT_TRUE(library.deinitialize());
+    // TearDown checks that FreeLibrary unmaps the DLL.
+}
+
+// ------------------------------------------------ unloading while started
+// These may hang or end the process, so each runs in a child process with a
+// bound.
+
+enum ChildExit : int {
+    childOk = 0,
+    childLoadFailed = 10,
+    childNoWindow = 11,
+    childFreeFailed = 12,
+};
+
+QXTEST_CHILD_SCENARIO(freeWhileStarted) {
+    Library library;
+    if (!library.load()) return childLoadFailed;
+    if (!library.initialize() || waitForInputWindow() == nullptr) return childNoWindow;
+    if (!FreeLibrary(library.module)) return childFreeFailed;
+    return childOk;
+}
+
+QXTEST_CHILD_SCENARIO(exitWhileStarted) {
+    Library library;
+    if (!library.load()) return childLoadFailed;
+    if (!library.initialize() || waitForInputWindow() == nullptr) return childNoWindow;
+    return childOk;  // the process exits with the input thread running
+}
+
+TEST(DllUnload, FreeLibraryWhileStartedReturns) {
+    const qxtest::ChildResult child = qxtest::runChildScenario("freeWhileStarted", 30000);
+    ASSERT_TRUE(child.finished) << "the child hung";
+    EXPECT_EQ(child.exitCode, static_cast<DWORD>(childOk));
+}
+
+TEST(DllUnload, ProcessExitWhileStartedEndsTheProcess) {
+    const qxtest::ChildResult child = qxtest::runChildScenario("exitWhileStarted", 30000);
+    ASSERT_TRUE(child.finished) << "the child hung";
+    EXPECT_EQ(child.exitCode, static_cast<DWORD>(childOk));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A reader for the parts of a 32-bit PE image that say what a DLL offers and
+// what it needs: its export directory and the names of the DLLs it imports.
+// It reads bytes only (no loader involved), checking every offset and size
+// against the file before it reads, so a damaged file gives an error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+struct PeExport {
+    std::uint32_t ordinal;  // biased by the directory's base
+    std::string name;       // empty for an export by ordinal only
+    std::uint32_t rva;      // address of the function; 0 for an unused slot
+    bool forwarded;         // the address points into the export directory (a forwarder string)
+};
+
+struct PeImage {
+    std::uint16_t machine = 0;
+    std::uint16_t characteristics = 0;
+    std::string exportName;  // the name the export directory gives the DLL
+    std::uint32_t ordinalBase = 0;
+    std::vector<PeExport> exports;             // one per export address table slot, in ordinal order
+    std::vector<std::string> imports;          // DLL names of the import directory, in order
+    std::vector<std::string> delayedImports;  // DLL names of the delay-load directory
+};
+
+// False, with a reason in `error`, when the bytes are not a well-formed PE32
+// image as far as these directories go.
+bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& image, std::string& error);
+
+}  // namespace qxtest

@@ -1,0 +1,153 @@
+#include "win32_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace qxtest {
+
+// ---------------------------------------------------------------- Watchdog
+
+Watchdog::Watchdog(const char* what, DWORD timeoutMs)
+    : what_(what), timeoutMs_(timeoutMs), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_(nullptr) {
+    thread_ = CreateThread(nullptr, 0, &Watchdog::watch, this, 0, nullptr);
+}
+
+Watchdog::~Watchdog() {
+    SetEvent(done_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(done_);
+}
+
+DWORD WINAPI Watchdog::watch(LPVOID raw) {
+    auto* self = static_cast<Watchdog*>(raw);
+    if (WaitForSingleObject(self->done_, self->timeoutMs_) == WAIT_TIMEOUT) {
+        std::fprintf(stderr, "FAILED: %s did not finish within %lu ms\n", self->what_,
+                     static_cast<unsigned long>(self->timeoutMs_));
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return 0;
+}
+
+// ------------------------------------------------------ DebugOutputCapture
+
+namespace {
+
+CRITICAL_SECTION captureLock;
+std::vector<DebugOutputCapture::Line>* capturedLines = nullptr;
+
+struct CaptureLockInit {
+    CaptureLockInit() { InitializeCriticalSection(&captureLock); }
+} captureLockInit;
+
+}  // namespace
+
+DebugOutputCapture::DebugOutputCapture() : handle_(nullptr) {
+    EnterCriticalSection(&captureLock);
+    capturedLines = new std::vector<Line>();
+    LeaveCriticalSection(&captureLock);
+    handle_ = AddVectoredExceptionHandler(1, &DebugOutputCapture::handler);
+}
+
+DebugOutputCapture::~DebugOutputCapture() {
+    RemoveVectoredExceptionHandler(handle_);
+    EnterCriticalSection(&captureLock);
+    delete capturedLines;
+    capturedLines = nullptr;
+    LeaveCriticalSection(&captureLock);
+}
+
+LONG CALLBACK DebugOutputCapture::handler(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    // Parameters: the length of the text including its terminator, then its address.
+    if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2) {
+        const auto length = static_cast<std::size_t>(record->ExceptionInformation[0]);
+        const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+        EnterCriticalSection(&captureLock);
+        if (capturedLines != nullptr && text != nullptr && length > 0)
+            capturedLines->push_back(Line{GetCurrentThreadId(), std::string(text, length - 1)});
+        LeaveCriticalSection(&captureLock);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::vector<DebugOutputCapture::Line> DebugOutputCapture::lines() const {
+    EnterCriticalSection(&captureLock);
+    std::vector<Line> copy = capturedLines != nullptr ? *capturedLines : std::vector<Line>();
+    LeaveCriticalSection(&captureLock);
+    return copy;
+}
+
+std::vector<std::string> DebugOutputCapture::textsFromThread(DWORD threadId) const {
+    std::vector<std::string> texts;
+    for (const Line& line : lines())
+        if (line.threadId == threadId) texts.push_back(line.text);
+    return texts;
+}
+
+std::vector<std::string> DebugOutputCapture::texts() const {
+    std::vector<std::string> texts;
+    for (const Line& line : lines()) texts.push_back(line.text);
+    return texts;
+}
+
+// -------------------------------------------------------- child processes
+
+namespace {
+
+const char childOption[] = "--qxtouch-child=";
+
+std::map<std::string, ChildScenario>& scenarios() {
+    static std::map<std::string, ChildScenario> table;
+    return table;
+}
+
+}  // namespace
+
+ChildScenarioRegistrar::ChildScenarioRegistrar(const char* name, ChildScenario scenario) {
+    scenarios()[name] = scenario;
+}
+
+ChildResult runChildScenario(const char* name, DWORD timeoutMs) {
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return ChildResult{false, 0};
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --qxtouch-child=";
+    for (const char* c = name; *c != '\0'; ++c) commandLine += static_cast<wchar_t>(*c);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return ChildResult{false, GetLastError()};
+    CloseHandle(process.hThread);
+    ChildResult result{true, 0};
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        result.finished = false;
+    }
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
+bool childScenarioRequested(int argc, char** argv, int* exitCode) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], childOption, sizeof(childOption) - 1) != 0) continue;
+        const std::string name = argv[i] + sizeof(childOption) - 1;
+        const auto found = scenarios().find(name);
+        if (found == scenarios().end()) {
+            std::fprintf(stderr, "no child scenario %s\n", name.c_str());
+            *exitCode = 2;
+        } else {
+            *exitCode = found->second();
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qxtest

@@ -1,0 +1,88 @@
+// Helpers shared by the test programs that run under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+// The real system has no idle hook to wait on: things another thread does
+// (the input thread creating its window) are polled for, with a bound.
+template <typename Condition>
+bool waitUntil(Condition condition, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(2);
+    }
+}
+
+// Ends the whole program with a message when the scope it guards has not
+// finished after timeoutMs: a hang in the library fails the test at once
+// instead of stalling the run until ctest's own timeout.
+class Watchdog {
+public:
+    Watchdog(const char* what, DWORD timeoutMs);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static DWORD WINAPI watch(LPVOID self);
+    const char* what_;
+    DWORD timeoutMs_;
+    HANDLE done_;
+    HANDLE thread_;
+};
+
+// Debugger output as an attached debugger would see it. OutputDebugStringA
+// raises DBG_PRINTEXCEPTION_C before anything else; a vectored handler sees
+// it first, on the thread that wrote, and lets it go on to the system.
+class DebugOutputCapture {
+public:
+    struct Line {
+        DWORD threadId;
+        std::string text;
+    };
+
+    DebugOutputCapture();
+    ~DebugOutputCapture();
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    std::vector<Line> lines() const;
+    std::vector<std::string> textsFromThread(DWORD threadId) const;
+    std::vector<std::string> texts() const;
+
+private:
+    static LONG CALLBACK handler(EXCEPTION_POINTERS* exception);
+    void* handle_;
+};
+
+// Child processes: a test runs this same program again with
+// --qxtouch-child=<scenario>; main() then runs that scenario alone and exits
+// with its result. Scenarios are for what may hang or end the process.
+using ChildScenario = int (*)();
+struct ChildScenarioRegistrar {
+    ChildScenarioRegistrar(const char* name, ChildScenario scenario);
+};
+#define QXTEST_CHILD_SCENARIO(name)                                                       \
+    static int childScenario_##name();                                                    \
+    static const ::qxtest::ChildScenarioRegistrar childScenarioRegistrar_##name(#name,    \
+                                                                                 childScenario_##name); \
+    static int childScenario_##name()
+
+struct ChildResult {
+    bool finished;      // false: still running after the bound; it was terminated
+    DWORD exitCode;
+};
+ChildResult runChildScenario(const char* name, DWORD timeoutMs);
+
+// Called by main(): runs the scenario named on the command line, if any.
+bool childScenarioRequested(int argc, char** argv, int* exitCode);
+
+}  // namespace qxtest
