@@ -1,4 +1,5 @@
-// What a client pays to fetch its records: the lock, the look-up and the copy.
+// What a client pays for its records: queued under the lock as routing does,
+// then fetched (look-up and copy), and counted among many windows.
 #include "api/client_registry.h"
 #include "api/touch_manager.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-void BM_FetchTouches(benchmark::State& state) {
+void BM_QueueAndFetchTouches(benchmark::State& state) {
     CQXTouchManager manager;
     const os::WindowHandle window{0x10010};
     const auto batch = static_cast<std::uint32_t>(state.range(0));
@@ -26,7 +27,7 @@ void BM_FetchTouches(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_FetchTouches)->Arg(1)->Arg(10)->Arg(256);
+BENCHMARK(BM_QueueAndFetchTouches)->Arg(1)->Arg(10)->Arg(256);
 
 void BM_TouchCountAmongManyWindows(benchmark::State& state) {
     CQXTouchManager manager;

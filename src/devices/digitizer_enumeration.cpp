@@ -99,11 +99,13 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
     if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
         return false;
     }
-    if (count > SIZE_MAX / sizeof(os::RawInputDeviceList) - 1) {
+    // On the 32-bit platform the room's size could wrap for an absurd count.
+    const std::uint64_t roomBytes = (std::uint64_t{count} + 1) * sizeof(os::RawInputDeviceList);
+    if (roomBytes > SIZE_MAX) {
         return false;
     }
     // Room for at least one entry, so that an empty list is a real buffer too.
-    const CQXHeapBuffer room((count + std::size_t{1}) * sizeof(os::RawInputDeviceList));
+    const CQXHeapBuffer room(static_cast<std::size_t>(roomBytes));
     if (!room) {
         return false;
     }
