@@ -254,11 +254,11 @@ TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
 
 Bytes block(std::uint32_t type, os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
             const Bytes& reports) {
-    Bytes bytes(24);
-    const std::uint32_t words[6] = {type, static_cast<std::uint32_t>(24 + reports.size()), os::handleValue(device),
+    Bytes bytes(24 + reports.size());
+    const std::uint32_t words[6] = {type, static_cast<std::uint32_t>(bytes.size()), os::handleValue(device),
                                     os::rimInputSink, sizeHid, count};
     std::memcpy(bytes.data(), words, sizeof(words));
-    bytes.insert(bytes.end(), reports.begin(), reports.end());
+    std::copy(reports.begin(), reports.end(), bytes.begin() + 24);
     return bytes;
 }
 

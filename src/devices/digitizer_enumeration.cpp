@@ -40,6 +40,18 @@ std::string readDeviceName(os::DeviceHandle device) {
     return std::string(text, ::strnlen(text, chars));
 }
 
+// The vendor alone tells which decoder takes a digitizer's reports.
+DigitizerFamily familyOf(std::uint32_t vendorId) {
+    switch (vendorId) {
+        case vendor0596:
+            return Family0596;
+        case vendor0EEF:
+            return Family0EEF;
+        default:
+            return FamilyNone;
+    }
+}
+
 // Where the digitizer of this identity lies; false for a digitizer that is
 // not placed on any monitor.
 bool mappingRow(const DigitizerInfo& info, std::int32_t& y) {
@@ -81,17 +93,6 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
 }
 
 }  // namespace
-
-DigitizerFamily familyOf(std::uint32_t vendorId) {
-    switch (vendorId) {
-        case vendor0596:
-            return Family0596;
-        case vendor0EEF:
-            return Family0EEF;
-        default:
-            return FamilyNone;
-    }
-}
 
 bool enumerateDigitizers(CQXTouchManager& manager) {
     manager.deviceTable.clear();

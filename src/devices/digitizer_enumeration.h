@@ -10,6 +10,3 @@ bool enumerateDigitizers(CQXTouchManager& manager);
 // True when the device is in the table, after one re-enumeration (and a new
 // device report) when it was not.
 bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device);
-
-// The family and monitor point of a digitizer follow from its identity alone.
-DigitizerFamily familyOf(std::uint32_t vendorId);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace {
+
 // std::to_string is used rather than a stream: a stream follows the global
 // locale, which an application may have set to one with digit grouping.
 
@@ -24,6 +26,8 @@ std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     line += info.isPrimary ? " primary\n" : "\n";
     return line;
 }
+
+}  // namespace
 
 void reportDigitizers(const CQXTouchManager& manager) {
     try {

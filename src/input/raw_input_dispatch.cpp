@@ -25,8 +25,6 @@ ReportDecoder decoderOf(DigitizerFamily family, const ReportDecoders& table) {
 
 }  // namespace
 
-const ReportDecoders& libraryDecoders() { return decoders; }
-
 void useReportDecoders(const ReportDecoders* table) { active.store(table != nullptr ? table : &decoders); }
 
 const ReportDecoders& activeReportDecoders() { return *active.load(); }

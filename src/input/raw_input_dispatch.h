@@ -15,9 +15,6 @@ struct ReportDecoders {
     ReportDecoder family0EEF;
 };
 
-// The library's own decoders.
-const ReportDecoders& libraryDecoders();
-
 // `block` holds `filled` bytes of a RAWINPUT as read. Every report of a
 // batched block goes to the decoder in order, each as its own pass; only
 // reports that lie wholly inside the bytes read are handed on.
