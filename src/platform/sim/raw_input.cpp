@@ -24,7 +24,7 @@ DeviceRecord* findDeviceLocked(State& s, os::DeviceHandle device) {
     return it == s.devices.end() ? nullptr : &*it;
 }
 
-// Takes the spec by value: a device plugged during a seam call is moved in,
+// Takes the device description by value: a device plugged during a seam call is moved in,
 // never copied, so that the call allocates nothing with operator new.
 os::DeviceHandle plugLocked(State& s, DeviceSpec spec) {
     os::DeviceHandle handle{s.nextDeviceValue};
