@@ -15,16 +15,8 @@ namespace {
 const wchar_t dllName[] = L"qxtouch.dll";
 const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
-struct ExportName {
-    WORD ordinal;
-    const char* name;
-};
-const ExportName exportTable[] = {
-    {1, "qxTouchGetVersion"},      {2, "qxTouchInitialize"},       {3, "qxTouchDeinitialize"},
-    {4, "qxTouchRegisterWindow"},  {5, "qxTouchUnregisterWindow"}, {6, "qxTouchDefTouchProc"},
-    {7, "qxTouchGetTouchCount"},   {8, "qxTouchGetTouches"},       {9, "qxTouchDefGestureProc"},
-    {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},
-};
+using qxtest::ExportName;
+using qxtest::exportTable;
 
 // The eleven functions of one loaded copy of the DLL.
 struct Library {

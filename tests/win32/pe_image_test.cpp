@@ -1,5 +1,6 @@
 // The export and import tables of qxtouch.dll, read from the file itself.
 #include "pe_image.h"
+#include "win32_test_support.h"
 
 #include <windows.h>
 
@@ -62,16 +63,7 @@ TEST_F(DllFile, IsA32BitDll) {
 }
 
 TEST_F(DllFile, ExportsExactlyTheElevenFunctionsByNameAndOrdinal) {
-    struct Expected {
-        std::uint32_t ordinal;
-        const char* name;
-    };
-    const Expected expected[] = {
-        {1, "qxTouchGetVersion"},      {2, "qxTouchInitialize"},     {3, "qxTouchDeinitialize"},
-        {4, "qxTouchRegisterWindow"},  {5, "qxTouchUnregisterWindow"}, {6, "qxTouchDefTouchProc"},
-        {7, "qxTouchGetTouchCount"},   {8, "qxTouchGetTouches"},     {9, "qxTouchDefGestureProc"},
-        {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},
-    };
+    const auto& expected = qxtest::exportTable;
     EXPECT_EQ(image.exportName, "qxtouch.dll");
     EXPECT_EQ(image.ordinalBase, 1u);
     ASSERT_EQ(image.exports.size(), 11u);

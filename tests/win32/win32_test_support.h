@@ -9,6 +9,18 @@
 
 namespace qxtest {
 
+// The DLL's export table as applications rely on it: names and ordinals.
+struct ExportName {
+    WORD ordinal;
+    const char* name;
+};
+inline constexpr ExportName exportTable[] = {
+    {1, "qxTouchGetVersion"},      {2, "qxTouchInitialize"},       {3, "qxTouchDeinitialize"},
+    {4, "qxTouchRegisterWindow"},  {5, "qxTouchUnregisterWindow"}, {6, "qxTouchDefTouchProc"},
+    {7, "qxTouchGetTouchCount"},   {8, "qxTouchGetTouches"},       {9, "qxTouchDefGestureProc"},
+    {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},
+};
+
 // The real system has no idle hook to wait on: things another thread does
 // (the input thread creating its window) are polled for, with a bound.
 template <typename Condition>
