@@ -1,7 +1,10 @@
 // The input thread on the simulated desktop: its window and registration,
-// its setup failures, the teardown, and how raw input reaches the decoders.
+// its setup failures, the teardown, and how raw input reaches the decoders
+// (seen in the touches that a window covering the screen receives).
 #include "input/input_thread.h"
 #include "input/raw_input_dispatch.h"
+#include "platform/sim/raw_input_block.h"
+#include "platform/sim/scenario/reports.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -11,10 +14,10 @@
 
 namespace {
 
-using qxtest::DecoderCall;
 using qxtest::DesktopTest;
-using qxtest::RecordingDecoders;
-using Bytes = std::vector<std::uint8_t>;
+using scenario::Bytes;
+using scenario::encodeReport0596;
+using scenario::encodeReport0EEF;
 
 const std::string reenumerating =
     "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
@@ -28,8 +31,30 @@ sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product) {
     return spec;
 }
 
-// A vendor-0x0EEF report with one touching contact (id 0 at raw 0x0123, 0x0456).
+// A vendor-0x0EEF report with one touching contact (number 0 at raw 0x0123, 0x0456).
 const Bytes report0EEF{0x01, 0x01, 0x01, 0x00, 0x23, 0x01, 0x56, 0x04, 0, 0, 0, 0};
+
+// A report whose one contact, number n - 1, decodes to contact id n.
+Bytes reportOfContact(std::uint8_t id) { return encodeReport0EEF({{static_cast<std::uint8_t>(id - 1), true, 0x100, 0x100}}); }
+
+// What reached a window: device and contact id of each queued touch.
+struct Decoded {
+    os::DeviceHandle device;
+    std::int32_t contactId;
+    bool operator==(const Decoded& other) const { return device == other.device && contactId == other.contactId; }
+};
+void PrintTo(const Decoded& d, std::ostream* out) {
+    *out << "{device 0x" << std::hex << os::handleValue(d.device) << std::dec << ", contact " << d.contactId << '}';
+}
+
+std::vector<Decoded> touchesOf(CQXTouchManager& manager, os::WindowHandle window) {
+    const qxtest::TablesView view(manager);
+    std::vector<Decoded> seen;
+    const auto entry = manager.touchClients.find(window);
+    if (entry == manager.touchClients.end()) return seen;
+    for (const TouchPoint& t : entry->second.queue) seen.push_back(Decoded{os::DeviceHandle{t.device}, t.contactId});
+    return seen;
+}
 
 class InputThreadTest : public DesktopTest {
 protected:
@@ -39,6 +64,12 @@ protected:
     }
     CQXTouchManager& manager = touchManager();
     std::vector<os::WindowHandle> inputWindows() const { return desktop.windowsOfClass(L"TEST_M_TOUCH"); }
+    // A window over the whole monitor, registered for touches.
+    os::WindowHandle screenWindow() {
+        const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
+        EXPECT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), false));
+        return window;
+    }
 };
 
 TEST_F(InputThreadTest, WithoutDigitizersTheLoopStillRuns) {
@@ -127,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SetupFailure>& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     startLibrary();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
@@ -138,82 +169,87 @@ TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
                             "Found 1 digitizers.\n",
                             "1. vendor: 3823, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
                         }));
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{{Family0EEF, device, report0EEF}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
 }
 
 TEST_F(InputThreadTest, EachFamilyGoesToItsOwnDecoderAndOtherVendorsToNone) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle a = desktop.plugDevice(touchScreen(0x0596, 1));
     const os::DeviceHandle b = desktop.plugDevice(touchScreen(0x0EEF, 1));
     const os::DeviceHandle other = desktop.plugDevice(touchScreen(0x1234, 1));
     startLibrary();
     desktop.clearDebugOutput();
-    const Bytes r1(62, 0x10);
-    const Bytes r2{0x02, 0x00};
-    ASSERT_TRUE(desktop.sendReport(other, Bytes{1, 2, 3}));
-    ASSERT_TRUE(desktop.sendReport(a, r1));
-    ASSERT_TRUE(desktop.sendReport(b, r2));
+    // Each report decodes only in its own family's layout: the 62-byte one
+    // has no contact count at byte 1, the short one is too short for 0x0596.
+    const Bytes ofA = encodeReport0596(19, {{2, true, 0x100, 0x100}});
+    const Bytes ofB = reportOfContact(5);
+    ASSERT_TRUE(desktop.sendReport(other, ofB));
+    ASSERT_TRUE(desktop.sendReport(a, ofA));
+    ASSERT_TRUE(desktop.sendReport(b, ofB));
+    ASSERT_TRUE(desktop.sendReport(a, ofB));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{{Family0596, a, r1}, {Family0EEF, b, r2}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{a, 3}, {b, 5}}));
     EXPECT_EQ(output(), std::vector<std::string>{}) << "known devices need no re-enumeration";
 }
 
 TEST_F(InputThreadTest, BatchedReportsAreEachDecodedInOrder) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const Bytes first{0x01, 0x01, 0x01, 0x00, 1, 0, 1, 0, 0, 0, 0, 0};
-    const Bytes second{0x01, 0x01, 0x01, 0x00, 2, 0, 2, 0, 0, 0, 0, 0};
-    const Bytes third{0x01, 0x01, 0x00, 0x00, 3, 0, 3, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(desktop.sendReports(device, {first, second, third}));
+    ASSERT_TRUE(desktop.sendReports(device, {reportOfContact(1), reportOfContact(2), reportOfContact(3)}));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{
-                                    {Family0EEF, device, first}, {Family0EEF, device, second}, {Family0EEF, device, third}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}, {device, 2}, {device, 3}}));
+    // One notification per report: three passes, each of which queued a touch.
+    std::size_t notifications = 0;
+    for (const auto& posted : desktop.postedMessages()) notifications += posted.message == QXM_TOUCHDATA;
+    EXPECT_EQ(notifications, 3u);
 }
 
 TEST_F(InputThreadTest, HandleStillUnknownAfterReenumerationIsDropped) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     startLibrary();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     // The re-enumeration cannot read the new device's information.
     desktop.arm(sim::Fault::deviceInfo);
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), std::vector<DecoderCall>{});
+    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
     // The next report of the handle tries again, and now finds it.
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{{Family0EEF, device, report0EEF}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
     const auto lines = output();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), reenumerating), 2);
 }
 
 TEST_F(InputThreadTest, InputOfAnotherTypeIsIgnored) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     desktop.clearDebugOutput();
+    desktop.clearPostedMessages();
     ASSERT_TRUE(desktop.sendNonHidInput(device, os::rimTypeKeyboard));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), std::vector<DecoderCall>{});
+    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
     EXPECT_EQ(output(), std::vector<std::string>{});
+    EXPECT_TRUE(desktop.postedMessages().empty());
 }
 
 TEST_F(InputThreadTest, ShortReadIsReportedAndOnlyWholeReportsAreHandedOn) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     desktop.clearDebugOutput();
-    // Two reports of four bytes: 24 + 8 bytes in all; 28 read hold the first only.
-    desktop.shortenNextRawInputRead(28);
-    ASSERT_TRUE(desktop.sendReports(device, {Bytes{1, 2, 3, 4}, Bytes{5, 6, 7, 8}}));
+    // Two reports of twelve bytes: 24 + 24 bytes in all; 40 read hold the first only.
+    desktop.shortenNextRawInputRead(40);
+    ASSERT_TRUE(desktop.sendReports(device, {reportOfContact(1), reportOfContact(2)}));
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(output(), std::vector<std::string>{shortRead});
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{{Family0EEF, device, Bytes{1, 2, 3, 4}}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
 }
 
 TEST_F(InputThreadTest, ReadShorterThanTheHeaderExaminesNothing) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     startLibrary();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     desktop.clearDebugOutput();
@@ -222,28 +258,30 @@ TEST_F(InputThreadTest, ReadShorterThanTheHeaderExaminesNothing) {
     ASSERT_TRUE(desktop.waitUntilIdle());
     // Not even the unknown handle was looked at.
     EXPECT_EQ(output(), std::vector<std::string>{shortRead});
-    EXPECT_EQ(decoders.calls(), std::vector<DecoderCall>{});
+    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
 }
 
 TEST_F(InputThreadTest, MessageWhoseBufferCannotBeAllocatedIsDropped) {
-    const RecordingDecoders decoders;
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     desktop.arm(sim::Fault::heapAlloc);
-    ASSERT_TRUE(desktop.sendReport(device, Bytes{1}));
-    ASSERT_TRUE(desktop.sendReport(device, Bytes{2}));
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(decoders.calls(), (std::vector<DecoderCall>{{Family0EEF, device, Bytes{2}}}));
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 2}}));
 }
 
 TEST_F(InputThreadTest, InputBehindTheStopMessageIsNeverDecoded) {
-    const RecordingDecoders decoders;
+    screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    ASSERT_TRUE(os::postMessageW(manager.inputWindow.load(), QXM_STOPINPUT, 0, 0));
+    desktop.clearPostedMessages();
+    const os::WindowHandle input = manager.inputWindow.load();
+    ASSERT_TRUE(os::postMessageW(input, QXM_STOPINPUT, 0, 0));
     desktop.sendReport(device, report0EEF);  // may find the window gone already
     EXPECT_TRUE(qxTouchDeinitialize());
-    EXPECT_EQ(decoders.calls(), std::vector<DecoderCall>{});
+    for (const auto& posted : desktop.postedMessages()) EXPECT_NE(posted.message, QXM_TOUCHDATA);
 }
 
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
@@ -252,69 +290,83 @@ TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
 
 // ------------------------------------------------- blocks handed to dispatch
 
-Bytes block(std::uint32_t type, os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
-            const Bytes& reports) {
-    Bytes bytes(24 + reports.size());
-    const std::uint32_t words[6] = {type, static_cast<std::uint32_t>(bytes.size()), os::handleValue(device),
-                                    os::rimInputSink, sizeHid, count};
-    std::memcpy(bytes.data(), words, sizeof(words));
-    std::copy(reports.begin(), reports.end(), bytes.begin() + 24);
-    return bytes;
-}
-
 struct BlockCase {
-    const char* what;
+    const char* name;
     std::uint32_t type;
     std::uint32_t sizeHid;
     std::uint32_t count;
-    Bytes reports;
+    std::vector<Bytes> reports;
     std::size_t filled;  // bytes of the block that were read; 0: all
-    std::vector<Bytes> decoded;
+    std::vector<std::int32_t> decoded;  // contact ids that reached the window
 };
 
-class DispatchTest : public DesktopTest, public ::testing::WithParamInterface<BlockCase> {};
+// The manager is the test's own, fed by dispatchRawInput directly.
+class DispatchTest : public DesktopTest, public ::testing::WithParamInterface<BlockCase> {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        window = makeWindow(os::Rect{0, 0, 1920, 1080});
+        DigitizerInfo& info = local.deviceTable[device];
+        info.family = Family0EEF;
+        info.monitorRect = os::Rect{0, 0, 1920, 1080};
+        local.touchClients[window];
+    }
+    void dispatch(const Bytes& block, std::size_t filled) { dispatchRawInput(local, block.data(), filled); }
+
+    const os::DeviceHandle device{0x10};
+    CQXTouchManager local;
+    os::WindowHandle window{};
+};
 
 TEST_P(DispatchTest, HandsOnOnlyWholeReports) {
     const BlockCase& c = GetParam();
-    const os::DeviceHandle device{0x10};
-    CQXTouchManager local;
-    local.deviceTable[device].family = Family0EEF;
-    const RecordingDecoders decoders;
-    const Bytes bytes = block(c.type, device, c.sizeHid, c.count, c.reports);
-    dispatchRawInput(local, bytes.data(), c.filled != 0 ? c.filled : bytes.size(), decoders.table());
-    std::vector<DecoderCall> expected;
-    for (const auto& r : c.decoded) {
-        expected.push_back(DecoderCall{Family0EEF, device, r});
+    Bytes joined;
+    for (const Bytes& r : c.reports) joined.insert(joined.end(), r.begin(), r.end());
+    Bytes block;
+    if (c.type == os::rimTypeHid) {
+        sim::buildRawHidBlock(block, device, os::rimInputSink, c.sizeHid, c.count, joined.data(), joined.size());
+    } else {
+        sim::buildRawInputBlock(block, c.type, device, os::rimInputSink, joined.data(), joined.size());
     }
-    EXPECT_EQ(decoders.calls(), expected);
+    dispatch(block, c.filled != 0 ? c.filled : block.size());
+    std::vector<Decoded> expected;
+    for (std::int32_t id : c.decoded) expected.push_back(Decoded{device, id});
+    EXPECT_EQ(touchesOf(local, window), expected);
 }
 
+const std::vector<Bytes> oneReport{reportOfContact(1)};
+const std::vector<Bytes> threeReports{reportOfContact(1), reportOfContact(2), reportOfContact(3)};
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DispatchTest,
+    Blocks, DispatchTest,
     ::testing::Values(
-        BlockCase{"one report", os::rimTypeHid, 3, 1, {1, 2, 3}, 0, {{1, 2, 3}}},
-        BlockCase{"three batched", os::rimTypeHid, 2, 3, {1, 2, 3, 4, 5, 6}, 0, {{1, 2}, {3, 4}, {5, 6}}},
-        BlockCase{"a count beyond the bytes", os::rimTypeHid, 2, 5, {1, 2, 3, 4}, 0, {{1, 2}, {3, 4}}},
-        BlockCase{"a count of 0", os::rimTypeHid, 2, 0, {1, 2}, 0, {}},
-        BlockCase{"a report size beyond the bytes", os::rimTypeHid, 10, 1, {1, 2, 3, 4}, 0, {}},
-        BlockCase{"a report size of 0", os::rimTypeHid, 0, 4, {1, 2, 3, 4}, 0, {}},
-        BlockCase{"a count times size that overflows 32 bits", os::rimTypeHid, 0x80000000u, 2,
-                  {1, 2, 3, 4, 5, 6, 7, 8}, 0, {}},
-        BlockCase{"a huge count of one-byte reports", os::rimTypeHid, 1, 0xFFFFFFFFu, {7, 8}, 0, {{7}, {8}}},
-        BlockCase{"the header only", os::rimTypeHid, 2, 1, {1, 2}, 16, {}},
-        BlockCase{"one size field short", os::rimTypeHid, 2, 1, {1, 2}, 23, {}},
-        BlockCase{"input of another type", os::rimTypeMouse, 2, 1, {1, 2}, 0, {}}),
-    [](const ::testing::TestParamInfo<BlockCase>& param) { return "case" + std::to_string(param.index); });
+        BlockCase{"OneReport", os::rimTypeHid, 12, 1, oneReport, 0, {1}},
+        BlockCase{"ThreeBatched", os::rimTypeHid, 12, 3, threeReports, 0, {1, 2, 3}},
+        BlockCase{"CountBeyondTheBytes", os::rimTypeHid, 12, 5, threeReports, 0, {1, 2, 3}},
+        BlockCase{"CountZero", os::rimTypeHid, 12, 0, oneReport, 0, {}},
+        BlockCase{"ReportSizeBeyondTheBytes", os::rimTypeHid, 20, 1, oneReport, 0, {}},
+        BlockCase{"ReportSizeZero", os::rimTypeHid, 0, 4, oneReport, 0, {}},
+        BlockCase{"CountTimesSizeOverflows32Bits", os::rimTypeHid, 0x80000000u, 2, threeReports, 0, {}},
+        BlockCase{"HugeCount", os::rimTypeHid, 12, 0xFFFFFFFFu, threeReports, 0, {1, 2, 3}},
+        BlockCase{"HeaderOnly", os::rimTypeHid, 12, 1, oneReport, 16, {}},
+        BlockCase{"OneSizeFieldShort", os::rimTypeHid, 12, 1, oneReport, 23, {}},
+        BlockCase{"SecondReportCutShort", os::rimTypeHid, 12, 2, threeReports, 24 + 12 + 11, {1}},
+        BlockCase{"InputOfAnotherType", os::rimTypeMouse, 12, 1, oneReport, 0, {}}),
+    [](const ::testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DesktopTest, DispatchIgnoresKnownDevicesOfOtherVendors) {
     const os::DeviceHandle device{0x10};
     CQXTouchManager local;
-    local.deviceTable[device].family = FamilyNone;
-    const RecordingDecoders decoders;
-    const Bytes bytes = block(os::rimTypeHid, device, 2, 1, {1, 2});
-    dispatchRawInput(local, bytes.data(), bytes.size(), decoders.table());
-    EXPECT_EQ(decoders.calls(), std::vector<DecoderCall>{});
+    DigitizerInfo& info = local.deviceTable[device];
+    info.family = FamilyNone;
+    info.monitorRect = os::Rect{0, 0, 1920, 1080};
+    const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
+    local.touchClients[window];
+    const Bytes block = sim::rawHidBlock(device, {reportOfContact(1)});
+    dispatchRawInput(local, block.data(), block.size());
+    EXPECT_EQ(touchesOf(local, window), std::vector<Decoded>{});
     EXPECT_EQ(local.deviceTable.size(), 1u);
+    EXPECT_TRUE(desktop.postedMessages().empty());
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "test_support.h"
 
-#include "input/input_thread.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <ostream>
 
 // ---------------------------------------------------------------- allocation
 namespace {
@@ -53,7 +50,6 @@ void DesktopTest::SetUp() {
 
 void DesktopTest::TearDown() {
     qxTouchDeinitialize();
-    useReportDecoders(nullptr);
     // Registrations made by the test die with it.
     auto& manager = touchManager();
     const CQXGuardLock lock(manager.guard, os::infinite);
@@ -79,47 +75,6 @@ void DesktopTest::addPrimaryMonitor() {
 void DesktopTest::startLibrary() {
     ASSERT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
-}
-
-// --------------------------------------------------------- recording decoders
-namespace {
-std::mutex recordLock;
-std::vector<DecoderCall> recorded;
-
-void record(DigitizerFamily family, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
-    const std::lock_guard<std::mutex> hold(recordLock);
-    recorded.push_back(DecoderCall{family, device, std::vector<std::uint8_t>(report, report + size)});
-}
-void record0596(CQXTouchManager&, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
-    record(Family0596, device, report, size);
-}
-void record0EEF(CQXTouchManager&, os::DeviceHandle device, const std::uint8_t* report, std::uint32_t size) {
-    record(Family0EEF, device, report, size);
-}
-const ReportDecoders recordingTable{&record0596, &record0EEF};
-}  // namespace
-
-RecordingDecoders::RecordingDecoders() {
-    {
-        const std::lock_guard<std::mutex> hold(recordLock);
-        recorded.clear();
-    }
-    useReportDecoders(&recordingTable);
-}
-RecordingDecoders::~RecordingDecoders() { useReportDecoders(nullptr); }
-
-std::vector<DecoderCall> RecordingDecoders::calls() const {
-    const std::lock_guard<std::mutex> hold(recordLock);
-    return recorded;
-}
-const ReportDecoders& RecordingDecoders::table() const { return recordingTable; }
-
-void PrintTo(const DecoderCall& call, std::ostream* out) {
-    *out << "{family " << call.family << ", device 0x" << std::hex << os::handleValue(call.device) << ", bytes";
-    for (auto b : call.report) {
-        *out << ' ' << static_cast<int>(b);
-    }
-    *out << std::dec << '}';
 }
 
 }  // namespace qxtest

@@ -1,9 +1,8 @@
 // Shared pieces of the host tests: a fixture on a fresh simulated desktop,
-// handle conversions, recording decoders and allocation failure.
+// handle conversions and allocation failure.
 #pragma once
 
 #include "api/touch_manager.h"
-#include "input/raw_input_dispatch.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
@@ -39,31 +38,6 @@ protected:
     void startLibrary();
     // The debugger output, one entry per call.
     std::vector<std::string> output() const { return desktop.debugOutput(); }
-};
-
-// One call of a decoder, as recorded.
-struct DecoderCall {
-    DigitizerFamily family;
-    os::DeviceHandle device;
-    std::vector<std::uint8_t> report;
-
-    bool operator==(const DecoderCall& other) const {
-        return family == other.family && device == other.device && report == other.report;
-    }
-};
-void PrintTo(const DecoderCall& call, std::ostream* out);
-
-// Decoders that only record what they were given. Installed while the object
-// lives.
-class RecordingDecoders {
-public:
-    RecordingDecoders();
-    ~RecordingDecoders();
-    RecordingDecoders(const RecordingDecoders&) = delete;
-    RecordingDecoders& operator=(const RecordingDecoders&) = delete;
-
-    std::vector<DecoderCall> calls() const;
-    const ReportDecoders& table() const;
 };
 
 // Makes operator new fail (throw std::bad_alloc) on the calling thread for

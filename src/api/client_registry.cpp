@@ -68,7 +68,7 @@ std::uint32_t fetchFrom(CQXTouchManager& manager, Table& table, os::WindowHandle
         return 0;
     }
     std::copy_n(queue.begin(), n, records);
-    queue.erase(queue.begin(), queue.begin() + n);
+    queue.popFront(n);
     return n;
 }
 

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "qxtouch.h"
-
-#include <deque>
+#include "support/fifo.h"
 
 struct TouchClient {
-    std::deque<TouchPoint> queue;  // oldest first; no length limit
+    TQXFifo<TouchPoint> queue;  // oldest first; no length limit
 
     // Empty again without allocating, so that re-registering cannot fail
     // halfway.

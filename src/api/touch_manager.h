@@ -6,15 +6,12 @@
 #include "platform/os.h"
 #include "routing/gesture_client.h"
 #include "support/guard_lock.h"
+#include "support/flat_set.h"
 #include "support/handle.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <set>
-
-// Tells the input thread's message loop to end.
-constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
 class CQXTouchManager {
 public:
@@ -34,9 +31,9 @@ public:
     CQXThread inputThread;
     CQXFastGuard guard;  // protects touchClients and gestureClients
     std::map<os::WindowHandle, TouchClient> touchClients;
-    std::set<os::WindowHandle> touchNotifySet;  // input thread only
+    TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
-    std::set<os::WindowHandle> gestureNotifySet;  // input thread only
+    TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
 
     // A stop asked for before the input window exists cannot be posted; the
     // thread looks here before it enters its message loop.

@@ -1,5 +1,7 @@
-// Decoders of the two digitizer report families. Each takes the bytes of one
-// HID report (report id first) and runs the whole pipeline for it.
+// The entry points of the two digitizer report families. Each takes the
+// bytes of one HID report (report id first, `size` bytes as the system gave
+// them) and runs the whole pipeline for it: contacts, routing, gesture
+// tracks, classification and notifications.
 #pragma once
 
 #include "api/touch_manager.h"

@@ -1,18 +1,14 @@
 #include "devices/digitizer_enumeration.h"
 
+#include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
 #include "devices/display_mapping.h"
 #include "support/heap_buffer.h"
-#include "support/qx_string.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-constexpr std::uint16_t usagePageDigitizer = 0x0D;
-constexpr std::uint16_t usageTouchScreen = 0x04;
-constexpr std::uint32_t product0504 = 0x0504;
 
 // The monitor row of digitizers placed on the second screen: the first row
 // below a primary monitor 1080 pixels high.
@@ -40,34 +36,6 @@ std::string readDeviceName(os::DeviceHandle device) {
     return std::string(text, ::strnlen(text, chars));
 }
 
-// The vendor alone tells which decoder takes a digitizer's reports.
-DigitizerFamily familyOf(std::uint32_t vendorId) {
-    switch (vendorId) {
-        case vendor0596:
-            return Family0596;
-        case vendor0EEF:
-            return Family0EEF;
-        default:
-            return FamilyNone;
-    }
-}
-
-// Where the digitizer of this identity lies; false for a digitizer that is
-// not placed on any monitor.
-bool mappingRow(const DigitizerInfo& info, std::int32_t& y) {
-    switch (info.family) {
-        case Family0EEF:
-            y = mapDigitizerToDisplay(TQXString<char>(info.deviceName)) ? secondScreenY : 0;
-            return true;
-        case Family0596:
-            y = info.productId == product0504 ? secondScreenY : 0;
-            return true;
-        case FamilyNone:
-            return false;
-    }
-    return false;
-}
-
 void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
     os::RidDeviceInfo deviceInfo{};
     deviceInfo.size = sizeof(deviceInfo);
@@ -82,12 +50,13 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
     info.vendorId = deviceInfo.hid.vendorId;
     info.productId = deviceInfo.hid.productId;
     info.versionNumber = deviceInfo.hid.versionNumber;
-    info.family = familyOf(info.vendorId);
-    std::int32_t y = 0;
-    if (mappingRow(info, y)) {
+    // Digitizers of other vendors are known, so that their reports are
+    // recognised and ignored, but placed on no monitor.
+    if (const DigitizerFamilyTraits* traits = traitsOfVendor(info.vendorId)) {
+        info.family = traits->family;
         // Whatever was filled before a failure stays: the transform works
         // with the zeros of the rest.
-        mapToMonitor(y, info);
+        mapToMonitor(traits->onSecondScreen(info) ? secondScreenY : 0, info);
     }
     manager.deviceTable.insert_or_assign(device, std::move(info));
 }

@@ -8,15 +8,12 @@
 #include <set>
 #include <string>
 
-// Selects the report decoder of a digitizer.
+// Selects the report decoder of a digitizer (devices/digitizer_family.h).
 enum DigitizerFamily : std::int32_t {
     FamilyNone = 0,  // touch screens of other vendors: their reports are ignored
     Family0596 = 1,  // vendor 0x0596
     Family0EEF = 2,  // vendor 0x0EEF
 };
-
-constexpr std::uint32_t vendor0596 = 0x0596;
-constexpr std::uint32_t vendor0EEF = 0x0EEF;
 
 struct DigitizerInfo {
     std::uint32_t vendorId = 0;

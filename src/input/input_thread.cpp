@@ -1,18 +1,16 @@
 #include "input/input_thread.h"
 
 #include "devices/digitizer_enumeration.h"
+#include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"
 
 #include <algorithm>
 
-const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
-
 namespace {
 
-constexpr std::uint16_t usagePageDigitizer = 0x0D;
-constexpr std::uint16_t usageTouchScreen = 0x04;
+const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
 // The class is registered for the library's own module, so that it can never
 // collide with a class of the application; registration, window creation and
@@ -67,7 +65,7 @@ void handleInput(CQXTouchManager& manager, os::LParam lParam) {
     // Only what was read is looked at, and never more than the buffer holds.
     const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
     try {
-        dispatchRawInput(manager, buffer.as<std::uint8_t>(), filled, activeReportDecoders());
+        dispatchRawInput(manager, buffer.as<std::uint8_t>(), filled);
     } catch (...) {
         // Out of memory while the report was handled: the report is lost,
         // the window and the thread go on.
@@ -75,8 +73,6 @@ void handleInput(CQXTouchManager& manager, os::LParam lParam) {
     void* const blocks[1] = {buffer.get()};
     os::defRawInputProc(blocks, 1, sizeof(os::RawInputHeader));
 }
-
-}  // namespace
 
 bool createInputWindow(CQXTouchManager& manager) {
     os::WndClassEx windowClass{};
@@ -99,6 +95,8 @@ bool createInputWindow(CQXTouchManager& manager) {
     os::setWindowLongW(window, os::gwlUserData, reinterpret_cast<os::LongPtr>(&manager));
     return true;
 }
+
+}  // namespace
 
 void runInputThread(CQXTouchManager& manager) {
     if (!enumerateDigitizers(manager)) {

@@ -6,16 +6,13 @@
 
 #include <cstdint>
 
-// Class of the hidden raw-input window.
-extern const wchar_t inputWindowClass[];
+// Tells the input thread's message loop to end.
+constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
 // The thread routine; the parameter is the manager. Returns 0.
 std::uint32_t inputThreadEntry(void* parameter);
 
-// The whole life of the input thread.
+// The whole life of the input thread, up to its teardown.
 void runInputThread(CQXTouchManager& manager);
-
-// Registers the window class and creates the input window.
-bool createInputWindow(CQXTouchManager& manager);
 
 os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam);

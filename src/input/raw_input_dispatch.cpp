@@ -1,36 +1,11 @@
 #include "input/raw_input_dispatch.h"
 
-#include "decode/report_decoders.h"
 #include "devices/digitizer_enumeration.h"
+#include "devices/digitizer_family.h"
 
-#include <atomic>
 #include <cstring>
 
-namespace {
-
-const ReportDecoders decoders{&decodeReport0596, &decodeReport0EEF};
-std::atomic<const ReportDecoders*> active{&decoders};
-
-ReportDecoder decoderOf(DigitizerFamily family, const ReportDecoders& table) {
-    switch (family) {
-        case Family0596:
-            return table.family0596;
-        case Family0EEF:
-            return table.family0EEF;
-        case FamilyNone:
-            return nullptr;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void useReportDecoders(const ReportDecoders* table) { active.store(table != nullptr ? table : &decoders); }
-
-const ReportDecoders& activeReportDecoders() { return *active.load(); }
-
-void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::size_t filled,
-                      const ReportDecoders& table) {
+void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::size_t filled) {
     if (filled < sizeof(os::RawInputHeader)) {
         return;
     }
@@ -58,10 +33,10 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
         if (entry == manager.deviceTable.end()) {
             return;
         }
-        const ReportDecoder decode = decoderOf(entry->second.family, table);
-        if (decode == nullptr) {
+        const DigitizerFamilyTraits* traits = traitsOf(entry->second.family);
+        if (traits == nullptr) {
             return;  // a touch screen of another vendor: known, but not ours to decode
         }
-        decode(manager, header.device, report, hid.sizeHid);
+        traits->decode(manager, header.device, report, hid.sizeHid);
     }
 }

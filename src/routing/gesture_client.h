@@ -3,9 +3,9 @@
 #pragma once
 
 #include "qxtouch.h"
+#include "support/fifo.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -14,9 +14,12 @@
 using ContactTrack = std::vector<TouchPoint>;
 
 struct GestureClient {
-    std::set<std::int32_t> openGestures;            // ids with a begin queued and no end yet
-    std::deque<GestureEvent> queue;                 // oldest first; no length limit
-    std::map<std::int32_t, ContactTrack> tracks;    // by contact id
+    std::set<std::int32_t> openGestures;  // ids with a begin queued and no end yet
+    TQXFifo<GestureEvent> queue;          // oldest first; no length limit
+    // By contact id. A classified track is emptied rather than erased, so
+    // that the contact's next samples reuse its storage; an empty track
+    // holds nothing to classify.
+    std::map<std::int32_t, ContactTrack> tracks;
 
     void clear() noexcept {
         openGestures.clear();

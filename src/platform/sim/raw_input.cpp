@@ -1,5 +1,6 @@
 // Raw input of the simulated desktop: devices, registrations, the RAWINPUT
 // blocks behind WM_INPUT and the queries that read them.
+#include "platform/sim/raw_input_block.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ constexpr std::uint32_t headerSize = sizeof(os::RawInputHeader);  // 16
 constexpr std::uint32_t rawMouseSize = 24;     // RAWMOUSE of the 32-bit platform
 constexpr std::uint32_t rawKeyboardSize = 16;  // RAWKEYBOARD
 constexpr std::uint32_t deviceInfoSize = sizeof(os::RidDeviceInfo);  // 32
-
-void put32(SysVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 DeviceRecord* findDeviceLocked(State& s, os::DeviceHandle device) {
     auto it = std::find_if(s.devices.begin(), s.devices.end(),
@@ -47,9 +44,10 @@ SysVector<const DeviceRecord*> listedDevicesLocked(State& s) {
     return listed;
 }
 
-// Makes one RAWINPUT block of `type` from `device` with `body` after the
-// header and queues its WM_INPUT for the registered target.
-bool deliverLocked(State& s, os::DeviceHandle device, std::uint32_t type, const SysVector<std::uint8_t>& body) {
+// Queues the WM_INPUT of a block from `device` for the window registered for
+// the device's usage; `build` makes the block for the wParam it will carry.
+template <class Build>
+bool deliverLocked(State& s, os::DeviceHandle device, Build build) {
     const DeviceRecord* d = findDeviceLocked(s, device);
     if (d == nullptr) return false;
     auto reg = std::find_if(s.registrations.begin(), s.registrations.end(), [d](const os::RawInputDevice& r) {
@@ -60,13 +58,8 @@ bool deliverLocked(State& s, os::DeviceHandle device, std::uint32_t type, const 
     if (target == nullptr) return false;
     const std::uint32_t wParam = (reg->flags & os::ridevInputSink) != 0 ? os::rimInputSink : os::rimInput;
 
-    SysVector<std::uint8_t> block(headerSize + body.size());
-    put32(block, 0, type);
-    put32(block, 4, static_cast<std::uint32_t>(block.size()));
-    put32(block, 8, os::handleValue(device));
-    put32(block, 12, wParam);
-    std::copy(body.begin(), body.end(), block.begin() + headerSize);
-
+    SysVector<std::uint8_t> block;
+    build(block, wParam);
     std::uint32_t handle = s.nextRawInputValue;
     s.nextRawInputValue += 2;
     s.rawBlocks.emplace(handle, std::move(block));
@@ -74,13 +67,11 @@ bool deliverLocked(State& s, os::DeviceHandle device, std::uint32_t type, const 
     return true;
 }
 
-SysVector<std::uint8_t> rawHidBody(std::uint32_t sizeHid, std::uint32_t count, const std::uint8_t* bytes,
-                                   std::size_t length) {
-    SysVector<std::uint8_t> body(sizeof(os::RawHid) + length);
-    put32(body, 0, sizeHid);
-    put32(body, 4, count);
-    if (length != 0) std::memcpy(body.data() + sizeof(os::RawHid), bytes, length);
-    return body;
+bool deliverHidLocked(State& s, os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
+                      const std::uint8_t* reports, std::size_t length) {
+    return deliverLocked(s, device, [&](SysVector<std::uint8_t>& block, std::uint32_t wParam) {
+        sim::buildRawHidBlock(block, device, wParam, sizeHid, count, reports, length);
+    });
 }
 
 }  // namespace
@@ -298,9 +289,10 @@ bool Desktop::sendReports(os::DeviceHandle device, const std::vector<std::vector
         while (last < reports.size() && reports[last].size() == reports[first].size()) ++last;
         SysVector<std::uint8_t> bytes;
         for (std::size_t i = first; i < last; ++i) bytes.insert(bytes.end(), reports[i].begin(), reports[i].end());
-        auto body = rawHidBody(static_cast<std::uint32_t>(reports[first].size()),
-                               static_cast<std::uint32_t>(last - first), bytes.data(), bytes.size());
-        if (!deliverLocked(s, device, os::rimTypeHid, body)) return false;
+        if (!deliverHidLocked(s, device, static_cast<std::uint32_t>(reports[first].size()),
+                              static_cast<std::uint32_t>(last - first), bytes.data(), bytes.size())) {
+            return false;
+        }
         first = last;
     }
     return true;
@@ -314,14 +306,17 @@ bool Desktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, st
                               const std::vector<std::uint8_t>& bytes) {
     State& s = state();
     Lock lock(s.mutex);
-    return deliverLocked(s, device, os::rimTypeHid, rawHidBody(sizeHid, count, bytes.data(), bytes.size()));
+    return deliverHidLocked(s, device, sizeHid, count, bytes.data(), bytes.size());
 }
 
 bool Desktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
     State& s = state();
     Lock lock(s.mutex);
     std::size_t bodySize = type == os::rimTypeMouse ? rawMouseSize : type == os::rimTypeKeyboard ? rawKeyboardSize : 0;
-    return deliverLocked(s, device, type, SysVector<std::uint8_t>(bodySize, 0));
+    const SysVector<std::uint8_t> body(bodySize, 0);
+    return deliverLocked(s, device, [&](SysVector<std::uint8_t>& block, std::uint32_t wParam) {
+        sim::buildRawInputBlock(block, type, device, wParam, body.data(), body.size());
+    });
 }
 
 void Desktop::shortenNextRawInputRead(std::uint32_t bytes) {

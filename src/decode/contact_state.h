@@ -1,0 +1,12 @@
+// Down, move or up, from whether the contact is active on its digitizer and
+// whether its slot says lifted. The one rule of both report families.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+// Returns TOUCH_DOWN, TOUCH_MOVE or TOUCH_UP and updates `active`. A lifted
+// slot of a contact that is not active is a down: the firmware's first
+// report of a quick tap may already be its last. Throws std::bad_alloc when
+// a down cannot be remembered; `active` is then unchanged.
+std::int32_t nextContactState(std::set<std::int32_t>& active, std::int32_t contactId, bool lifted);

@@ -1,0 +1,149 @@
+#include "platform/sim/scenario/catalogue.h"
+
+#include "decode/screen_transform.h"
+
+#include <stdexcept>
+
+namespace scenario {
+namespace {
+
+sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product, const char* path) {
+    sim::DeviceSpec spec;
+    spec.vendorId = vendor;
+    spec.productId = product;
+    spec.versionNumber = 0x0100;
+    spec.name = path;
+    return spec;
+}
+
+// No capture of these panels is at hand: their samples are written from the
+// report layouts the decoders read, and say so.
+const char* const fromLayout0EEF = "built from the vendor-0x0EEF layout: tip, number, x, y little-endian per 10-byte slot";
+const char* const fromLayout0596 = "built from the vendor-0x0596 layout: 62 bytes, count in the last byte";
+
+std::vector<Digitizer> build() {
+    std::vector<Digitizer> all;
+    all.push_back(Digitizer{
+        "panel0EEF",
+        touchScreen(0x0EEF, 0x7200, "\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+        Family0EEF,
+        {Layout::report0EEF},
+        false,
+        {
+            {"one finger down at the centre", fromLayout0EEF, encodeReport0EEF({{0, true, 0x07FF, 0x07FF}})},
+            {"two fingers", fromLayout0EEF,
+             encodeReport0EEF({{0, true, 0x0100, 0x0200}, {1, true, 0x0E00, 0x0D00}})},
+            {"the first finger lifted", fromLayout0EEF, encodeReport0EEF({{0, false, 0x0100, 0x0200}})},
+        },
+    });
+    all.push_back(Digitizer{
+        "panel0596",
+        touchScreen(0x0596, 0x0500, "\\\\?\\HID#VID_0596&PID_0500&MI_00#8&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+        Family0596,
+        {Layout::report0596Id16, Layout::report0596Id19, Layout::report0596Id22},
+        false,
+        {
+            {"report 16, one finger", fromLayout0596, encodeReport0596(16, {{0, true, 0x4000, 0x4000}})},
+            {"report 19, two fingers", fromLayout0596,
+             encodeReport0596(19, {{0, true, 0x1000, 0x2000}, {1, true, 0x6000, 0x5000}})},
+            {"report 22, one finger lifted", fromLayout0596, encodeReport0596(22, {{0, false, 0x8000, 0x8000}})},
+        },
+    });
+    all.push_back(Digitizer{
+        "panel0596SecondScreen",
+        touchScreen(0x0596, 0x0504, "\\\\?\\HID#VID_0596&PID_0504&MI_00#8&3c4d5e6f&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+        Family0596,
+        {Layout::report0596Id16, Layout::report0596Id19, Layout::report0596Id22},
+        true,
+        {
+            {"report 19, one finger", fromLayout0596, encodeReport0596(19, {{0, true, 0x4000, 0x4000}})},
+        },
+    });
+    all.push_back(Digitizer{
+        "otherVendor",
+        touchScreen(0x1234, 0x0001, "\\\\?\\HID#VID_1234&PID_0001#9&4d5e6f70&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+        FamilyNone,
+        {},
+        false,
+        {
+            {"a report the library must ignore", "made up: any bytes", Bytes{0x01, 0x01, 0x01, 0x00, 0x10, 0x00, 0x10, 0x00}},
+        },
+    });
+    return all;
+}
+
+sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary) {
+    sim::MonitorSpec spec;
+    spec.deviceName = name;
+    spec.rect = rect;
+    spec.primary = primary;
+    return spec;
+}
+
+}  // namespace
+
+const std::vector<Digitizer>& catalogue() {
+    static const std::vector<Digitizer> all = build();
+    return all;
+}
+
+std::vector<Digitizer> decodedDigitizers() {
+    std::vector<Digitizer> decoded;
+    for (const Digitizer& d : catalogue()) {
+        if (d.family != FamilyNone) decoded.push_back(d);
+    }
+    return decoded;
+}
+
+const Digitizer& digitizerNamed(const std::string& name) {
+    for (const Digitizer& d : catalogue()) {
+        if (name == d.name) return d;
+    }
+    throw std::invalid_argument("no digitizer named " + name);
+}
+
+MonitorLayout singleMonitor() {
+    return {"single", {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true)}};
+}
+
+MonitorLayout stackedMonitors() {
+    return {"stacked",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true), monitor(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false)}};
+}
+
+MonitorLayout monitorLeftOfPrimary() {
+    return {"leftOfPrimary",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true), monitor(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false)}};
+}
+
+const std::vector<MonitorLayout>& monitorLayouts() {
+    static const std::vector<MonitorLayout> all = {singleMonitor(), stackedMonitors(), monitorLeftOfPrimary()};
+    return all;
+}
+
+void addMonitors(const MonitorLayout& layout) {
+    for (const sim::MonitorSpec& spec : layout.monitors) sim::desktop().addMonitor(spec);
+}
+
+std::uint16_t rawForPixel(Layout layout, std::int32_t extent, std::int32_t pixels) {
+    DigitizerInfo info;
+    info.monitorRect = os::Rect{0, 0, extent, extent};
+    const std::uint32_t fullScale = layoutInfo(layout).fullScale;
+    // The transform only grows with the raw value: the first raw value that
+    // reaches the pixel is found by bisection over the 16-bit field.
+    std::uint32_t low = 0;
+    std::uint32_t high = 0xFFFF;
+    while (low < high) {
+        const std::uint32_t middle = (low + high) / 2;
+        TouchPoint point{};
+        digitizerToScreen(fullScale, middle, middle, info, point);
+        if (point.x >= pixels) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return static_cast<std::uint16_t>(low);
+}
+
+}  // namespace scenario

@@ -1,0 +1,66 @@
+// Digitizers and monitor layouts as data, for tests, tools, benchmarks and
+// fuzz targets on the simulated desktop. Host only.
+//
+// A behaviour that holds for every digitizer family is tested by running it
+// over catalogue() (or over every layout of allLayouts()), so that no family
+// is forgotten when one is added.
+#pragma once
+
+#include "devices/digitizer_info.h"
+#include "platform/sim/desktop.h"
+#include "platform/sim/scenario/reports.h"
+
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+// A report of a digitizer with a word on where its bytes come from.
+struct SampleReport {
+    const char* what;
+    const char* source;
+    Bytes bytes;
+};
+
+struct Digitizer {
+    const char* name;  // short, for test names: "panel0EEF"
+    sim::DeviceSpec device;
+    DigitizerFamily family;
+    std::vector<Layout> layouts;  // the report layouts it sends
+    // Whether the library places it on the second screen (the monitor row
+    // at y 1080) without any registry setting.
+    bool secondScreen;
+    std::vector<SampleReport> samples;
+};
+
+// Every digitizer the kit knows: one of each family and the vendor-0x0596
+// panel of the second screen, and a touch screen of another vendor that the
+// library must leave alone.
+const std::vector<Digitizer>& catalogue();
+// The digitizers of the two families the library decodes.
+std::vector<Digitizer> decodedDigitizers();
+const Digitizer& digitizerNamed(const std::string& name);
+
+// Monitor layouts. Each is a list of monitors in the order they are added.
+struct MonitorLayout {
+    const char* name;
+    std::vector<sim::MonitorSpec> monitors;
+};
+// 1920 x 1080 at (0, 0), primary.
+MonitorLayout singleMonitor();
+// The primary monitor and a second 1920 x 1080 one below it at (0, 1080):
+// the two screens the library's placement rule knows.
+MonitorLayout stackedMonitors();
+// The primary monitor and a second one to its left, at negative x.
+MonitorLayout monitorLeftOfPrimary();
+const std::vector<MonitorLayout>& monitorLayouts();
+
+// Adds the layout's monitors to the simulated desktop.
+void addMonitors(const MonitorLayout& layout);
+
+// The smallest raw value that the library's transform places `pixels` or
+// more from the near edge of an axis `extent` pixels long: what a test
+// writes in a report to touch a given pixel.
+std::uint16_t rawForPixel(Layout layout, std::int32_t extent, std::int32_t pixels);
+
+}  // namespace scenario

@@ -1,0 +1,54 @@
+// Report bytes of the two digitizer families, written from their layouts,
+// and the layouts themselves as data. Host only, for tests, tools,
+// benchmarks and fuzz targets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The report layouts the library decodes.
+enum class Layout {
+    report0EEF,    // vendor 0x0EEF: count at byte 1, 10-byte slots from byte 2, full scale 4095
+    report0596Id16,  // vendor 0x0596, 62 bytes: 10 slots of 6, lifted status 4, y at 4, full scale 0x8000
+    report0596Id19,  // 6 slots of 10, as many as the count says, lifted status 4, y at 4, full scale 0x8000
+    report0596Id22,  // 4 slots of 15, lifted status 2, y at 6, full scale 0x10000
+};
+
+// One contact slot as a report carries it.
+struct Contact {
+    std::uint8_t number;  // contact number in the slot; the library's contact id is one more
+    bool touching;        // false: the slot says lifted
+    std::uint16_t rawX;
+    std::uint16_t rawY;
+};
+
+struct LayoutInfo {
+    Layout layout;
+    const char* name;            // "0EEF", "0596-16", ...
+    std::uint32_t fullScale;     // of both axes
+    std::uint32_t slots;         // most slots one report holds
+    std::uint8_t highestNumber;  // highest contact number the library accepts
+};
+const LayoutInfo& layoutInfo(Layout layout);
+const std::vector<Layout>& allLayouts();
+
+// A report of the layout holding `contacts` in its first slots. The count
+// byte says how many contacts there are, unless `count` is given (a report
+// whose count disagrees with its slots). Family-1 slots say touching with
+// status 1 and lifted with the layout's lifted status.
+Bytes encodeReport(Layout layout, const std::vector<Contact>& contacts, int count = -1);
+
+// Family 0x0596 reports are always 62 bytes; a family 0x0EEF report is as
+// long as its slots need.
+Bytes encodeReport0EEF(const std::vector<Contact>& contacts, int count = -1);
+Bytes encodeReport0596(std::uint8_t reportId, const std::vector<Contact>& contacts, int count = -1);
+
+// Report bytes as text, "01 02 ff", for messages and recordings.
+std::string hexOf(const Bytes& bytes);
+
+}  // namespace scenario

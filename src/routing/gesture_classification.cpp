@@ -1,0 +1,4 @@
+#include "routing/gesture_classification.h"
+
+// Placeholder until the classifier lands.
+void classifyGestures(CQXTouchManager&) {}

@@ -1,0 +1,56 @@
+#include "routing/gesture_tracks.h"
+
+#include "routing/window_hit.h"
+
+namespace {
+
+// Only a stroke this window has seen can be closed by an up elsewhere.
+bool strokeOpenIn(const GestureClient& client, std::int32_t contactId) {
+    const auto track = client.tracks.find(contactId);
+    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(contactId) != 0;
+}
+
+// When memory runs out the sample is dropped; the track keeps what it had.
+void append(GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
+            const TouchPoint& contact) noexcept {
+    const os::Point at = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y});
+    TouchPoint sample = contact;
+    sample.x = at.x;
+    sample.y = at.y;
+    try {
+        ContactTrack& track = client.tracks[contact.contactId];
+        if ((contact.state & TOUCH_DOWN) != 0) {
+            track.clear();  // keeps the storage
+        }
+        track.push_back(sample);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    const os::Point point{contact.x, contact.y};
+    if (contact.state == TOUCH_UP) {
+        for (auto& [window, client] : manager.gestureClients) {
+            if (window != under && !strokeOpenIn(client, contact.contactId)) {
+                continue;
+            }
+            const os::Rect rect = windowRectOf(window);
+            if (liesOver(window, rect, under, point) || strokeOpenIn(client, contact.contactId)) {
+                append(client, window, rect, contact);
+            }
+        }
+        return;
+    }
+    // A down or a move belongs to the one window under the point.
+    const auto entry = manager.gestureClients.find(under);
+    if (entry == manager.gestureClients.end()) {
+        return;
+    }
+    const os::Rect rect = windowRectOf(under);
+    if (liesOver(under, rect, under, point)) {
+        append(entry->second, under, rect, contact);
+    }
+}

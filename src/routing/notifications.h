@@ -1,0 +1,10 @@
+// Telling client windows that records wait for them.
+#pragma once
+
+#include "api/touch_manager.h"
+
+// Posts QXM_TOUCHDATA to every window marked in touchNotifySet, then
+// QXM_GESTUREDATA to every window in gestureNotifySet, each in ascending
+// handle order, and empties both sets. A failed post is not retried: the
+// records stay queued. Takes no lock; input thread only.
+void notifyClients(CQXTouchManager& manager);

@@ -1,0 +1,49 @@
+#include "routing/touch_routing.h"
+
+#include "routing/window_hit.h"
+
+namespace {
+
+// Queues the contact for the window in its clamped client coordinates and
+// marks the window. When memory runs out the record is dropped, and a window
+// is marked exactly when it has a new record.
+void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& client, const os::Rect& windowRect,
+             const TouchPoint& contact) noexcept {
+    const os::Point at = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y});
+    TouchPoint record = contact;
+    record.x = at.x;
+    record.y = at.y;
+    bool marked = false;
+    try {
+        marked = manager.touchNotifySet.insert(window);
+        client.queue.push_back(record);
+    } catch (...) {
+        if (marked) {
+            manager.touchNotifySet.erase(window);
+        }
+    }
+}
+
+}  // namespace
+
+void routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    const os::Point point{contact.x, contact.y};
+    if (contact.state == TOUCH_UP) {
+        for (auto& [window, client] : manager.touchClients) {
+            deliver(manager, window, client, windowRectOf(window), contact);
+        }
+        return;
+    }
+    // A down or a move belongs to the one window under the point, so only
+    // that window is looked at: the cost stays the same however many
+    // windows are registered.
+    const auto entry = manager.touchClients.find(under);
+    if (entry == manager.touchClients.end()) {
+        return;
+    }
+    const os::Rect rect = windowRectOf(under);
+    if (liesOver(under, rect, under, point)) {
+        deliver(manager, under, entry->second, rect, contact);
+    }
+}

@@ -1,0 +1,36 @@
+#include "routing/window_hit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+os::WindowHandle windowUnderPoint(os::Point point) {
+    const os::WindowHandle under = os::windowFromPoint(point);
+    if (under == os::nullWindow) {
+        return under;
+    }
+    const auto style = static_cast<std::uint32_t>(os::getWindowLongW(under, os::gwlStyle));
+    return (style & os::wsChild) != 0 ? os::getAncestor(under, os::gaRoot) : under;
+}
+
+os::Rect windowRectOf(os::WindowHandle window) {
+    os::Rect rect{0, 0, 0, 0};
+    os::getWindowRect(window, &rect);
+    return rect;
+}
+
+bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point) {
+    return under == window && os::ptInRect(&windowRect, point);
+}
+
+os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point) {
+    os::Point client = point;
+    os::screenToClient(window, &client);
+    // 64-bit extents: a rectangle from a broken window manager may span more
+    // than 32 bits can hold.
+    const std::int64_t width = std::int64_t{windowRect.right} - windowRect.left;
+    const std::int64_t height = std::int64_t{windowRect.bottom} - windowRect.top;
+    const auto clamp = [](std::int32_t value, std::int64_t extent) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max<std::int64_t>(extent, 0)));
+    };
+    return os::Point{clamp(client.x, width), clamp(client.y, height)};
+}

@@ -1,0 +1,25 @@
+// Where a contact lands: the window under a screen point, and the point in
+// a window's client coordinates. Touch routing and the gesture tracks make
+// the same test.
+#pragma once
+
+#include "platform/os.h"
+
+// The window that owns the point: WindowFromPoint's answer, or for a child
+// window (a control) the top-level window that holds it, so that a touch on
+// a button reaches the application's registered window. A registered child
+// window is therefore never under a point.
+os::WindowHandle windowUnderPoint(os::Point point);
+
+// The window rectangle in screen coordinates; zeroed for a window that is
+// gone, so that nothing lies over it and an up reaches it at 0, 0.
+os::Rect windowRectOf(os::WindowHandle window);
+
+// True when the contact lies over `window`: it is the window under the point
+// and the point is inside its window rectangle, right and bottom edges out.
+bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point);
+
+// The point in the window's client coordinates, limited to 0 ... the
+// extents of its window rectangle (frame included, both bounds in), so that
+// a point on the caption or the frame still lands on the window's edge.
+os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point);

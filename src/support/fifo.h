@@ -1,0 +1,65 @@
+// A first-in first-out queue of plain records that keeps its storage.
+//
+// The client queues are filled on the input thread for every report and
+// emptied by the clients; a std::deque frees and allocates blocks as records
+// come and go, so a steady stream of touches would allocate for ever. Here
+// the records sit in one vector read from a moving front: taking records
+// only moves the front, and the storage is reused once the queue has grown
+// to what the stream needs.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+template <typename T>
+class TQXFifo {
+    static_assert(std::is_trivially_copyable<T>::value, "records are plain values");
+
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    // Throws std::bad_alloc when the queue must grow and cannot; the queue
+    // is then unchanged.
+    void push_back(const T& record) {
+        // Taken records are squeezed out before the storage grows, once they
+        // make up at least half of it; so a queue read as fast as it is
+        // filled never grows, and squeezing costs O(1) per record.
+        if (items.size() == items.capacity() && front != 0 && front * 2 >= items.size()) {
+            squeeze();
+        }
+        items.push_back(record);
+    }
+
+    std::size_t size() const noexcept { return items.size() - front; }
+    bool empty() const noexcept { return size() == 0; }
+    const T& operator[](std::size_t i) const noexcept { return items[front + i]; }
+    const_iterator begin() const noexcept { return items.begin() + static_cast<std::ptrdiff_t>(front); }
+    const_iterator end() const noexcept { return items.end(); }
+
+    // Removes the n oldest records (n at most size()).
+    void popFront(std::size_t n) noexcept {
+        front += n;
+        if (front == items.size()) {
+            clear();
+        }
+    }
+
+    // Empty, with the storage kept.
+    void clear() noexcept {
+        items.clear();
+        front = 0;
+    }
+
+private:
+    void squeeze() noexcept {
+        std::copy(items.begin() + static_cast<std::ptrdiff_t>(front), items.end(), items.begin());
+        items.resize(items.size() - front);
+        front = 0;
+    }
+
+    std::vector<T> items;
+    std::size_t front = 0;
+};

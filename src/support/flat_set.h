@@ -1,0 +1,47 @@
+// An ordered set of a few small values in one vector that keeps its storage.
+//
+// The notify sets are filled and emptied once per report; a node-based set
+// would allocate and free a node for every window on every report.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+template <typename T>
+class TQXFlatSet {
+public:
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    // True when the value was not there. Throws std::bad_alloc when the set
+    // must grow and cannot; it is then unchanged.
+    bool insert(const T& value) {
+        const auto at = std::lower_bound(items.begin(), items.end(), value);
+        if (at != items.end() && !(value < *at)) {
+            return false;
+        }
+        items.insert(at, value);
+        return true;
+    }
+
+    void erase(const T& value) noexcept {
+        const auto at = std::lower_bound(items.begin(), items.end(), value);
+        if (at != items.end() && !(value < *at)) {
+            items.erase(at);
+        }
+    }
+
+    std::size_t count(const T& value) const noexcept {
+        return std::binary_search(items.begin(), items.end(), value) ? 1 : 0;
+    }
+    std::size_t size() const noexcept { return items.size(); }
+    bool empty() const noexcept { return items.empty(); }
+    const_iterator begin() const noexcept { return items.begin(); }
+    const_iterator end() const noexcept { return items.end(); }
+
+    // Empty, with the storage kept.
+    void clear() noexcept { items.clear(); }
+
+private:
+    std::vector<T> items;  // ascending
+};
