@@ -1,0 +1,333 @@
+// Where a contact goes: touch routing, the gesture tracks and the
+// notifications, on a desktop of a few windows laid out as data.
+#include "api/client_registry.h"
+#include "routing/gesture_tracks.h"
+#include "routing/notifications.h"
+#include "routing/touch_routing.h"
+#include "routing/window_hit.h"
+#include "test_support.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+
+// The desktop, bottom of the z-order first:
+//   A       top-level (100,100)-(400,300) with an 8-pixel frame and a caption:
+//           client area (108,131)-(392,292)
+//   Button  child control of A at client (10,10)-(110,40): screen (118,141)-(218,171)
+//   B       top-level (600,100)-(800,700), 200 x 600, no frame
+//   C       top-level (300,250)-(500,350), above A where they overlap
+//   Hidden  top-level (0,0)-(50,50), not visible
+struct Layout {
+    std::map<std::string, os::WindowHandle> windows;
+    std::string nameOf(os::WindowHandle window) const {
+        for (const auto& [name, handle] : windows)
+            if (handle == window) return name;
+        return "?";
+    }
+};
+
+Layout makeLayout(sim::Desktop& desktop) {
+    Layout layout;
+    const auto make = [&](const char* name, std::uint32_t style, os::Rect rect, os::Rect client,
+                          os::WindowHandle parent) {
+        sim::WindowSpec spec;
+        spec.style = style;
+        spec.rect = rect;
+        spec.client = client;
+        spec.parent = parent;
+        layout.windows[name] = desktop.createWindow(spec);
+    };
+    make("A", os::wsVisible, {100, 100, 400, 300}, {8, 31, 292, 192}, os::nullWindow);
+    make("Button", os::wsChild | os::wsVisible, {10, 10, 110, 40}, {}, layout.windows["A"]);
+    make("B", os::wsVisible, {600, 100, 800, 700}, {}, os::nullWindow);
+    make("C", os::wsVisible, {300, 250, 500, 350}, {}, os::nullWindow);
+    make("Hidden", 0, {0, 0, 50, 50}, {}, os::nullWindow);
+    return layout;
+}
+
+struct Spot {
+    std::string window;
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t state;
+    bool operator==(const Spot& o) const { return window == o.window && x == o.x && y == o.y && state == o.state; }
+};
+void PrintTo(const Spot& s, std::ostream* out) {
+    *out << "{" << s.window << " " << s.x << "," << s.y << " state " << s.state << "}";
+}
+
+TouchPoint contactAt(std::int32_t x, std::int32_t y, std::int32_t state, std::int32_t id = 1) {
+    return TouchPoint{x, y, 0x20041u, id, state, 777};
+}
+
+class RoutingTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        layout = makeLayout(desktop);
+    }
+    os::WindowHandle operator[](const std::string& name) { return layout.windows.at(name); }
+    void route(const TouchPoint& contact) {
+        routeTouch(local, contact, windowUnderPoint(os::Point{contact.x, contact.y}));
+    }
+    void track(const TouchPoint& contact) {
+        trackGestureContact(local, contact, windowUnderPoint(os::Point{contact.x, contact.y}));
+    }
+    // Every queued touch, window by window in handle order, oldest first.
+    std::vector<Spot> queuedTouches() const {
+        std::vector<Spot> spots;
+        for (const auto& [window, client] : local.touchClients)
+            for (const TouchPoint& t : client.queue) spots.push_back(Spot{layout.nameOf(window), t.x, t.y, t.state});
+        return spots;
+    }
+    std::vector<std::string> marked(const TQXFlatSet<os::WindowHandle>& set) const {
+        std::vector<std::string> names;
+        for (os::WindowHandle w : set) names.push_back(layout.nameOf(w));
+        return names;
+    }
+    // The windows named, in handle order (which is creation order here).
+    std::vector<std::string> inHandleOrder(std::vector<std::string> names) {
+        std::sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return (*this)[a] < (*this)[b];
+        });
+        return names;
+    }
+
+    Layout layout;
+    CQXTouchManager local;
+};
+
+// ------------------------------------------------------------ touch routing
+
+struct RouteCase {
+    const char* name;
+    std::vector<std::string> registered;
+    TouchPoint contact;
+    std::vector<Spot> queued;
+};
+
+class RouteTest : public RoutingTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(RouteTest, QueuesTheContactWhereItBelongs) {
+    const RouteCase& c = GetParam();
+    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], false);
+    route(c.contact);
+    EXPECT_EQ(queuedTouches(), c.queued);
+    std::vector<std::string> receivers;
+    for (const Spot& s : c.queued) receivers.push_back(s.window);
+    EXPECT_EQ(marked(local.touchNotifySet), inHandleOrder(receivers));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, RouteTest,
+    ::testing::Values(
+        RouteCase{"DownGoesToTheWindowUnderItOnly", {"A", "B"}, contactAt(200, 250, TOUCH_DOWN), {{"A", 92, 119, TOUCH_DOWN}}},
+        RouteCase{"CaptionClampsYToZero", {"A"}, contactAt(150, 110, TOUCH_DOWN), {{"A", 42, 0, TOUCH_DOWN}}},
+        RouteCase{"LeftBorderClampsXToZero", {"A"}, contactAt(102, 200, TOUCH_MOVE), {{"A", 0, 69, TOUCH_MOVE}}},
+        RouteCase{"ChildControlReachesItsTopLevelWindow", {"A"}, contactAt(150, 150, TOUCH_DOWN),
+                  {{"A", 42, 19, TOUCH_DOWN}}},
+        RouteCase{"RegisteredChildGetsNoDown", {"Button"}, contactAt(150, 150, TOUCH_DOWN), {}},
+        RouteCase{"RegisteredChildGetsUpsInItsOwnCoordinates", {"Button"}, contactAt(150, 150, TOUCH_UP),
+                  {{"Button", 32, 9, TOUCH_UP}}},
+        RouteCase{"UpReachesEveryTouchWindowClampedIntoEach", {"A", "B"}, contactAt(200, 250, TOUCH_UP),
+                  {{"A", 92, 119, TOUCH_UP}, {"B", 0, 150, TOUCH_UP}}},
+        RouteCase{"CoveredWindowGetsNothing", {"A"}, contactAt(350, 280, TOUCH_DOWN), {}},
+        RouteCase{"WindowOnTopGetsIt", {"A", "C"}, contactAt(350, 280, TOUCH_DOWN), {{"C", 50, 30, TOUCH_DOWN}}},
+        RouteCase{"MoveOverNoRegisteredWindowIsDropped", {"A"}, contactAt(1000, 900, TOUCH_MOVE), {}},
+        RouteCase{"RightEdgeLiesOutside", {"A"}, contactAt(400, 200, TOUCH_DOWN), {}},
+        RouteCase{"BottomEdgeLiesOutside", {"B"}, contactAt(650, 700, TOUCH_MOVE), {}},
+        RouteCase{"UpOnTheRightEdgeIsQueued", {"A"}, contactAt(400, 200, TOUCH_UP), {{"A", 292, 69, TOUCH_UP}}},
+        RouteCase{"UpFarRightClampsToTheWindowWidth", {"A"}, contactAt(900, 200, TOUCH_UP), {{"A", 300, 69, TOUCH_UP}}},
+        RouteCase{"TallWindowKeepsClientY500", {"B"}, contactAt(650, 600, TOUCH_DOWN), {{"B", 50, 500, TOUCH_DOWN}}},
+        RouteCase{"UpFarBelowClampsToTheWindowHeight", {"B"}, contactAt(650, 1000, TOUCH_UP), {{"B", 50, 600, TOUCH_UP}}},
+        RouteCase{"HiddenWindowIsNeverUnderAPoint", {"Hidden"}, contactAt(10, 10, TOUCH_DOWN), {}},
+        RouteCase{"NoWindowRegistered", {}, contactAt(200, 250, TOUCH_UP), {}}),
+    [](const ::testing::TestParamInfo<RouteCase>& param) { return std::string(param.param.name); });
+
+TEST_F(RoutingTest, RecordKeepsEverythingButThePosition) {
+    registerWindow(local, (*this)["A"], false);
+    route(TouchPoint{200, 250, 0x20045u, 256, TOUCH_MOVE, 0xFFFFFFF0u});
+    const TouchPoint& queued = local.touchClients.at((*this)["A"]).queue[0];
+    EXPECT_EQ(queued.x, 92);
+    EXPECT_EQ(queued.y, 119);
+    EXPECT_EQ(queued.device, 0x20045u);
+    EXPECT_EQ(queued.contactId, 256);
+    EXPECT_EQ(queued.state, TOUCH_MOVE);
+    EXPECT_EQ(queued.tick, 0xFFFFFFF0u);
+}
+
+TEST_F(RoutingTest, ContactsOfOneReportQueueInOrderAndMarkTheWindowOnce) {
+    registerWindow(local, (*this)["A"], false);
+    route(contactAt(200, 250, TOUCH_DOWN, 1));
+    route(contactAt(210, 250, TOUCH_DOWN, 2));
+    route(contactAt(220, 250, TOUCH_DOWN, 3));
+    EXPECT_EQ(queuedTouches(), (std::vector<Spot>{{"A", 92, 119, TOUCH_DOWN}, {"A", 102, 119, TOUCH_DOWN},
+                                                  {"A", 112, 119, TOUCH_DOWN}}));
+    EXPECT_EQ(marked(local.touchNotifySet), std::vector<std::string>{"A"});
+}
+
+TEST_F(RoutingTest, DestroyedWindowGetsNoDownAndItsUpAtTheOrigin) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 500, 1200, 700};
+    const os::WindowHandle gone = desktop.createWindow(spec);
+    layout.windows["Gone"] = gone;
+    registerWindow(local, gone, false);
+    ASSERT_TRUE(os::destroyWindow(gone));
+    route(contactAt(1100, 600, TOUCH_DOWN));
+    route(contactAt(1100, 600, TOUCH_UP));
+    EXPECT_EQ(queuedTouches(), (std::vector<Spot>{{"Gone", 0, 0, TOUCH_UP}}));
+}
+
+// ------------------------------------------------------------ gesture tracks
+
+struct TrackCase {
+    const char* name;
+    std::vector<std::string> registered;
+    std::vector<TouchPoint> contacts;
+    // Samples of every track with samples, window by window in handle order,
+    // each track in ascending contact id.
+    std::vector<Spot> samples;
+};
+
+class TrackTest : public RoutingTest, public ::testing::WithParamInterface<TrackCase> {
+protected:
+    std::vector<Spot> trackedSamples() const {
+        std::vector<Spot> spots;
+        for (const auto& [window, client] : local.gestureClients)
+            for (const auto& [id, samples] : client.tracks)
+                for (const TouchPoint& s : samples)
+                    spots.push_back(Spot{layout.nameOf(window) + "#" + std::to_string(id), s.x, s.y, s.state});
+        return spots;
+    }
+};
+
+TEST_P(TrackTest, AppendsTheContactToItsTrackInTheWindowUnderIt) {
+    const TrackCase& c = GetParam();
+    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], true);
+    for (const TouchPoint& contact : c.contacts) track(contact);
+    EXPECT_EQ(trackedSamples(), c.samples);
+    EXPECT_TRUE(local.gestureNotifySet.empty()) << "tracking marks nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, TrackTest,
+    ::testing::Values(
+        TrackCase{"DownStartsATrackAndMovesAppendClamped",
+                  {"A"},
+                  {contactAt(200, 250, TOUCH_DOWN), contactAt(210, 250, TOUCH_MOVE), contactAt(150, 110, TOUCH_MOVE)},
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#1", 102, 119, TOUCH_MOVE}, {"A#1", 42, 0, TOUCH_MOVE}}},
+        TrackCase{"DownDiscardsAStrokeThatNeverEnded",
+                  {"A"},
+                  {contactAt(200, 250, TOUCH_DOWN), contactAt(210, 250, TOUCH_MOVE), contactAt(220, 260, TOUCH_DOWN)},
+                  {{"A#1", 112, 129, TOUCH_DOWN}}},
+        TrackCase{"SlideIntoAnotherWindowStartsThereWithAMove",
+                  {"A", "B"},
+                  {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE)},
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"B#1", 50, 200, TOUCH_MOVE}}},
+        TrackCase{"CoveredWindowGetsNoSample", {"A"}, {contactAt(350, 280, TOUCH_DOWN)}, {}},
+        TrackCase{"ChildControlCountsAsItsWindow", {"A"}, {contactAt(150, 150, TOUCH_DOWN)}, {{"A#1", 42, 19, TOUCH_DOWN}}},
+        TrackCase{"DownAndMoveOutsideAddNothing",
+                  {"A"},
+                  {contactAt(900, 800, TOUCH_DOWN), contactAt(901, 800, TOUCH_MOVE)},
+                  {}},
+        TrackCase{"UpOutsideClosesTheStrokeInItsWindow",
+                  {"A", "B"},
+                  {contactAt(200, 250, TOUCH_DOWN), contactAt(900, 800, TOUCH_UP)},
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#1", 300, 200, TOUCH_UP}}},
+        TrackCase{"UpOutsideEveryWindowWithoutAStrokeAddsNothing", {"A"}, {contactAt(900, 800, TOUCH_UP)}, {}},
+        TrackCase{"UpOverAnotherWindowEndsBothStrokes",
+                  {"A", "B"},
+                  {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE), contactAt(650, 310, TOUCH_UP)},
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#1", 300, 179, TOUCH_UP}, {"B#1", 50, 200, TOUCH_MOVE},
+                   {"B#1", 50, 210, TOUCH_UP}}},
+        TrackCase{"ContactsKeepTracksOfTheirOwn",
+                  {"A"},
+                  {contactAt(250, 250, TOUCH_DOWN, 2), contactAt(200, 250, TOUCH_DOWN, 1), contactAt(251, 250, TOUCH_MOVE, 2)},
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#2", 142, 119, TOUCH_DOWN}, {"A#2", 143, 119, TOUCH_MOVE}}}),
+    [](const ::testing::TestParamInfo<TrackCase>& param) { return std::string(param.param.name); });
+
+TEST_F(RoutingTest, UpOutsideClosesAnOpenGestureWhoseTrackIsEmpty) {
+    const os::WindowHandle a = (*this)["A"];
+    registerWindow(local, a, true);
+    local.gestureClients.at(a).openGestures.insert(1);
+    track(contactAt(900, 800, TOUCH_UP));
+    ASSERT_EQ(local.gestureClients.at(a).tracks.at(1).size(), 1u);
+    const TouchPoint& sample = local.gestureClients.at(a).tracks.at(1)[0];
+    EXPECT_EQ(sample.x, 300);
+    EXPECT_EQ(sample.y, 200);
+    EXPECT_EQ(sample.state, TOUCH_UP);
+}
+
+TEST_F(RoutingTest, WindowCountedWithoutRegistrationCollectsTracks) {
+    const os::WindowHandle a = (*this)["A"];
+    EXPECT_EQ(gestureCount(local, a), 0u);
+    track(contactAt(200, 250, TOUCH_DOWN));
+    EXPECT_EQ(local.gestureClients.at(a).tracks.at(1).size(), 1u);
+}
+
+// ------------------------------------------------------------ notifications
+
+std::vector<std::pair<std::string, std::uint32_t>> postsIn(const Layout& layout, const sim::Desktop& desktop) {
+    std::vector<std::pair<std::string, std::uint32_t>> posts;
+    for (const sim::PostedMessage& m : desktop.postedMessages()) posts.emplace_back(layout.nameOf(m.window), m.message);
+    return posts;
+}
+
+TEST_F(RoutingTest, OneMessagePerWindowAndReportLowerHandleFirstTouchesBeforeGestures) {
+    registerWindow(local, (*this)["A"], false);
+    registerWindow(local, (*this)["B"], false);
+    registerWindow(local, (*this)["B"], true);
+    for (int i = 0; i < 5; ++i) route(contactAt(200 + i, 250, TOUCH_MOVE));
+    route(contactAt(650, 300, TOUCH_MOVE));
+    route(contactAt(651, 300, TOUCH_MOVE));
+    local.gestureNotifySet.insert((*this)["B"]);
+    local.gestureNotifySet.insert((*this)["A"]);
+    notifyClients(local);
+    EXPECT_EQ(postsIn(layout, desktop), (std::vector<std::pair<std::string, std::uint32_t>>{
+                                            {"A", 0x470}, {"B", 0x470}, {"A", 0x471}, {"B", 0x471}}));
+    EXPECT_TRUE(local.touchNotifySet.empty());
+    EXPECT_TRUE(local.gestureNotifySet.empty());
+    // A report that queues nothing posts nothing.
+    desktop.clearPostedMessages();
+    route(contactAt(1000, 900, TOUCH_MOVE));
+    notifyClients(local);
+    EXPECT_TRUE(desktop.postedMessages().empty());
+}
+
+TEST_F(RoutingTest, WindowUnregisteredDuringTheReportStillGetsItsMessage) {
+    registerWindow(local, (*this)["A"], false);
+    route(contactAt(200, 250, TOUCH_DOWN));
+    unregisterWindow(local, (*this)["A"]);
+    notifyClients(local);
+    EXPECT_EQ(postsIn(layout, desktop), (std::vector<std::pair<std::string, std::uint32_t>>{{"A", 0x470}}));
+}
+
+TEST_F(RoutingTest, FailedPostIsNotRetriedAndTheRecordsStay) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 500, 1200, 700};
+    const os::WindowHandle gone = desktop.createWindow(spec);
+    layout.windows["Gone"] = gone;
+    registerWindow(local, gone, false);
+    route(contactAt(1100, 600, TOUCH_DOWN));
+    ASSERT_TRUE(os::destroyWindow(gone));
+    notifyClients(local);
+    const auto posted = desktop.postedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(posted[0].delivered);
+    EXPECT_TRUE(local.touchNotifySet.empty());
+    EXPECT_EQ(touchCount(local, gone), 1u);
+    desktop.clearPostedMessages();
+    notifyClients(local);
+    EXPECT_TRUE(desktop.postedMessages().empty());
+}
+
+}  // namespace
