@@ -1,0 +1,129 @@
+// Touch routing and the gesture tracks on whichever backend this build has:
+// the same window layout, the same contacts, the same records, whether the
+// window under a point, the child test and the client conversion come from
+// the simulated desktop or from the real system.
+#include "api/client_registry.h"
+#include "contract_fixture.h"
+#include "routing/gesture_tracks.h"
+#include "routing/touch_routing.h"
+#include "routing/window_hit.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using contract::ContractTest;
+
+constexpr const wchar_t* className = L"qxtouch-routing-contract";
+constexpr std::uint32_t wsPopup = 0x80000000u;
+constexpr std::uint32_t wsExTopmost = 0x00000008u;
+
+os::LResult plainProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+    return os::defWindowProcW(window, message, wParam, lParam);
+}
+
+// Borderless windows, so that the layout is the same on every backend:
+//   A       (100,200)-(400,600), with a child control at client (10,20)-(110,60)
+//   B       (500,200)-(700,300)
+//   C       (350,250)-(450,350), above A where they overlap
+class RoutingContractTest : public ContractTest {
+protected:
+    void SetUp() override {
+        ContractTest::SetUp();
+        os::WndClassEx wc{};
+        wc.size = sizeof(os::WndClassEx);
+        wc.windowProc = plainProc;
+        wc.background = os::getStockObject(os::blackBrush);
+        wc.className = className;
+        ASSERT_NE(os::registerClassExW(&wc), 0);
+        make("A", wsPopup | os::wsVisible, {100, 200, 400, 600}, os::nullWindow);
+        make("Button", os::wsChild | os::wsVisible, {10, 20, 110, 60}, windows["A"]);
+        make("B", wsPopup | os::wsVisible, {500, 200, 700, 300}, os::nullWindow);
+        make("C", wsPopup | os::wsVisible, {350, 250, 450, 350}, os::nullWindow);
+    }
+    void TearDown() override {
+        for (const char* name : {"C", "B", "A"}) os::destroyWindow(windows[name]);
+        os::unregisterClassW(className, os::nullModule);
+    }
+    void make(const char* name, std::uint32_t style, os::Rect r, os::WindowHandle parent) {
+        const std::uint32_t exStyle = parent == os::nullWindow ? wsExTopmost : 0;
+        windows[name] = os::createWindowExW(exStyle, className, L"", style, r.left, r.top, r.right - r.left,
+                                            r.bottom - r.top, parent, 0, os::nullModule, nullptr);
+        ASSERT_NE(windows[name], os::nullWindow) << name;
+    }
+    std::string nameOf(os::WindowHandle window) const {
+        for (const auto& [name, handle] : windows)
+            if (handle == window) return name;
+        return "?";
+    }
+
+    std::map<std::string, os::WindowHandle> windows;
+    CQXTouchManager manager;
+};
+
+struct Queued {
+    std::string window;
+    std::int32_t x;
+    std::int32_t y;
+    bool operator==(const Queued& o) const { return window == o.window && x == o.x && y == o.y; }
+};
+void PrintTo(const Queued& q, std::ostream* out) { *out << "{" << q.window << " " << q.x << "," << q.y << "}"; }
+
+struct RouteCase {
+    const char* what;
+    std::vector<const char*> registered;
+    os::Point point;
+    std::int32_t state;
+    std::vector<Queued> queued;  // in the order of the windows' handles
+};
+
+TEST_F(RoutingContractTest, ContactsLandWhereTheWindowsAre) {
+    const RouteCase cases[] = {
+        {"a down over A", {"A", "B"}, {150, 300}, TOUCH_DOWN, {{"A", 50, 100}}},
+        {"a down on A's child control", {"A"}, {150, 240}, TOUCH_DOWN, {{"A", 50, 40}}},
+        {"a registered child gets no down", {"Button"}, {150, 240}, TOUCH_DOWN, {}},
+        {"a registered child gets ups in its own coordinates", {"Button"}, {150, 240}, TOUCH_UP, {{"Button", 40, 20}}},
+        {"an up reaches every window, clamped into each", {"A", "B"}, {150, 300}, TOUCH_UP,
+         {{"A", 50, 100}, {"B", 0, 100}}},
+        {"a point covered by another window", {"A"}, {380, 300}, TOUCH_DOWN, {}},
+        {"the window on top", {"A", "C"}, {380, 300}, TOUCH_MOVE, {{"C", 30, 50}}},
+        {"the right edge lies outside", {"A"}, {400, 300}, TOUCH_DOWN, {}},
+        {"an up on the right edge", {"A"}, {400, 300}, TOUCH_UP, {{"A", 300, 100}}},
+        {"an up far off clamps to the extents", {"A"}, {1000, 1000}, TOUCH_UP, {{"A", 300, 400}}},
+    };
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.touchClients.clear();
+        manager.touchNotifySet.clear();
+        for (const char* name : c.registered) registerWindow(manager, windows[name], false);
+        const TouchPoint contact{c.point.x, c.point.y, 0x100, 1, c.state, 1234};
+        routeTouch(manager, contact, windowUnderPoint(c.point));
+        std::vector<Queued> queued;
+        for (const auto& [window, client] : manager.touchClients)
+            for (const TouchPoint& t : client.queue) queued.push_back(Queued{nameOf(window), t.x, t.y});
+        std::vector<Queued> expected = c.queued;
+        std::sort(expected.begin(), expected.end(),
+                  [this](const Queued& a, const Queued& b) { return windows[a.window] < windows[b.window]; });
+        EXPECT_EQ(queued, expected);
+    }
+}
+
+TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosedOffIt) {
+    registerWindow(manager, windows["A"], true);
+    const TouchPoint stroke[] = {
+        {150, 240, 0x100, 1, TOUCH_DOWN, 10},  // on the child control
+        {160, 300, 0x100, 1, TOUCH_MOVE, 20},
+        {1000, 1000, 0x100, 1, TOUCH_UP, 30},  // lifted far off the window
+    };
+    for (const TouchPoint& contact : stroke) trackGestureContact(manager, contact, windowUnderPoint({contact.x, contact.y}));
+    std::vector<Queued> samples;
+    for (const TouchPoint& s : manager.gestureClients.at(windows["A"]).tracks.at(1))
+        samples.push_back(Queued{"A", s.x, s.y});
+    EXPECT_EQ(samples, (std::vector<Queued>{{"A", 50, 40}, {"A", 60, 100}, {"A", 300, 400}}));
+}
+
+}  // namespace
