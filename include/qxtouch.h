@@ -135,7 +135,12 @@ bool QXTOUCH_CALL qxTouchInitialize(void);
  * ended, false when there was no thread to wait for. */
 bool QXTOUCH_CALL qxTouchDeinitialize(void);
 /* 4: registers a window for touches (gestures false) or gestures, emptying an
- * existing entry. False only when memory ran out. */
+ * existing entry. False only when memory ran out.
+ * Register top-level windows. A touch over a child window (a button, any
+ * control) belongs to the top-level window that holds it, in that window's
+ * client coordinates. A registered child window is therefore never the
+ * window under a contact: it receives only ups, which reach every window
+ * registered for touches. */
 bool QXTOUCH_CALL qxTouchRegisterWindow(QXWindow window, bool gestures);
 /* 5: removes the window from both tables. */
 void QXTOUCH_CALL qxTouchUnregisterWindow(QXWindow window);
