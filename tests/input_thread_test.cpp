@@ -284,6 +284,34 @@ TEST_F(InputThreadTest, InputBehindTheStopMessageIsNeverDecoded) {
     for (const auto& posted : desktop.postedMessages()) EXPECT_NE(posted.message, QXM_TOUCHDATA);
 }
 
+TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThreadLivesOn) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeLifted =
+        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+    for (int skip = 0; skip < 8; ++skip) {
+        SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
+        qxTouchDefTouchProc(qxtest::qxWindow(window));
+        int refused = 0;
+        {
+            const qxtest::FailingAllocationsElsewhere failing(1, skip);
+            ASSERT_TRUE(desktop.sendReport(device, threeDown));
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            refused = failing.refused();
+        }
+        EXPECT_EQ(qxTouchGetTouchCount(qxtest::qxWindow(window)), refused != 0 ? 2u : 3u);
+        // The thread is still there: the lifted slots end the contacts it
+        // remembered, and the one it could not remember starts afresh.
+        ASSERT_TRUE(desktop.sendReport(device, threeLifted));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), static_cast<std::size_t>(refused));
+        manager.deviceTable.at(device).activeContacts.clear();
+    }
+    EXPECT_EQ(inputWindows().size(), 1u);
+}
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }

@@ -3,12 +3,34 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // ---------------------------------------------------------------- allocation
 namespace {
 thread_local int allocationsToSkip = 0;
 thread_local int allocationsToFail = 0;
 thread_local int allocationsRefused = 0;
+
+// Armed from one thread for all the others: the counters are shared.
+std::atomic<bool> elsewhereArmed{false};
+std::atomic<std::thread::id> elsewhereExempt{};
+std::atomic<int> elsewhereToSkip{0};
+std::atomic<int> elsewhereToFail{0};
+std::atomic<int> elsewhereRefused{0};
+
+bool refuseElsewhere() {
+    if (!elsewhereArmed.load() || std::this_thread::get_id() == elsewhereExempt.load()) return false;
+    for (int skip = elsewhereToSkip.load(); skip > 0;) {
+        if (elsewhereToSkip.compare_exchange_weak(skip, skip - 1)) return false;
+    }
+    for (int fail = elsewhereToFail.load(); fail > 0;) {
+        if (elsewhereToFail.compare_exchange_weak(fail, fail - 1)) {
+            ++elsewhereRefused;
+            return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 void* operator new(std::size_t bytes) {
@@ -20,6 +42,9 @@ void* operator new(std::size_t bytes) {
             ++allocationsRefused;
             throw std::bad_alloc();
         }
+    }
+    if (refuseElsewhere()) {
+        throw std::bad_alloc();
     }
     if (void* block = std::malloc(bytes != 0 ? bytes : 1)) {
         return block;
@@ -41,6 +66,20 @@ FailingAllocations::~FailingAllocations() {
     allocationsToFail = 0;
 }
 int FailingAllocations::refused() const { return allocationsRefused; }
+
+FailingAllocationsElsewhere::FailingAllocationsElsewhere(int count, int skip) {
+    elsewhereRefused = 0;
+    elsewhereToSkip = skip;
+    elsewhereToFail = count;
+    elsewhereExempt = std::this_thread::get_id();
+    elsewhereArmed = true;
+}
+FailingAllocationsElsewhere::~FailingAllocationsElsewhere() {
+    elsewhereArmed = false;
+    elsewhereToSkip = 0;
+    elsewhereToFail = 0;
+}
+int FailingAllocationsElsewhere::refused() const { return elsewhereRefused; }
 
 // ------------------------------------------------------------------ fixture
 void DesktopTest::SetUp() {

@@ -52,6 +52,17 @@ public:
     int refused() const;
 };
 
+// The same for every thread but the calling one (the library's input
+// thread), while it lives.
+class FailingAllocationsElsewhere {
+public:
+    explicit FailingAllocationsElsewhere(int count = 1, int skip = 0);
+    ~FailingAllocationsElsewhere();
+    FailingAllocationsElsewhere(const FailingAllocationsElsewhere&) = delete;
+    FailingAllocationsElsewhere& operator=(const FailingAllocationsElsewhere&) = delete;
+    int refused() const;
+};
+
 // Locks the manager's guard for the duration of a look at its tables.
 struct TablesView {
     explicit TablesView(CQXTouchManager& target) : lock(target.guard, os::infinite), manager(target) {}
