@@ -112,6 +112,23 @@ TEST_F(RoutingContractTest, ContactsLandWhereTheWindowsAre) {
     }
 }
 
+TEST_F(RoutingContractTest, RoutingAgreesWhileTheLibrarysInputThreadRuns) {
+    registerWindow(manager, windows["A"], false);
+    ASSERT_TRUE(startInput(manager));
+    const TouchPoint contact{150, 240, 0x100, 1, TOUCH_DOWN, 1234};
+    routeTouch(manager, contact, windowUnderPoint({contact.x, contact.y}));
+    {
+        const CQXGuardLock lock(manager.guard, os::infinite);
+        const auto& queue = manager.touchClients.at(windows["A"]).queue;
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(queue[0].x, 50);
+        EXPECT_EQ(queue[0].y, 40);
+    }
+    EXPECT_TRUE(stopInput(manager));
+    // The thread's teardown empties the tables.
+    EXPECT_TRUE(manager.touchClients.empty());
+}
+
 TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosedOffIt) {
     registerWindow(manager, windows["A"], true);
     const TouchPoint stroke[] = {
