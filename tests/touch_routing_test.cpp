@@ -74,6 +74,17 @@ protected:
         layout = makeLayout(desktop);
     }
     os::WindowHandle operator[](const std::string& name) { return layout.windows.at(name); }
+    // A window named "Gone" at (1000,500)-(1200,700), registered for
+    // touches; the test destroys it when it needs to.
+    os::WindowHandle registeredWindowToDestroy() {
+        sim::WindowSpec spec;
+        spec.style = os::wsVisible;
+        spec.rect = os::Rect{1000, 500, 1200, 700};
+        const os::WindowHandle gone = desktop.createWindow(spec);
+        layout.windows["Gone"] = gone;
+        registerWindow(local, gone, false);
+        return gone;
+    }
     void route(const TouchPoint& contact) {
         routeTouch(local, contact, windowUnderPoint(os::Point{contact.x, contact.y}));
     }
@@ -174,12 +185,7 @@ TEST_F(RoutingTest, ContactsOfOneReportQueueInOrderAndMarkTheWindowOnce) {
 }
 
 TEST_F(RoutingTest, DestroyedWindowGetsNoDownAndItsUpAtTheOrigin) {
-    sim::WindowSpec spec;
-    spec.style = os::wsVisible;
-    spec.rect = os::Rect{1000, 500, 1200, 700};
-    const os::WindowHandle gone = desktop.createWindow(spec);
-    layout.windows["Gone"] = gone;
-    registerWindow(local, gone, false);
+    const os::WindowHandle gone = registeredWindowToDestroy();
     ASSERT_TRUE(os::destroyWindow(gone));
     route(contactAt(1100, 600, TOUCH_DOWN));
     route(contactAt(1100, 600, TOUCH_UP));
@@ -311,12 +317,7 @@ TEST_F(RoutingTest, WindowUnregisteredDuringTheReportStillGetsItsMessage) {
 }
 
 TEST_F(RoutingTest, FailedPostIsNotRetriedAndTheRecordsStay) {
-    sim::WindowSpec spec;
-    spec.style = os::wsVisible;
-    spec.rect = os::Rect{1000, 500, 1200, 700};
-    const os::WindowHandle gone = desktop.createWindow(spec);
-    layout.windows["Gone"] = gone;
-    registerWindow(local, gone, false);
+    const os::WindowHandle gone = registeredWindowToDestroy();
     route(contactAt(1100, 600, TOUCH_DOWN));
     ASSERT_TRUE(os::destroyWindow(gone));
     notifyClients(local);

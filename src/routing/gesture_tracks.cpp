@@ -34,23 +34,19 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
     const os::Point point{contact.x, contact.y};
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.gestureClients) {
-            if (window != under && !strokeOpenIn(client, contact.contactId)) {
-                continue;
+            const bool open = strokeOpenIn(client, contact.contactId);
+            if (window != under && !open) {
+                continue;  // neither under the point nor holding its stroke
             }
             const os::Rect rect = windowRectOf(window);
-            if (liesOver(window, rect, under, point) || strokeOpenIn(client, contact.contactId)) {
+            if (open || liesOver(window, rect, under, point)) {
                 append(client, window, rect, contact);
             }
         }
         return;
     }
-    // A down or a move belongs to the one window under the point.
-    const auto entry = manager.gestureClients.find(under);
-    if (entry == manager.gestureClients.end()) {
-        return;
-    }
-    const os::Rect rect = windowRectOf(under);
-    if (liesOver(under, rect, under, point)) {
-        append(entry->second, under, rect, contact);
+    os::Rect rect{};
+    if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
+        append(*client, under, rect, contact);
     }
 }

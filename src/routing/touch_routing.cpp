@@ -35,15 +35,8 @@ void routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowH
         }
         return;
     }
-    // A down or a move belongs to the one window under the point, so only
-    // that window is looked at: the cost stays the same however many
-    // windows are registered.
-    const auto entry = manager.touchClients.find(under);
-    if (entry == manager.touchClients.end()) {
-        return;
-    }
-    const os::Rect rect = windowRectOf(under);
-    if (liesOver(under, rect, under, point)) {
-        deliver(manager, under, entry->second, rect, contact);
+    os::Rect rect{};
+    if (TouchClient* client = entryUnder(manager.touchClients, under, point, rect)) {
+        deliver(manager, under, *client, rect, contact);
     }
 }

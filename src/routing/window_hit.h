@@ -23,3 +23,17 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
 // extents of its window rectangle (frame included, both bounds in), so that
 // a point on the caption or the frame still lands on the window's edge.
 os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point);
+
+// For a down or a move: the table's entry of the window the contact lies
+// over, with that window's rectangle, or null. Only the window under the
+// point can match, so only it is looked at: the cost stays the same however
+// many windows are registered.
+template <typename Table>
+typename Table::mapped_type* entryUnder(Table& table, os::WindowHandle under, os::Point point, os::Rect& rect) {
+    const auto entry = table.find(under);
+    if (entry == table.end()) {
+        return nullptr;
+    }
+    rect = windowRectOf(under);
+    return liesOver(under, rect, under, point) ? &entry->second : nullptr;
+}
