@@ -90,7 +90,9 @@ typedef struct GestureEvent {
     int32_t contactId; /* the stroke's contact id (not a device handle) */
     int32_t phase;     /* GESTURE_BEGIN, GESTURE_UPDATE or GESTURE_END */
     int32_t code;      /* GESTURE_IN_PLACE ... GESTURE_DOWN_LEFT */
-    float speed;       /* client pixels per millisecond of the classified slice */
+    float speed;       /* client pixels per millisecond of the classified slice;
+                        * 0.0 when the slice's first and last samples share a tick
+                        * (duration 0), never infinity or NaN */
 } GestureEvent;
 
 /* The layouts are part of the interface: checked at compile time in C and

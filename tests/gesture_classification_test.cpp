@@ -1,0 +1,286 @@
+// classifyGestures on a manager whose gesture windows are filled directly:
+// which tracks turn into which events, the open gestures, the marks, and
+// what is left when memory runs out.
+#include "routing/gesture_classification.h"
+
+#include "api/touch_manager.h"
+#include "qxtouch.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using qxtest::FailingAllocations;
+
+constexpr os::WindowHandle windowA{0x10010};
+constexpr os::WindowHandle windowB{0x10020};
+constexpr std::int32_t contact = 3;
+
+// (x, y, contactId, phase, code, speed), compared exactly.
+using Event = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float>;
+
+std::vector<Event> queued(const GestureClient& client) {
+    std::vector<Event> events;
+    for (const GestureEvent& e : client.queue) {
+        events.emplace_back(e.x, e.y, e.contactId, e.phase, e.code, e.speed);
+    }
+    return events;
+}
+
+std::vector<os::WindowHandle> marks(const CQXTouchManager& manager) {
+    return std::vector<os::WindowHandle>(manager.gestureNotifySet.begin(), manager.gestureNotifySet.end());
+}
+
+TouchPoint sample(std::int32_t id, std::int32_t x, std::int32_t y, std::uint32_t tick, std::int32_t state) {
+    return TouchPoint{x, y, 0x20001u, id, state, tick};
+}
+
+// n samples moving right 5 pixels every 4 ms from (100, 200): code 4, speed
+// 1.25. The first is a down, the last an up when `lifted`.
+ContactTrack rightward(std::size_t n, bool lifted, std::int32_t id = contact) {
+    ContactTrack track;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto k = static_cast<std::int32_t>(i);
+        const std::int32_t state = lifted && i + 1 == n ? TOUCH_UP : i == 0 ? TOUCH_DOWN : TOUCH_MOVE;
+        track.push_back(sample(id, 100 + 5 * k, 200, 5000u + 4u * static_cast<std::uint32_t>(i), state));
+    }
+    return track;
+}
+
+ContactTrack upAlone() { return ContactTrack{sample(contact, 150, 210, 9000, TOUCH_UP)}; }
+
+template <typename Case>
+std::string nameOf(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// ------------------------------------------------------------ one pass
+struct PassCase {
+    const char* name;
+    bool openBefore;
+    ContactTrack track;
+    std::vector<Event> events;
+    bool openAfter;
+    std::size_t samplesLeft;
+};
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+
+class ClassifyPassTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(ClassifyPassTest, QueuesEventsOfTrack) {
+    const PassCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    if (c.openBefore) {
+        client.openGestures.insert(contact);
+    }
+    client.tracks[contact] = c.track;
+
+    classifyGestures(manager);
+
+    EXPECT_EQ(queued(client), c.events);
+    EXPECT_EQ(client.openGestures.count(contact), c.openAfter ? 1u : 0u);
+    // An emptied track stays in the map with its storage, for the contact's
+    // next samples.
+    ASSERT_EQ(client.tracks.count(contact), 1u);
+    EXPECT_EQ(client.tracks[contact].size(), c.samplesLeft);
+    EXPECT_GE(client.tracks[contact].capacity(), c.track.size());
+    EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
+                                               : std::vector<os::WindowHandle>{windowA});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateMachine, ClassifyPassTest,
+    ::testing::Values(
+        PassCase{"ShortStrokeBeginsAndEnds", false, rightward(5, true),
+                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}, false, 0},
+        PassCase{"TwentyFiveSamplesWait", false, rightward(25, false), {}, false, 25},
+        PassCase{"TwentySixSamplesBegin", false, rightward(26, false), {Event{100, 200, 3, 1, 4, 1.25f}}, true, 0},
+        PassCase{"OpenSliceUpdates", true, rightward(26, false), {Event{225, 200, 3, 0, 4, 1.25f}}, true, 0},
+        PassCase{"OpenTwentyFiveSamplesWait", true, rightward(25, false), {}, true, 25},
+        PassCase{"OpenStrokeEnds", true, rightward(5, true), {Event{120, 200, 3, 4, 4, 1.25f}}, false, 0},
+        PassCase{"OpenUpSampleAloneEndsInPlace", true, upAlone(), {Event{150, 210, 3, 4, 1, 0.0f}}, false, 0},
+        PassCase{"ClosedUpSampleAlone", false, upAlone(),
+                 {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}}, false, 0},
+        // The up test comes first, whatever the length.
+        PassCase{"LongStrokeThatEndedBeginsAndEnds", false, rightward(30, true),
+                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{245, 200, 3, 4, 4, 1.25f}}, false, 0},
+        PassCase{"EmptyTrackIsSkipped", true, ContactTrack{}, {}, true, 0}),
+    nameOf<PassCase>);
+
+// ------------------------------------------------------------ passes in sequence
+// 60 samples fed one per report, as the tracks receive them, with a pass
+// after each: right for samples 1 to 26, down for 27 to 52, a few pixels
+// right for 53 to 60, lifted at 60; 8 ms apart.
+TEST(ClassifyGestures, LongStrokeComesInSlices) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    std::vector<int> markedAfter;
+    for (std::int32_t k = 1; k <= 60; ++k) {
+        std::int32_t x = 150;
+        std::int32_t y = 300;
+        if (k <= 26) {
+            x = 100 + 2 * (k - 1);
+        } else if (k <= 52) {
+            y = 300 + 3 * (k - 26);
+        } else {
+            x = 150 + (k - 52);
+            y = 378;
+        }
+        const std::int32_t state = k == 1 ? TOUCH_DOWN : k == 60 ? TOUCH_UP : TOUCH_MOVE;
+        const std::uint32_t tick = 1000u + 8u * static_cast<std::uint32_t>(k - 1);
+        ContactTrack& track = client.tracks[7];
+        if (state == TOUCH_DOWN) {
+            track.clear();
+        }
+        track.push_back(sample(7, x, y, tick, state));
+
+        classifyGestures(manager);
+        if (!manager.gestureNotifySet.empty()) {
+            markedAfter.push_back(k);
+            EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
+        }
+        manager.gestureNotifySet.clear();  // as the notification that follows does
+        EXPECT_EQ(client.openGestures.count(7), k >= 26 && k < 60 ? 1u : 0u) << "after sample " << k;
+    }
+    EXPECT_EQ(markedAfter, (std::vector<int>{26, 52, 60}));
+    EXPECT_EQ(queued(client), (std::vector<Event>{
+                                  Event{100, 300, 7, 1, 4, 0.25f},   // samples 1 to 26: 50 px in 200 ms
+                                  Event{150, 378, 7, 0, 3, 0.375f},  // 27 to 52: 75 px in 200 ms
+                                  Event{158, 378, 7, 4, 1, 0.125f},  // 53 to 60: 7 px in 56 ms
+                              }));
+}
+
+TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.tracks[7] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    client.tracks[3] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    manager.gestureClients[windowB].tracks[3] = rightward(10, false);
+
+    classifyGestures(manager);
+
+    EXPECT_EQ(queued(client), (std::vector<Event>{
+                                  Event{10, 20, 3, 1, 4, 0.0f},
+                                  Event{60, 20, 3, 4, 4, 2.5f},
+                                  Event{40, 50, 7, 1, 3, 0.0f},
+                                  Event{40, 90, 7, 4, 3, 2.0f},
+                              }));
+    EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
+    EXPECT_EQ(manager.gestureClients[windowB].tracks[3].size(), 10u);
+}
+
+// ------------------------------------------------------------ out of memory
+// The queue and the notify set are given exactly the spare storage the case
+// asks for, so that it is known which allocation is refused.
+struct RefusalCase {
+    const char* name;
+    bool openBefore;
+    ContactTrack track;
+    std::size_t spareEvents;
+    std::size_t spareMarks;
+    int refuse;
+    int skip;
+    std::vector<Event> events;
+    bool openAfter;
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+void giveSpareStorage(CQXTouchManager& manager, GestureClient& client, std::size_t events, std::size_t windows) {
+    for (std::size_t i = 0; i < events; ++i) {
+        client.queue.push_back(GestureEvent{});
+    }
+    client.queue.clear();
+    for (std::uint32_t i = 0; i < windows; ++i) {
+        manager.gestureNotifySet.insert(os::WindowHandle{0x90000u + i});
+    }
+    manager.gestureNotifySet.clear();
+}
+
+class ClassifyRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
+    const RefusalCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    if (c.openBefore) {
+        client.openGestures.insert(contact);
+    }
+    client.tracks[contact] = c.track;
+    giveSpareStorage(manager, client, c.spareEvents, c.spareMarks);
+    {
+        const FailingAllocations refusals(c.refuse, c.skip);
+        classifyGestures(manager);
+        EXPECT_EQ(refusals.refused(), c.refuse);
+    }
+    EXPECT_EQ(queued(client), c.events);
+    EXPECT_EQ(client.openGestures.count(contact), c.openAfter ? 1u : 0u);
+    EXPECT_TRUE(client.tracks[contact].empty());
+    EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
+                                               : std::vector<os::WindowHandle>{windowA});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfMemory, ClassifyRefusalTest,
+    ::testing::Values(
+        RefusalCase{"BeginOfShortStrokeRefused", false, rightward(5, true), 0, 1, 1, 0,
+                    {Event{120, 200, 3, 4, 4, 1.25f}}, false},
+        RefusalCase{"EndOfShortStrokeRefused", false, rightward(5, true), 0, 1, 1, 1,
+                    {Event{100, 200, 3, 1, 4, 0.0f}}, false},
+        RefusalCase{"BothEventsRefused", false, rightward(5, true), 0, 1, 2, 0, {}, false},
+        RefusalCase{"MarkRefusedDropsFirstEvent", false, rightward(5, true), 2, 0, 1, 0,
+                    {Event{120, 200, 3, 4, 4, 1.25f}}, false},
+        RefusalCase{"MarkRefusedTwiceDropsBoth", false, rightward(5, true), 2, 0, 2, 0, {}, false},
+        RefusalCase{"OpeningRefusedDropsBegin", false, rightward(26, false), 2, 1, 1, 0, {}, false},
+        RefusalCase{"BeginRefusedAfterOpeningCloses", false, rightward(26, false), 0, 1, 1, 1, {}, false},
+        RefusalCase{"UpdateRefusedStaysOpen", true, rightward(26, false), 0, 1, 1, 0, {}, true},
+        RefusalCase{"EndRefusedStillCloses", true, rightward(5, true), 0, 1, 1, 0, {}, false}),
+    nameOf<RefusalCase>);
+
+// A window whose events were all refused is not marked; the next window's
+// pass goes on as usual.
+TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
+    CQXTouchManager manager;
+    GestureClient& first = manager.gestureClients[windowA];
+    GestureClient& second = manager.gestureClients[windowB];
+    first.tracks[contact] = rightward(5, true);
+    second.tracks[contact] = rightward(5, true);
+    giveSpareStorage(manager, first, 0, 2);
+    giveSpareStorage(manager, second, 2, 0);
+    {
+        const FailingAllocations refusals(2);
+        classifyGestures(manager);
+        EXPECT_EQ(refusals.refused(), 2);
+    }
+    EXPECT_EQ(queued(first), std::vector<Event>{});
+    EXPECT_EQ(queued(second), (std::vector<Event>{Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}));
+    EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowB});
+}
+
+// After a refused begin the stroke's next slice begins it.
+TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.tracks[contact] = rightward(26, false);
+    {
+        const FailingAllocations refusals(1);
+        classifyGestures(manager);
+    }
+    ASSERT_EQ(queued(client), std::vector<Event>{});
+    ContactTrack& track = client.tracks[contact];
+    for (std::uint32_t i = 0; i < 26; ++i) {
+        track.push_back(sample(contact, 300, 200 + 2 * static_cast<std::int32_t>(i), 6000u + 4u * i, TOUCH_MOVE));
+    }
+    classifyGestures(manager);
+    EXPECT_EQ(queued(client), (std::vector<Event>{Event{300, 200, 3, 1, 3, 0.5f}}));
+    EXPECT_EQ(client.openGestures.count(contact), 1u);
+}
+
+}  // namespace
