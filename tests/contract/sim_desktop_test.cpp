@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -247,7 +248,13 @@ TEST_F(SimDesktopTest, EachFaultFailsTheArmedCallsAfterTheSkippedOnes) {
                                                   os::nullModule, nullptr);
     os::MonitorHandle monitor = os::monitorFromPoint({0, 0}, os::monitorDefaultToNull);
 
-    for (const FaultCase& c : faultCases(window, device, monitor)) {
+    const std::vector<FaultCase> cases = faultCases(window, device, monitor);
+    for (std::size_t f = 0; f < static_cast<std::size_t>(Fault::count_); ++f) {
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                                [f](const FaultCase& c) { return static_cast<std::size_t>(c.fault) == f; }))
+            << "no case for fault " << f;
+    }
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.call().has_value()) << "unarmed";
         desktop().arm(c.fault, 2, 1);
@@ -277,6 +284,14 @@ TEST_F(SimDesktopTest, FaultArmedForEveryCallHoldsUntilDisarmed) {
     std::int64_t count = -1;
     EXPECT_FALSE(os::queryPerformanceCounter(&count));
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(SimDesktopTest, SentinelIsNoFaultToArm) {
+    desktop().arm(Fault::count_, sim::everyCall);
+    desktop().disarm(Fault::count_);
+    void* block = os::heapAlloc(8);
+    EXPECT_NE(block, nullptr);
+    os::heapFree(block);
 }
 
 TEST_F(SimDesktopTest, SeamCallsWorkWhileTheApplicationsOperatorNewFails) {

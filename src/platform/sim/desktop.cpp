@@ -11,6 +11,7 @@ State& state() {
 }
 
 bool failNowLocked(State& s, Fault fault) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return false;
     FaultSlot& slot = s.faults[static_cast<std::size_t>(fault)];
     if (slot.count == 0) return false;
     if (slot.skip > 0) {
@@ -90,12 +91,14 @@ void Desktop::reset() {
 }
 
 void Desktop::arm(Fault fault, std::uint32_t count, std::uint32_t skip) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{skip, count};
 }
 
 void Desktop::disarm(Fault fault) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{};

@@ -80,6 +80,7 @@ enum class Fault {
     multiByteToWideChar,     // returns 0
     wideCharToMultiByte,     // returns 0
     performanceCounter,      // QueryPerformanceFrequency / Counter return FALSE (no counter)
+    count_,                  // not a fault: the number of faults, so new ones go above it
 };
 
 // A count for Desktop::arm: every call fails until the fault is disarmed.

@@ -92,7 +92,7 @@ constexpr std::uint32_t errorInvalidMonitorHandle = 1461;
 // (ERROR_NOT_ENOUGH_QUOTA); it also keeps unread queues from growing forever.
 constexpr std::size_t postedQueueLimit = 10000;
 
-constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::performanceCounter) + 1;
+constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::count_);
 
 struct FaultSlot {
     std::uint32_t skip = 0;
@@ -201,6 +201,8 @@ struct State {
     int moduleReferences = 0;
 
     std::array<FaultSlot, faultCount> faults{};
+    static_assert(std::tuple_size<decltype(faults)>::value == static_cast<std::size_t>(Fault::count_),
+                  "one fault slot for every fault");
     bool dllShutdown = false;
     SysVector<SysString> debugOutput;
 
