@@ -1,5 +1,5 @@
-// The desktop as a whole: fault injection, and its own memory while the
-// application's allocations fail.
+// The desktop as a whole: fault injection, its own memory while the
+// application's allocations fail, and the count of service calls.
 #include "sim_test_support.h"
 
 #include <algorithm>
@@ -311,6 +311,129 @@ TEST_F(SimDesktopTest, SeamCallsWorkWhileTheApplicationsOperatorNewFails) {
     }
     refuseOperatorNew = false;
     EXPECT_EQ(failures, 0);
+}
+
+
+// ---------------------------------------------------------- service calls
+
+struct CountedCall {
+    const char* what;
+    sim::Service service;
+    std::function<void()> call;
+};
+
+std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle gone) {
+    using sim::Service;
+    return {
+        {"GetWindowRect", Service::getWindowRect,
+         [window] {
+             os::Rect r{};
+             os::getWindowRect(window, &r);
+         }},
+        {"GetWindowRect of a destroyed window", Service::getWindowRect,
+         [gone] {
+             os::Rect r{};
+             os::getWindowRect(gone, &r);
+         }},
+        {"GetWindowRect without a rectangle", Service::getWindowRect, [window] { os::getWindowRect(window, nullptr); }},
+        {"WindowFromPoint over the window", Service::windowFromPoint, [] { os::windowFromPoint({15, 15}); }},
+        {"WindowFromPoint over nothing", Service::windowFromPoint, [] { os::windowFromPoint({-500, -500}); }},
+        {"GetWindowLongW", Service::getWindowLongW, [window] { os::getWindowLongW(window, os::gwlStyle); }},
+        {"GetWindowLongW of a destroyed window", Service::getWindowLongW,
+         [gone] { os::getWindowLongW(gone, os::gwlStyle); }},
+        {"GetWindowLongW with a bad index", Service::getWindowLongW, [window] { os::getWindowLongW(window, 1000); }},
+        {"GetAncestor", Service::getAncestor, [window] { os::getAncestor(window, os::gaRoot); }},
+        {"GetAncestor of a destroyed window", Service::getAncestor, [gone] { os::getAncestor(gone, os::gaRoot); }},
+        {"PtInRect", Service::ptInRect,
+         [] {
+             const os::Rect r{0, 0, 10, 10};
+             os::ptInRect(&r, {5, 5});
+         }},
+        {"PtInRect without a rectangle", Service::ptInRect, [] { os::ptInRect(nullptr, {5, 5}); }},
+        {"ScreenToClient", Service::screenToClient,
+         [window] {
+             os::Point p{15, 15};
+             os::screenToClient(window, &p);
+         }},
+        {"ScreenToClient of a destroyed window", Service::screenToClient,
+         [gone] {
+             os::Point p{15, 15};
+             os::screenToClient(gone, &p);
+         }},
+        {"PostMessageW", Service::postMessageW, [window] { os::postMessageW(window, os::wmUser, 0, 0); }},
+        {"PostMessageW to a destroyed window", Service::postMessageW,
+         [gone] { os::postMessageW(gone, os::wmUser, 0, 0); }},
+        {"GetTickCount", Service::getTickCount, [] { os::getTickCount(); }},
+    };
+}
+
+std::vector<std::uint64_t> allServiceCalls() {
+    std::vector<std::uint64_t> calls;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(sim::Service::count_); ++s) {
+        calls.push_back(desktop().serviceCalls(static_cast<sim::Service>(s)));
+    }
+    return calls;
+}
+
+TEST_F(SimDesktopTest, EveryCallOfAServiceIsCountedFailedOrNot) {
+    os::WindowHandle window = desktop().createWindow({L"", L"", os::wsVisible, 0, {10, 10, 20, 20}});
+    os::WindowHandle gone = desktop().createWindow({});
+    ASSERT_TRUE(os::destroyWindow(gone));
+    desktop().resetServiceCalls();
+    EXPECT_EQ(allServiceCalls(), std::vector<std::uint64_t>(static_cast<std::size_t>(sim::Service::count_), 0));
+
+    const std::vector<CountedCall> calls = countedCalls(window, gone);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(sim::Service::count_); ++s) {
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                [s](const CountedCall& c) { return static_cast<std::size_t>(c.service) == s; }))
+            << "no call of service " << s;
+    }
+    for (const CountedCall& c : calls) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> expected = allServiceCalls();
+        ++expected[static_cast<std::size_t>(c.service)];
+        c.call();
+        EXPECT_EQ(allServiceCalls(), expected);
+    }
+}
+
+TEST_F(SimDesktopTest, ServiceCallsStartAgainFromZero) {
+    os::getTickCount();
+    os::ptInRect(nullptr, {0, 0});
+    desktop().resetServiceCalls();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 0u);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::ptInRect), 0u);
+
+    os::getTickCount();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 1u);
+    desktop().reset();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 0u);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::count_), 0u) << "the sentinel counts nothing";
+}
+
+TEST_F(SimDesktopTest, CallsFromSeveralThreadsAreAllCounted) {
+    constexpr int threads = 4;
+    constexpr std::uint64_t callsPerThread = 20000;
+    auto routine = [](void*) -> std::uint32_t {
+        const os::Rect r{0, 0, 10, 10};
+        for (std::uint64_t i = 0; i < callsPerThread; ++i) {
+            os::getTickCount();
+            os::ptInRect(&r, {1, 1});
+        }
+        return 0;
+    };
+    std::vector<os::KernelHandle> handles;
+    for (int t = 0; t < threads; ++t) handles.push_back(os::createThread(nullptr, 0, routine, nullptr, 0, nullptr));
+    // Read while they count: never more than they will have made in the end.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_LE(desktop().serviceCalls(sim::Service::getTickCount), threads * callsPerThread);
+    }
+    for (os::KernelHandle h : handles) {
+        ASSERT_EQ(os::waitForSingleObject(h, os::infinite), os::waitObject0);
+        os::closeHandle(h);
+    }
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), threads * callsPerThread);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::ptInRect), threads * callsPerThread);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void Desktop::reset() {
     for (auto& entry : s.threads) {
         entry.second->retrievedBlocks.clear();
     }
+    resetServiceCalls();
     s.faults = {};
     s.dllShutdown = false;
     s.debugOutput.clear();
@@ -88,6 +89,15 @@ void Desktop::reset() {
     // Threads blocked on a window that is gone now wake up and fail.
     ++s.generation;
     s.changed.notify_all();
+}
+
+std::uint64_t Desktop::serviceCalls(Service service) const {
+    if (static_cast<std::size_t>(service) >= serviceCount) return 0;
+    return state().serviceCalls[static_cast<std::size_t>(service)].load(std::memory_order_relaxed);
+}
+
+void Desktop::resetServiceCalls() {
+    for (auto& calls : state().serviceCalls) calls.store(0, std::memory_order_relaxed);
 }
 
 void Desktop::arm(Fault fault, std::uint32_t count, std::uint32_t skip) {
