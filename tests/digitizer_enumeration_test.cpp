@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"0x0EEF product 0x0504 is no special case", 0x0EEF, 0x0504, false, Family0EEF,
                                  "\\\\.\\DISPLAY1"},
                       FamilyCase{"another vendor is entered but not mapped", 0x1234, 0x0504, true, FamilyNone, ""}),
-    [](const ::testing::TestParamInfo<FamilyCase>& param) { return "case" + std::to_string(param.index); });
+    qxtest::nameFromWhat<FamilyCase>);
 
 TEST_F(EnumerationTest, OnlyTouchScreenCollectionsOfHidDevicesAreEntered) {
     sim::DeviceSpec pen = touchScreen(0x0EEF, 1, "pen");

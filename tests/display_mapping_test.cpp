@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"a later value matches after others are passed over",
                      {{L"10-other", os::regSz, display2}, {sameCase, os::regDword, L""}, {fromHidWithPrefix, os::regSz, display2}},
                      devicePath, true}),
-    [](const ::testing::TestParamInfo<RegistryCase>& param) { return "case" + std::to_string(param.index); });
+    qxtest::nameFromWhat<RegistryCase>);
 
 TEST_F(DisplayMappingTest, MissingKeyIsNoMatch) {
     EXPECT_FALSE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 7)},
                     0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"no monitor at all", {}, 0, false, "", {0, 0, 0, 0}, 0, false}),
-    [](const ::testing::TestParamInfo<MonitorCase>& param) { return "case" + std::to_string(param.index); });
+    qxtest::nameFromWhat<MonitorCase>);
 
 TEST_F(DisplayMappingTest, MonitorLeftOfThePrimaryHasNegativeLeftEdge) {
     desktop.addMonitor(primary1080);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -69,5 +70,24 @@ struct TablesView {
     CQXGuardLock lock;
     CQXTouchManager& manager;
 };
+
+// The name of a parametrised case, made from the words of its `what`:
+// "0x0596 any product: (0, 0)" gives "0x0596AnyProduct00". GoogleTest takes
+// only letters, digits and underscores, and refuses two cases of one name.
+template <class Case>
+std::string nameFromWhat(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = info.param.what; *c != '\0'; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (std::isalnum(ch) == 0) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : *c;
+        wordStart = false;
+    }
+    return name;
+}
 
 }  // namespace qxtest

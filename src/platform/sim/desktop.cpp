@@ -11,6 +11,7 @@ State& state() {
 }
 
 bool failNowLocked(State& s, Fault fault) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return false;
     FaultSlot& slot = s.faults[static_cast<std::size_t>(fault)];
     if (slot.count == 0) return false;
     if (slot.skip > 0) {
@@ -54,6 +55,7 @@ void Desktop::reset() {
     for (auto& entry : s.threads) {
         entry.second->retrievedBlocks.clear();
     }
+    resetServiceCalls();
     s.faults = {};
     s.dllShutdown = false;
     s.debugOutput.clear();
@@ -89,13 +91,24 @@ void Desktop::reset() {
     s.changed.notify_all();
 }
 
+std::uint64_t Desktop::serviceCalls(Service service) const {
+    if (static_cast<std::size_t>(service) >= serviceCount) return 0;
+    return state().serviceCalls[static_cast<std::size_t>(service)].load(std::memory_order_relaxed);
+}
+
+void Desktop::resetServiceCalls() {
+    for (auto& calls : state().serviceCalls) calls.store(0, std::memory_order_relaxed);
+}
+
 void Desktop::arm(Fault fault, std::uint32_t count, std::uint32_t skip) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{skip, count};
 }
 
 void Desktop::disarm(Fault fault) {
+    if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{};

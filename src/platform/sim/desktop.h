@@ -80,6 +80,21 @@ enum class Fault {
     multiByteToWideChar,     // returns 0
     wideCharToMultiByte,     // returns 0
     performanceCounter,      // QueryPerformanceFrequency / Counter return FALSE (no counter)
+    count_,                  // not a fault: the number of faults, so new ones go above it
+};
+
+// Services whose calls the desktop counts (Desktop::serviceCalls), named as
+// in os.h. count_ is no service: the number of them.
+enum class Service {
+    getWindowRect,
+    windowFromPoint,
+    getWindowLongW,
+    getAncestor,
+    ptInRect,
+    screenToClient,
+    postMessageW,
+    getTickCount,
+    count_
 };
 
 // A count for Desktop::arm: every call fails until the fault is disarmed.
@@ -154,6 +169,11 @@ public:
 
     void arm(Fault fault, std::uint32_t count = 1, std::uint32_t skip = 0);
     void disarm(Fault fault);
+
+    // Calls of each service since reset() or resetServiceCalls(), failed
+    // ones included, from every thread. Readable while other threads call.
+    std::uint64_t serviceCalls(Service service) const;
+    void resetServiceCalls();
 
     // Debugger output: one entry per OutputDebugString call, in call order
     // (wide text converted to UTF-8).

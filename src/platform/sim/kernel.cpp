@@ -82,6 +82,7 @@ namespace os {
 
 using namespace sim::detail;
 using sim::Fault;
+using sim::Service;
 
 std::uint32_t getCurrentThreadId() {
     if (currentThreadIdValue == 0) currentThreadIdValue = newThreadId();
@@ -224,6 +225,7 @@ bool queryPerformanceCounter(std::int64_t* count) {
 }
 
 std::uint32_t getTickCount() {
+    countCall(Service::getTickCount);
     State& s = state();
     Lock lock(s.mutex);
     return tickCountLocked(s);

@@ -163,6 +163,7 @@ namespace os {
 
 using namespace sim::detail;
 using sim::Fault;
+using sim::Service;
 
 std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t filterMin, std::uint32_t filterMax) {
     if (message == nullptr) {
@@ -232,6 +233,7 @@ LResult dispatchMessageW(const Message* message) {
 LResult defWindowProcW(WindowHandle, std::uint32_t, WParam, LParam) { return 0; }
 
 bool postMessageW(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+    countCall(Service::postMessageW);
     State& s = state();
     Lock lock(s.mutex);
     sim::PostedMessage record{window, message, wParam, lParam, false};

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -92,7 +93,9 @@ constexpr std::uint32_t errorInvalidMonitorHandle = 1461;
 // (ERROR_NOT_ENOUGH_QUOTA); it also keeps unread queues from growing forever.
 constexpr std::size_t postedQueueLimit = 10000;
 
-constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::performanceCounter) + 1;
+constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::count_);
+
+constexpr std::size_t serviceCount = static_cast<std::size_t>(Service::count_);
 
 struct FaultSlot {
     std::uint32_t skip = 0;
@@ -200,7 +203,14 @@ struct State {
     SysMap<std::uint32_t, std::shared_ptr<ThreadRecord>> threads;
     int moduleReferences = 0;
 
+    // Apart from the mutex: a counted call may be one that never takes it.
+    std::array<std::atomic<std::uint64_t>, serviceCount> serviceCalls{};
+    static_assert(std::tuple_size<decltype(serviceCalls)>::value == static_cast<std::size_t>(Service::count_),
+                  "one counter for every service");
+
     std::array<FaultSlot, faultCount> faults{};
+    static_assert(std::tuple_size<decltype(faults)>::value == static_cast<std::size_t>(Fault::count_),
+                  "one fault slot for every fault");
     bool dllShutdown = false;
     SysVector<SysString> debugOutput;
 
@@ -239,6 +249,11 @@ struct State {
 // The one desktop; never destroyed, so that static destructors at exit can
 // still reach it.
 State& state();
+
+// Counts one call of a service; cheap enough for every call.
+inline void countCall(Service service) {
+    state().serviceCalls[static_cast<std::size_t>(service)].fetch_add(1, std::memory_order_relaxed);
+}
 
 // Consumes one call of an armed fault; true when this call is to fail.
 bool failNowLocked(State& s, Fault fault);

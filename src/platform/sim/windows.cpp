@@ -148,6 +148,7 @@ namespace os {
 
 using namespace sim::detail;
 using sim::Fault;
+using sim::Service;
 
 std::uint16_t registerClassExW(const WndClassEx* windowClass) {
     if (windowClass == nullptr || windowClass->size != sizeof(WndClassEx) || windowClass->className == nullptr ||
@@ -349,6 +350,7 @@ LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
 }
 
 LongPtr getWindowLongW(WindowHandle window, std::int32_t index) {
+    countCall(Service::getWindowLongW);
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -378,6 +380,7 @@ GdiObject getStockObject(std::int32_t object) {
 }
 
 bool getWindowRect(WindowHandle window, Rect* rect) {
+    countCall(Service::getWindowRect);
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -394,6 +397,7 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
 }
 
 WindowHandle windowFromPoint(Point point) {
+    countCall(Service::windowFromPoint);
     State& s = state();
     Lock lock(s.mutex);
     const WindowRecord* hit = nullptr;
@@ -424,6 +428,7 @@ WindowHandle windowFromPoint(Point point) {
 }
 
 WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
+    countCall(Service::getAncestor);
     State& s = state();
     Lock lock(s.mutex);
     const WindowRecord* w = findWindowLocked(s, window);
@@ -444,9 +449,13 @@ WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
     }
 }
 
-bool ptInRect(const Rect* rect, Point point) { return rect != nullptr && contains(*rect, point); }
+bool ptInRect(const Rect* rect, Point point) {
+    countCall(Service::ptInRect);
+    return rect != nullptr && contains(*rect, point);
+}
 
 bool screenToClient(WindowHandle window, Point* point) {
+    countCall(Service::screenToClient);
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);

@@ -1,0 +1,440 @@
+// The desktop as a whole: fault injection, its own memory while the
+// application's allocations fail, and the count of service calls.
+#include "sim_test_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The application's operator new, refusing on a thread while asked to: the
+// desktop's services must keep working, as Windows' do, when the program's
+// own allocations fail.
+namespace {
+thread_local bool refuseOperatorNew = false;
+}
+
+void* operator new(std::size_t bytes) {
+    if (refuseOperatorNew) throw std::bad_alloc();
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace simtest {
+namespace {
+
+using sim::Fault;
+
+// ------------------------------------------------------------ fault injection
+
+// One call of a service: nothing when it succeeded, else the error it
+// reported (the last error, or the result of a registry function).
+using Outcome = std::optional<std::uint32_t>;
+
+// What a failing call that sets no last error leaves in it.
+constexpr std::uint32_t untouched = 0xC0FFEEu;
+
+Outcome lastErrorUnless(bool succeeded) {
+    if (succeeded) return std::nullopt;
+    return os::getLastError();
+}
+
+struct FaultCase {
+    const char* what;
+    Fault fault;
+    std::function<Outcome()> call;
+    std::uint32_t error;
+};
+
+std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle device, os::MonitorHandle monitor) {
+    return {
+        {"CreateThread", Fault::createThread,
+         [] {
+             os::KernelHandle t = os::createThread(nullptr, 0, emptyRoutine, nullptr, 0, nullptr);
+             if (os::handleValue(t) == 0) return Outcome(os::getLastError());
+             os::waitForSingleObject(t, os::infinite);
+             os::closeHandle(t);
+             return Outcome();
+         },
+         8},
+        {"RegisterClassExW", Fault::registerClass,
+         [] {
+             os::WndClassEx wc = testClass(L"fault-class");
+             bool ok = os::registerClassExW(&wc) != 0;
+             if (ok) os::unregisterClassW(L"fault-class", os::nullModule);
+             return lastErrorUnless(ok);
+         },
+         8},
+        {"CreateWindowExW", Fault::createWindow,
+         [] {
+             os::WindowHandle w = os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0,
+                                                      os::nullModule, nullptr);
+             if (w != os::nullWindow) os::destroyWindow(w);
+             return lastErrorUnless(w != os::nullWindow);
+         },
+         1816},
+        {"RegisterRawInputDevices", Fault::registerRawInput,
+         [window] { return lastErrorUnless(registerTouchInput(window)); }, 8},
+        {"GetRawInputDeviceList count", Fault::deviceListCount,
+         [] {
+             std::uint32_t count = 0;
+             return lastErrorUnless(os::getRawInputDeviceList(nullptr, &count, 8) == 0);
+         },
+         87},
+        {"GetRawInputDeviceInfoA info", Fault::deviceInfo,
+         [device] {
+             os::RidDeviceInfo info{};
+             info.size = sizeof(info);
+             std::uint32_t size = sizeof(info);
+             return lastErrorUnless(os::getRawInputDeviceInfoA(device, os::ridiDeviceInfo, &info, &size) == 32);
+         },
+         6},
+        {"GetRawInputDeviceInfoA name", Fault::deviceName,
+         [device] {
+             std::uint32_t size = 0;
+             return lastErrorUnless(os::getRawInputDeviceInfoA(device, os::ridiDeviceName, nullptr, &size) == 0);
+         },
+         6},
+        {"HeapAlloc", Fault::heapAlloc,
+         [] {
+             void* block = os::heapAlloc(16);
+             os::heapFree(block);
+             return lastErrorUnless(block != nullptr);
+         },
+         untouched},
+        {"GetMessageW", Fault::getMessage,
+         [window] {
+             os::postMessageW(window, os::wmUser, 0, 0);
+             os::Message m{};
+             return lastErrorUnless(os::getMessageW(&m, window, 0, 0) == 1);
+         },
+         1400},
+        {"PostMessageW", Fault::postMessage,
+         [window] { return lastErrorUnless(os::postMessageW(window, os::wmUser, 0, 0)); }, 1816},
+        {"GetMonitorInfoW", Fault::monitorInfo,
+         [monitor] {
+             os::MonitorInfoEx info{};
+             info.size = sizeof(info);
+             return lastErrorUnless(os::getMonitorInfoW(monitor, &info));
+         },
+         1461},
+        {"EnumDisplaySettingsW", Fault::displaySettings,
+         [] {
+             os::DevMode mode{};
+             mode.size = sizeof(mode);
+             return lastErrorUnless(os::enumDisplaySettingsW(L"\\\\.\\DISPLAY1", os::enumCurrentSettings, &mode));
+         },
+         87},
+        {"RegOpenKeyExW", Fault::regOpenKey,
+         [] {
+             os::RegistryKey key{};
+             auto r = static_cast<std::uint32_t>(
+                 os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead, &key));
+             os::regCloseKey(key);
+             return r == 0 ? Outcome() : Outcome(r);
+         },
+         5},
+        {"RegQueryInfoKeyW", Fault::regQueryInfoKey,
+         [] {
+             std::uint32_t values = 77;
+             auto r = static_cast<std::uint32_t>(os::regQueryInfoKeyW(os::hkeyLocalMachine, nullptr, &values, nullptr));
+             if (r != 0 && values != 77) ADD_FAILURE() << "a failed query wrote its output";
+             return r == 0 ? Outcome() : Outcome(r);
+         },
+         5},
+        {"RegEnumValueW", Fault::regEnumValue,
+         [] {
+             os::RegistryKey key{};
+             os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead, &key);
+             wchar_t name[16];
+             std::uint32_t length = 16;
+             auto r = static_cast<std::uint32_t>(os::regEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr));
+             os::regCloseKey(key);
+             return r == 0 ? Outcome() : Outcome(r);
+         },
+         234},
+        {"MultiByteToWideChar", Fault::multiByteToWideChar,
+         [] { return lastErrorUnless(os::multiByteToWideChar(os::cpAcp, 0, "hid", 3, nullptr, 0) == 3); }, 1113},
+        {"WideCharToMultiByte", Fault::wideCharToMultiByte,
+         [] {
+             return lastErrorUnless(os::wideCharToMultiByte(os::cpAcp, 0, L"hid", 3, nullptr, 0, nullptr, nullptr) ==
+                                    3);
+         },
+         1113},
+        {"QueryPerformanceFrequency", Fault::performanceCounter,
+         [] {
+             std::int64_t frequency = -1;
+             bool ok = os::queryPerformanceFrequency(&frequency);
+             if (!ok && frequency != 0) ADD_FAILURE() << "no counter, yet a frequency";
+             return ok ? Outcome() : Outcome(0);
+         },
+         0},
+    };
+}
+
+TEST_F(SimDesktopTest, EachFaultFailsTheArmedCallsAfterTheSkippedOnes) {
+    desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    desktop().setRegistryString(os::hkeyLocalMachine, L"SOFTWARE\\sim", L"value", L"data");
+    os::DeviceHandle device = desktop().plugDevice(touchScreen());
+    os::WndClassEx wc = testClass(L"sim-test");
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    os::WindowHandle window = os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0,
+                                                  os::nullModule, nullptr);
+    os::MonitorHandle monitor = os::monitorFromPoint({0, 0}, os::monitorDefaultToNull);
+
+    const std::vector<FaultCase> cases = faultCases(window, device, monitor);
+    for (std::size_t f = 0; f < static_cast<std::size_t>(Fault::count_); ++f) {
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                                [f](const FaultCase& c) { return static_cast<std::size_t>(c.fault) == f; }))
+            << "no case for fault " << f;
+    }
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.call().has_value()) << "unarmed";
+        desktop().arm(c.fault, 2, 1);
+        std::vector<bool> failed;
+        for (int i = 0; i < 4; ++i) {
+            os::setLastError(untouched);
+            Outcome outcome = c.call();
+            failed.push_back(outcome.has_value());
+            if (outcome) {
+                EXPECT_EQ(*outcome, c.error);
+            }
+        }
+        EXPECT_EQ(failed, (std::vector<bool>{false, true, true, false}));
+    }
+    os::destroyWindow(window);
+}
+
+TEST_F(SimDesktopTest, FaultArmedForEveryCallHoldsUntilDisarmed) {
+    desktop().arm(Fault::heapAlloc, sim::everyCall);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(os::heapAlloc(8), nullptr);
+    desktop().disarm(Fault::heapAlloc);
+    void* block = os::heapAlloc(8);
+    EXPECT_NE(block, nullptr);
+    os::heapFree(block);
+
+    desktop().arm(Fault::performanceCounter, sim::everyCall);
+    std::int64_t count = -1;
+    EXPECT_FALSE(os::queryPerformanceCounter(&count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(SimDesktopTest, SentinelIsNoFaultToArm) {
+    desktop().arm(Fault::count_, sim::everyCall);
+    desktop().disarm(Fault::count_);
+    void* block = os::heapAlloc(8);
+    EXPECT_NE(block, nullptr);
+    os::heapFree(block);
+}
+
+TEST_F(SimDesktopTest, SeamCallsWorkWhileTheApplicationsOperatorNewFails) {
+    desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    desktop().setRegistryString(os::hkeyLocalMachine, L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon",
+                                L"\\\\?\\HID#VID_0EEF&PID_0001#a-name-longer-than-any-short-string", L"x");
+    os::DeviceHandle device = desktop().plugDevice(touchScreen(std::string(300, 'n')));
+    desktop().plugOnNextDeviceCount(touchScreen(std::string(300, 'm')));
+    static const wchar_t* const className = L"a-window-class-whose-name-needs-the-heap-to-be-held";
+
+    // Counts what went wrong; nothing here may allocate through operator new.
+    int failures = 0;
+    auto check = [&failures](bool ok) { failures += ok ? 0 : 1; };
+    refuseOperatorNew = true;
+    try {
+        os::KernelHandle thread = os::createThread(nullptr, 0, emptyRoutine, nullptr, 0, nullptr);
+        check(os::waitForSingleObject(thread, os::infinite) == os::waitObject0);
+        check(os::closeHandle(thread));
+
+        std::uint32_t count = 0;
+        check(os::getRawInputDeviceList(nullptr, &count, 8) == 0);
+        os::RawInputDeviceList list[4];
+        count = 4;
+        check(os::getRawInputDeviceList(list, &count, 8) == 2);
+        char name[400];
+        std::uint32_t size = sizeof(name);
+        check(os::getRawInputDeviceInfoA(device, os::ridiDeviceName, name, &size) == 301);
+
+        os::MonitorHandle monitor = os::monitorFromPoint({0, 1080}, os::monitorDefaultToNearest);
+        os::MonitorInfoEx info{};
+        info.size = sizeof(info);
+        check(os::getMonitorInfoW(monitor, &info));
+        os::DevMode mode{};
+        mode.size = sizeof(mode);
+        check(os::enumDisplaySettingsW(info.device, os::enumCurrentSettings, &mode));
+
+        os::RegistryKey key{};
+        check(os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon", 0,
+                                os::keyRead | os::keyWow64_64Key, &key) == 0);
+        std::uint32_t values = 0, longest = 0;
+        check(os::regQueryInfoKeyW(key, nullptr, &values, &longest) == 0);
+        wchar_t valueName[128];
+        std::uint32_t valueNameLength = 128;
+        check(os::regEnumValueW(key, 0, valueName, &valueNameLength, nullptr, nullptr, nullptr) == 0);
+        check(os::regCloseKey(key) == 0);
+
+        os::WndClassEx wc = testClass(className);
+        check(os::registerClassExW(&wc) != 0);
+        os::WindowHandle window = os::createWindowExW(0, className, L"a window title long enough for the heap", 0, 0,
+                                                      0, 1, 1, os::nullWindow, 0, os::nullModule, nullptr);
+        os::setWindowLongW(window, os::gwlUserData, 42);
+        check(registerTouchInput(window));
+        refuseOperatorNew = false;
+        check(desktop().sendReport(device, {1, 2, 3}));
+        refuseOperatorNew = true;
+        check(os::postMessageW(window, os::wmUser, 0, 0));
+        os::Message m{};
+        check(os::getMessageW(&m, window, 0, 0) == 1);
+        check(os::dispatchMessageW(&m) == 0);
+        check(os::getMessageW(&m, window, 0, 0) == 1 && m.message == os::wmInput);
+        std::uint8_t block[64];
+        size = sizeof(block);
+        check(os::getRawInputData(blockOf(m), os::ridInput, block, &size, 16) == 27);
+        os::outputDebugStringA("a line of debugger output long enough to need the heap\n");
+        os::outputDebugStringW(L"a wide line of debugger output long enough to need the heap\n");
+        check(os::destroyWindow(window));
+        check(os::unregisterClassW(className, os::nullModule));
+
+        wchar_t wide[8];
+        check(os::multiByteToWideChar(os::cpAcp, 0, "hid", 3, wide, 8) == 3);
+        std::int64_t counter = 0;
+        check(os::queryPerformanceCounter(&counter));
+        os::getTickCount();
+    } catch (const std::bad_alloc&) {
+        refuseOperatorNew = false;
+        FAIL() << "a seam call allocated with the application's operator new";
+    }
+    refuseOperatorNew = false;
+    EXPECT_EQ(failures, 0);
+}
+
+
+// ---------------------------------------------------------- service calls
+
+struct CountedCall {
+    const char* what;
+    sim::Service service;
+    std::function<void()> call;
+};
+
+std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle gone) {
+    using sim::Service;
+    return {
+        {"GetWindowRect", Service::getWindowRect,
+         [window] {
+             os::Rect r{};
+             os::getWindowRect(window, &r);
+         }},
+        {"GetWindowRect of a destroyed window", Service::getWindowRect,
+         [gone] {
+             os::Rect r{};
+             os::getWindowRect(gone, &r);
+         }},
+        {"GetWindowRect without a rectangle", Service::getWindowRect, [window] { os::getWindowRect(window, nullptr); }},
+        {"WindowFromPoint over the window", Service::windowFromPoint, [] { os::windowFromPoint({15, 15}); }},
+        {"WindowFromPoint over nothing", Service::windowFromPoint, [] { os::windowFromPoint({-500, -500}); }},
+        {"GetWindowLongW", Service::getWindowLongW, [window] { os::getWindowLongW(window, os::gwlStyle); }},
+        {"GetWindowLongW of a destroyed window", Service::getWindowLongW,
+         [gone] { os::getWindowLongW(gone, os::gwlStyle); }},
+        {"GetWindowLongW with a bad index", Service::getWindowLongW, [window] { os::getWindowLongW(window, 1000); }},
+        {"GetAncestor", Service::getAncestor, [window] { os::getAncestor(window, os::gaRoot); }},
+        {"GetAncestor of a destroyed window", Service::getAncestor, [gone] { os::getAncestor(gone, os::gaRoot); }},
+        {"PtInRect", Service::ptInRect,
+         [] {
+             const os::Rect r{0, 0, 10, 10};
+             os::ptInRect(&r, {5, 5});
+         }},
+        {"PtInRect without a rectangle", Service::ptInRect, [] { os::ptInRect(nullptr, {5, 5}); }},
+        {"ScreenToClient", Service::screenToClient,
+         [window] {
+             os::Point p{15, 15};
+             os::screenToClient(window, &p);
+         }},
+        {"ScreenToClient of a destroyed window", Service::screenToClient,
+         [gone] {
+             os::Point p{15, 15};
+             os::screenToClient(gone, &p);
+         }},
+        {"PostMessageW", Service::postMessageW, [window] { os::postMessageW(window, os::wmUser, 0, 0); }},
+        {"PostMessageW to a destroyed window", Service::postMessageW,
+         [gone] { os::postMessageW(gone, os::wmUser, 0, 0); }},
+        {"GetTickCount", Service::getTickCount, [] { os::getTickCount(); }},
+    };
+}
+
+std::vector<std::uint64_t> allServiceCalls() {
+    std::vector<std::uint64_t> calls;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(sim::Service::count_); ++s) {
+        calls.push_back(desktop().serviceCalls(static_cast<sim::Service>(s)));
+    }
+    return calls;
+}
+
+TEST_F(SimDesktopTest, EveryCallOfAServiceIsCountedFailedOrNot) {
+    os::WindowHandle window = desktop().createWindow({L"", L"", os::wsVisible, 0, {10, 10, 20, 20}});
+    os::WindowHandle gone = desktop().createWindow({});
+    ASSERT_TRUE(os::destroyWindow(gone));
+    desktop().resetServiceCalls();
+    EXPECT_EQ(allServiceCalls(), std::vector<std::uint64_t>(static_cast<std::size_t>(sim::Service::count_), 0));
+
+    const std::vector<CountedCall> calls = countedCalls(window, gone);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(sim::Service::count_); ++s) {
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                [s](const CountedCall& c) { return static_cast<std::size_t>(c.service) == s; }))
+            << "no call of service " << s;
+    }
+    for (const CountedCall& c : calls) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> expected = allServiceCalls();
+        ++expected[static_cast<std::size_t>(c.service)];
+        c.call();
+        EXPECT_EQ(allServiceCalls(), expected);
+    }
+}
+
+TEST_F(SimDesktopTest, ServiceCallsStartAgainFromZero) {
+    os::getTickCount();
+    os::ptInRect(nullptr, {0, 0});
+    desktop().resetServiceCalls();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 0u);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::ptInRect), 0u);
+
+    os::getTickCount();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 1u);
+    desktop().reset();
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), 0u);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::count_), 0u) << "the sentinel counts nothing";
+}
+
+TEST_F(SimDesktopTest, CallsFromSeveralThreadsAreAllCounted) {
+    constexpr int threads = 4;
+    constexpr std::uint64_t callsPerThread = 20000;
+    auto routine = [](void*) -> std::uint32_t {
+        const os::Rect r{0, 0, 10, 10};
+        for (std::uint64_t i = 0; i < callsPerThread; ++i) {
+            os::getTickCount();
+            os::ptInRect(&r, {1, 1});
+        }
+        return 0;
+    };
+    std::vector<os::KernelHandle> handles;
+    for (int t = 0; t < threads; ++t) handles.push_back(os::createThread(nullptr, 0, routine, nullptr, 0, nullptr));
+    // Read while they count: never more than they will have made in the end.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_LE(desktop().serviceCalls(sim::Service::getTickCount), threads * callsPerThread);
+    }
+    for (os::KernelHandle h : handles) {
+        ASSERT_EQ(os::waitForSingleObject(h, os::infinite), os::waitObject0);
+        os::closeHandle(h);
+    }
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::getTickCount), threads * callsPerThread);
+    EXPECT_EQ(desktop().serviceCalls(sim::Service::ptInRect), threads * callsPerThread);
+}
+
+}  // namespace
+}  // namespace simtest

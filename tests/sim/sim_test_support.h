@@ -1,0 +1,45 @@
+// Shared pieces of the simulated desktop's own tests: a fixture on a fresh
+// desktop, a touch-screen device, raw-input registration and block reads.
+#pragma once
+
+#include "platform/os.h"
+#include "platform/sim/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+constexpr std::uint32_t qxmStop = 0x480;
+
+inline sim::Desktop& desktop() { return sim::desktop(); }
+
+std::vector<std::uint8_t> bytesOf(const void* data, std::size_t size);
+
+// A digitizer's touch-screen collection.
+sim::DeviceSpec touchScreen(std::string name = "\\\\?\\HID#VID_0EEF&PID_0001#1");
+
+bool registerTouchInput(os::WindowHandle target, std::uint32_t flags = os::ridevInputSink);
+
+// The block of a WM_INPUT as GetRawInputData copies it; empty when it cannot be read.
+std::vector<std::uint8_t> readBlock(os::RawInputHandle block);
+
+inline os::RawInputHandle blockOf(const os::Message& m) { return static_cast<os::RawInputHandle>(m.lParam); }
+
+os::LResult plainProc(os::WindowHandle w, std::uint32_t m, os::WParam wp, os::LParam lp);
+
+std::uint32_t emptyRoutine(void*);
+
+os::WndClassEx testClass(const wchar_t* name, os::WindowProc proc = plainProc);
+
+class SimDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override { desktop().reset(); }
+    void TearDown() override { desktop().reset(); }
+};
+
+}  // namespace simtest
