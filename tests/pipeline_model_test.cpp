@@ -388,6 +388,10 @@ public:
     std::deque<Queued<GestureEvent>>& gestures(std::uint32_t window) { return gestureWindows_.at(window).queue; }
     void registerTouches(std::uint32_t window) { touchQueues_[window].clear(); }
     void registerGestures(std::uint32_t window) { gestureWindows_[window] = GestureWindow{}; }
+    void unregister(std::uint32_t window) {
+        touchQueues_.erase(window);
+        gestureWindows_.erase(window);
+    }
 
 private:
     struct Digitizer {
@@ -860,6 +864,8 @@ protected:
 
     void compareEverything() {
         for (std::size_t row = 0; row < windowRows().size(); ++row) {
+            // Asking an unregistered window's count would register it.
+            if (unregistered.count(row) != 0) continue;
             if (windowRows()[row].touches) compareTouches(row, 0xFFFFFFFFu);
             if (windowRows()[row].gestures) compareGestures(row, 0xFFFFFFFFu);
         }
@@ -873,6 +879,16 @@ protected:
         if (!w.touches && !w.gestures) return;
         const QXWindow window = qxWindow(windows[row]);
         const int action = random.between(0, 99);
+        if (unregistered.count(row) != 0) {
+            if (action < 50) {
+                if (w.touches) qxTouchRegisterWindow(window, false);
+                if (w.gestures) qxTouchRegisterWindow(window, true);
+                if (w.touches) model->registerTouches(handles[row]);
+                if (w.gestures) model->registerGestures(handles[row]);
+                unregistered.erase(row);
+            }
+            return;
+        }
         if (action < 25) {
             compareEverything();
         } else if (action < 40) {
@@ -889,6 +905,10 @@ protected:
         } else if (action < 44) {
             qxTouchRegisterWindow(window, gestures);
             gestures ? model->registerGestures(handles[row]) : model->registerTouches(handles[row]);
+        } else if (action < 45) {
+            qxTouchUnregisterWindow(window);
+            model->unregister(handles[row]);
+            unregistered.insert(row);
         }
     }
 
@@ -928,6 +948,7 @@ protected:
     std::unique_ptr<Model> model;
     std::vector<Player> players;
     std::vector<std::string> log;
+    std::set<std::size_t> unregistered;  // rows
     int disagreements = 0;
 };
 
