@@ -57,7 +57,9 @@ struct WindowRow {
 // over it; a gesture window with a child panel and an unregistered window
 // covering part of it; on the lower monitor a framed touch window with a
 // registered child field and a gesture window; a gesture-and-touch window
-// across both monitors; and a hidden touch window.
+// across both monitors; a hidden touch window; and a window for both roles
+// over the gesture window that is destroyed halfway through the run, still
+// registered.
 const std::vector<WindowRow>& windowRows() {
     static const std::vector<WindowRow> rows = {
         {"A", {100, 100, 700, 500}, {8, 31, 592, 392}, true, -1, true, false},
@@ -71,6 +73,7 @@ const std::vector<WindowRow>& windowRows() {
         {"G2", {1000, 1150, 1900, 2100}, {0, 20, 900, 950}, true, -1, false, true},
         {"G3", {800, 850, 1300, 1400}, {0, 0, 0, 0}, true, -1, true, true},
         {"Hidden", {0, 0, 300, 300}, {0, 0, 0, 0}, false, -1, true, false},
+        {"Doomed", {1500, 300, 1900, 700}, {0, 0, 0, 0}, true, -1, true, true},
     };
     return rows;
 }
@@ -82,8 +85,12 @@ class Geometry {
 public:
     explicit Geometry(const std::vector<WindowRow>& rows) : rows_(rows) {}
 
+    // A destroyed window has no rectangle and is under no point.
+    void destroy(int i) { destroyed_.insert(i); }
+
     os::Rect screenRect(int i) const {
         const WindowRow& w = rows_[static_cast<std::size_t>(i)];
+        if (destroyed_.count(i) != 0) return {0, 0, 0, 0};
         if (w.parent < 0) return w.rect;
         const os::Point origin = clientOrigin(w.parent);
         return {w.rect.left + origin.x, w.rect.top + origin.y, w.rect.right + origin.x, w.rect.bottom + origin.y};
@@ -107,7 +114,7 @@ public:
         int hit = -1;
         for (int i = count() - 1; i >= 0; --i) {
             const WindowRow& w = rows_[static_cast<std::size_t>(i)];
-            if (w.parent < 0 && w.visible && inside(screenRect(i), p)) {
+            if (w.parent < 0 && w.visible && destroyed_.count(i) == 0 && inside(screenRect(i), p)) {
                 hit = i;
                 break;
             }
@@ -131,6 +138,7 @@ public:
 
 private:
     const std::vector<WindowRow>& rows_;
+    std::set<int> destroyed_;
 };
 
 // ------------------------------------------------------------------- desks
@@ -388,6 +396,7 @@ public:
     std::deque<Queued<GestureEvent>>& gestures(std::uint32_t window) { return gestureWindows_.at(window).queue; }
     void registerTouches(std::uint32_t window) { touchQueues_[window].clear(); }
     void registerGestures(std::uint32_t window) { gestureWindows_[window] = GestureWindow{}; }
+    void destroy(std::uint32_t window) { geometry_.destroy(rowOf_.at(window)); }
     void unregister(std::uint32_t window) {
         touchQueues_.erase(window);
         gestureWindows_.erase(window);
@@ -966,6 +975,11 @@ TEST_P(PipelineModelTest, LibraryDeliversWhatTheModelSays) {
         }
         // Some reports arrive within the same millisecond.
         tick += random.chance(0.1) ? 0u : static_cast<std::uint32_t>(random.between(1, 16));
+        if (index == run.reports / 2) {
+            const std::size_t doomed = windowRows().size() - 1;
+            ASSERT_TRUE(os::destroyWindow(windows[doomed]));
+            model->destroy(handles[doomed]);
+        }
         sendOne(random, players[current], tick, index);
         if (HasFatalFailure()) return;
         if (random.chance(0.3)) clientTurn(random);
