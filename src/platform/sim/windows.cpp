@@ -8,7 +8,15 @@ namespace {
 
 constexpr std::uint32_t csGlobalClass = 0x4000;
 constexpr std::int32_t cwUseDefault = static_cast<std::int32_t>(0x80000000u);
+constexpr std::uint32_t wsPopup = 0x80000000u;
+constexpr std::uint32_t wsClipSiblings = 0x04000000u;
 constexpr std::uint32_t wsDisabled = 0x08000000u;
+constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
+constexpr std::uint32_t wsBorder = 0x00800000u;
+constexpr std::uint32_t wsDlgFrame = 0x00400000u;
+constexpr std::uint32_t wsThickFrame = 0x00040000u;
+constexpr std::uint32_t wsExTopmost = 0x00000008u;
+constexpr std::uint32_t wsExClientEdge = 0x00000200u;
 constexpr std::int32_t gwlpWndProc = -4;
 constexpr std::int32_t gwlpHInstance = -6;
 constexpr std::int32_t gwlpHwndParent = -8;
@@ -31,6 +39,30 @@ struct CreateStruct {
 };
 
 bool isChild(const WindowRecord& w) { return w.parent != os::nullWindow; }
+bool isTopmost(const WindowRecord& w) { return (w.exStyle & wsExTopmost) != 0; }
+
+// The non-client area that the default window procedure gives a style, in
+// the widths Windows 10 draws at 96 DPI: an overlapped window's client area
+// starts 8 pixels in and 31 down. Returns the client rectangle relative to
+// the window's top-left corner, never inside out.
+os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t width, std::int32_t height) {
+    constexpr std::int32_t caption = 23;      // SM_CYCAPTION
+    constexpr std::int32_t sizingFrame = 8;   // SM_CXSIZEFRAME with the padded border
+    constexpr std::int32_t fixedFrame = 3;    // SM_CXFIXEDFRAME
+    constexpr std::int32_t thinBorder = 1;    // SM_CXBORDER
+    constexpr std::int32_t clientEdge = 2;    // SM_CXEDGE
+    std::int32_t edge = 0;
+    if ((style & wsThickFrame) != 0) {
+        edge = sizingFrame;
+    } else if ((style & wsDlgFrame) != 0) {
+        edge = fixedFrame;
+    } else if ((style & wsBorder) != 0) {
+        edge = thinBorder;
+    }
+    if ((exStyle & wsExClientEdge) != 0) edge += clientEdge;
+    const std::int32_t top = edge + ((style & wsCaption) == wsCaption ? caption : 0);
+    return {edge, top, std::max(edge, width - edge), std::max(top, height - edge)};
+}
 
 SysVector<os::WindowHandle>& siblingsLocked(State& s, const WindowRecord& w) {
     if (isChild(w)) return s.windows.at(os::handleValue(w.parent)).children;
@@ -75,9 +107,20 @@ WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
     record.serial = ++s.windowSerial;
     auto handle = os::handleValue(record.handle);
     WindowRecord& w = s.windows.emplace(handle, std::move(record)).first->second;
-    // The newest window is on top of its siblings.
     auto& siblings = siblingsLocked(s, w);
-    siblings.insert(siblings.begin(), w.handle);
+    if (isChild(w)) {
+        // Below its older siblings, so that controls keep their creation
+        // order from the top (measured under Wine).
+        siblings.push_back(w.handle);
+    } else {
+        // On top of the windows of its kind: a topmost window above all, any
+        // other one right below the topmost windows.
+        auto place = siblings.begin();
+        if (!isTopmost(w)) {
+            while (place != siblings.end() && isTopmost(s.windows.at(os::handleValue(*place)))) ++place;
+        }
+        siblings.insert(place, w.handle);
+    }
     return w;
 }
 
@@ -240,6 +283,11 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         if (width == cwUseDefault) width = height = 0;
         width = std::max(width, 0);
         height = std::max(height, 0);
+        // What the system adds of its own: a top-level window always clips
+        // its siblings, and an overlapped one (neither popup nor child) always
+        // has a caption.
+        if ((style & wsChild) == 0) style |= wsClipSiblings;
+        if ((style & (wsChild | wsPopup)) == 0) style |= wsCaption;
 
         WindowRecord record;
         record.className = c->second.name;
@@ -250,7 +298,7 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         record.style = style;
         record.exStyle = exStyle;
         record.rect = {x, y, x + width, y + height};
-        record.client = {0, 0, width, height};
+        record.client = clientAreaOf(style, exStyle, width, height);
         if ((style & wsChild) != 0) {
             record.parent = parent;
         } else {
@@ -409,8 +457,10 @@ WindowHandle windowFromPoint(Point point) {
         }
     }
     // Down to the deepest visible, enabled child under the point; children
-    // are clipped to their parent's client area.
-    while (hit != nullptr) {
+    // are clipped to their parent's client area, and a disabled child is
+    // passed over with everything in it. A disabled top-level window is the
+    // answer itself, whatever its children (measured under Wine).
+    while (hit != nullptr && (hit->style & wsDisabled) == 0) {
         os::Rect window = screenRectLocked(s, *hit);
         if (!contains(offset(hit->client, window.left, window.top), point)) break;
         const WindowRecord* next = nullptr;
