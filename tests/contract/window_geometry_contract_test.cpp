@@ -206,7 +206,9 @@ TEST_F(WindowGeometryTest, WindowFromPointTakesTheTopmostVisibleWindow) {
         {"only the topmost one", {120, 120}, topmost},
     });
     const os::WindowHandle under = os::windowFromPoint({450, 450});
-    for (os::WindowHandle ours : made) EXPECT_NE(under, ours) << "not the hidden window";
+    EXPECT_NE(under, os::nullWindow) << "the desktop, not the hidden window";
+    EXPECT_EQ(os::getWindowLongW(under, os::gwlStyle) & os::wsChild, 0);
+    for (os::WindowHandle ours : made) EXPECT_NE(under, ours);
 }
 
 TEST_F(WindowGeometryTest, DisabledTopLevelWindowIsFoundWithoutItsChildren) {
@@ -310,6 +312,22 @@ TEST_F(WindowGeometryTest, DestroyedWindowHasNoGeometry) {
     EXPECT_EQ(os::getLastError(), 1400u);
     EXPECT_EQ(os::getAncestor(window, os::gaRoot), os::nullWindow);
     EXPECT_NE(os::windowFromPoint({200, 200}), window);
+}
+
+TEST_F(WindowGeometryTest, PointOnNoWindowGivesTheDesktopAndOffTheScreenNothing) {
+    const os::WindowHandle window = makeTopmost({100, 100, 300, 300});
+    const os::WindowHandle desktop = os::windowFromPoint({1200, 1000});
+    ASSERT_NE(desktop, os::nullWindow);
+    EXPECT_NE(desktop, window);
+    EXPECT_EQ(os::getAncestor(window, os::gaParent), desktop) << "the root of every top-level window";
+    EXPECT_EQ(styleOf(desktop) & (os::wsChild | os::wsVisible), os::wsVisible);
+    EXPECT_TRUE(os::isWindow(desktop));
+    os::setLastError(0);
+    EXPECT_FALSE(os::destroyWindow(desktop));
+    EXPECT_EQ(os::getLastError(), 5u);
+
+    EXPECT_EQ(os::windowFromPoint({-30000, -30000}), os::nullWindow);
+    EXPECT_EQ(os::windowFromPoint({30000, 30000}), os::nullWindow);
 }
 
 TEST(PtInRectTest, RightAndBottomEdgesLieOutside) {

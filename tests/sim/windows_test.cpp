@@ -1,6 +1,6 @@
 // Windows of the simulated desktop that tests make through its control
-// interface and through CreateWindowExW: geometry, frames, visibility and
-// z-order.
+// interface and through CreateWindowExW: geometry, frames, visibility,
+// z-order, and the desktop window.
 #include "sim_test_support.h"
 
 #include <cstdint>
@@ -38,7 +38,7 @@ TEST_F(SimDesktopTest, TestWindowsHaveGeometryAndVisibility) {
         {{120, 110}, frame},   // title bar: the frame, not the child
         {{110, 140}, child},
         {{210, 140}, frame},   // over the hidden child
-        {{500, 500}, os::nullWindow},  // only the hidden window there
+        {{500, 500}, os::nullWindow},  // only the hidden window, and no monitor for the desktop window
     };
     for (const Hit& h : hits) EXPECT_EQ(os::windowFromPoint(h.point), h.expected) << h.point.x << "," << h.point.y;
     EXPECT_TRUE(desktop().windowIsVisible(child));
@@ -95,6 +95,51 @@ TEST_F(SimDesktopTest, CreatedWindowsGetTheFrameOfTheirStyle) {
     }
     os::destroyWindow(parent);
     os::unregisterClassW(L"framed", os::nullModule);
+}
+
+TEST_F(SimDesktopTest, DesktopWindowCoversTheMonitors) {
+    EXPECT_EQ(os::windowFromPoint({10, 10}), os::nullWindow) << "no monitor, no desktop under a point";
+    desktop().addMonitor({L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false});
+    desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    const os::WindowHandle window = desktop().createWindow({L"", L"", os::wsVisible, 0, {100, 100, 200, 200}});
+
+    EXPECT_EQ(os::windowFromPoint({-600, 500}), sim::desktopWindow) << "the second monitor";
+    EXPECT_EQ(os::windowFromPoint({1919, 1079}), sim::desktopWindow);
+    EXPECT_EQ(os::windowFromPoint({1920, 0}), os::nullWindow) << "beyond every monitor";
+    EXPECT_EQ(os::getAncestor(window, os::gaParent), sim::desktopWindow);
+    EXPECT_EQ(os::getAncestor(sim::desktopWindow, os::gaRoot), os::nullWindow);
+
+    os::Rect r{};
+    ASSERT_TRUE(os::getWindowRect(sim::desktopWindow, &r));
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{0, 0, 1920, 1080}))
+        << "the primary monitor";
+    os::Point p{-600, 500};
+    ASSERT_TRUE(os::screenToClient(sim::desktopWindow, &p));
+    EXPECT_EQ((std::vector<int>{p.x, p.y}), (std::vector<int>{-600, 500}));
+    EXPECT_EQ(static_cast<std::uint32_t>(os::getWindowLongW(sim::desktopWindow, os::gwlStyle)), 0x96000000u);
+    EXPECT_EQ(os::getWindowLongW(sim::desktopWindow, os::gwlExStyle), 0);
+
+    os::setLastError(0);
+    EXPECT_EQ(os::setWindowLongW(sim::desktopWindow, os::gwlUserData, 5), 0);
+    EXPECT_EQ(os::getLastError(), 5u);
+    EXPECT_EQ(os::getWindowLongW(sim::desktopWindow, os::gwlUserData), 0);
+    EXPECT_FALSE(os::destroyWindow(sim::desktopWindow));
+    EXPECT_TRUE(os::isWindow(sim::desktopWindow));
+
+    // Posts to it reach another process's queue: they succeed, and nothing
+    // here fills up.
+    for (int i = 0; i < 10001; ++i) ASSERT_TRUE(os::postMessageW(sim::desktopWindow, os::wmUser, 0, 0)) << i;
+    EXPECT_TRUE(desktop().postedMessages().back().delivered);
+    os::Message m{};
+    EXPECT_EQ(os::getMessageW(&m, sim::desktopWindow, 0, 0), -1) << "no thread here owns it";
+
+    os::WndClassEx wc = testClass(L"on-the-desktop");
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    const os::WindowHandle onDesktop = os::createWindowExW(0, L"on-the-desktop", L"", wsPopup, 0, 0, 10, 10,
+                                                           sim::desktopWindow, 0, os::nullModule, nullptr);
+    ASSERT_NE(onDesktop, os::nullWindow) << "the desktop as parent makes a top-level window";
+    EXPECT_EQ(os::getAncestor(onDesktop, os::gaRoot), onDesktop);
+    os::destroyWindow(onDesktop);
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ struct DeviceSpec {
     std::string name;  // device interface path, as GetRawInputDeviceInfoA gives it
 };
 
+// The desktop window, the root of every top-level window: WindowFromPoint
+// gives it for a point on a monitor that no window covers, and GetAncestor
+// with GA_PARENT for a top-level window. It is no window of any thread here:
+// it cannot be destroyed or changed, and what is posted to it is dropped.
+constexpr os::WindowHandle desktopWindow{0x10008};
+
 // A window as a test places it, without a window class or procedure. Unlike
 // createWindowExW, which derives the frame from the style, this takes the
 // client rectangle as given, and the style as given.

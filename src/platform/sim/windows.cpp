@@ -10,6 +10,7 @@ constexpr std::uint32_t csGlobalClass = 0x4000;
 constexpr std::int32_t cwUseDefault = static_cast<std::int32_t>(0x80000000u);
 constexpr std::uint32_t wsPopup = 0x80000000u;
 constexpr std::uint32_t wsClipSiblings = 0x04000000u;
+constexpr std::uint32_t wsClipChildren = 0x02000000u;
 constexpr std::uint32_t wsDisabled = 0x08000000u;
 constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
 constexpr std::uint32_t wsBorder = 0x00800000u;
@@ -17,6 +18,7 @@ constexpr std::uint32_t wsDlgFrame = 0x00400000u;
 constexpr std::uint32_t wsThickFrame = 0x00040000u;
 constexpr std::uint32_t wsExTopmost = 0x00000008u;
 constexpr std::uint32_t wsExClientEdge = 0x00000200u;
+constexpr std::uint32_t desktopStyle = wsPopup | os::wsVisible | wsClipSiblings | wsClipChildren;
 constexpr std::int32_t gwlpWndProc = -4;
 constexpr std::int32_t gwlpHInstance = -6;
 constexpr std::int32_t gwlpHwndParent = -8;
@@ -98,6 +100,18 @@ bool visibleLocked(State& s, const WindowRecord& w) {
         if (!isChild(*p)) return true;
         p = &s.windows.at(os::handleValue(p->parent));
     }
+}
+
+// The desktop window covers the primary monitor, as GetWindowRect tells,
+// but takes the points of every monitor.
+os::Rect desktopRectLocked(const State& s) {
+    const MonitorRecord* primary = primaryLocked(s);
+    return primary != nullptr ? primary->spec.rect : os::Rect{0, 0, 0, 0};
+}
+
+bool onAMonitorLocked(const State& s, os::Point p) {
+    return std::any_of(s.monitors.begin(), s.monitors.end(),
+                       [p](const MonitorRecord& m) { return contains(m.spec.rect, p); });
 }
 
 WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
@@ -192,6 +206,7 @@ namespace os {
 using namespace sim::detail;
 using sim::Fault;
 using sim::Service;
+using sim::desktopWindow;
 
 std::uint16_t registerClassExW(const WndClassEx* windowClass) {
     if (windowClass == nullptr || windowClass->size != sizeof(WndClassEx) || windowClass->className == nullptr ||
@@ -271,6 +286,7 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
             setLastError(errorCannotFindWndClass);
             return nullWindow;
         }
+        if (parent == desktopWindow && (style & wsChild) == 0) parent = nullWindow;
         if (parent != nullWindow && findWindowLocked(s, parent) == nullptr) {
             setLastError(errorInvalidWindowHandle);
             return nullWindow;
@@ -326,6 +342,10 @@ bool destroyWindow(WindowHandle window) {
     SysVector<WindowProc> procs;
     {
         Lock lock(s.mutex);
+        if (window == desktopWindow) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
         WindowRecord* w = findWindowLocked(s, window);
         if (w == nullptr || w->destroying) {
             setLastError(errorInvalidWindowHandle);
@@ -356,12 +376,17 @@ bool destroyWindow(WindowHandle window) {
 }
 
 bool isWindow(WindowHandle window) {
+    if (window == desktopWindow) return true;
     State& s = state();
     Lock lock(s.mutex);
     return findWindowLocked(s, window) != nullptr;
 }
 
 LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
+    if (window == desktopWindow) {
+        setLastError(errorAccessDenied);
+        return 0;
+    }
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -399,6 +424,10 @@ LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
 
 LongPtr getWindowLongW(WindowHandle window, std::int32_t index) {
     countCall(Service::getWindowLongW);
+    if (window == desktopWindow) {
+        if (index == gwlStyle) return static_cast<LongPtr>(static_cast<std::int32_t>(desktopStyle));
+        return 0;
+    }
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -432,7 +461,7 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
-    if (w == nullptr) {
+    if (w == nullptr && window != desktopWindow) {
         setLastError(errorInvalidWindowHandle);
         return false;
     }
@@ -440,7 +469,7 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
         setLastError(errorInvalidParameter);
         return false;
     }
-    *rect = screenRectLocked(s, *w);
+    *rect = w != nullptr ? screenRectLocked(s, *w) : desktopRectLocked(s);
     return true;
 }
 
@@ -456,11 +485,12 @@ WindowHandle windowFromPoint(Point point) {
             break;
         }
     }
+    if (hit == nullptr) return onAMonitorLocked(s, point) ? desktopWindow : nullWindow;
     // Down to the deepest visible, enabled child under the point; children
     // are clipped to their parent's client area, and a disabled child is
     // passed over with everything in it. A disabled top-level window is the
     // answer itself, whatever its children (measured under Wine).
-    while (hit != nullptr && (hit->style & wsDisabled) == 0) {
+    while ((hit->style & wsDisabled) == 0) {
         os::Rect window = screenRectLocked(s, *hit);
         if (!contains(offset(hit->client, window.left, window.top), point)) break;
         const WindowRecord* next = nullptr;
@@ -474,11 +504,13 @@ WindowHandle windowFromPoint(Point point) {
         if (next == nullptr) break;
         hit = next;
     }
-    return hit != nullptr ? hit->handle : nullWindow;
+    return hit->handle;
 }
 
 WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
     countCall(Service::getAncestor);
+    // The desktop window has no ancestors, not even itself as its root (Wine).
+    if (window == desktopWindow) return nullWindow;
     State& s = state();
     Lock lock(s.mutex);
     const WindowRecord* w = findWindowLocked(s, window);
@@ -487,9 +519,7 @@ WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
         return nullWindow;
     }
     switch (flags) {
-        case gaParent:
-            // A top-level window's parent would be the desktop window, which the simulation has not.
-            return w->parent;
+        case gaParent: return isChild(*w) ? w->parent : desktopWindow;
         case gaRoot:
             while (isChild(*w)) w = &s.windows.at(handleValue(w->parent));
             return w->handle;
@@ -509,11 +539,13 @@ bool screenToClient(WindowHandle window, Point* point) {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
-    if (w == nullptr || point == nullptr) {
-        setLastError(w == nullptr ? errorInvalidWindowHandle : errorInvalidParameter);
+    const bool known = w != nullptr || window == desktopWindow;
+    if (!known || point == nullptr) {
+        setLastError(!known ? errorInvalidWindowHandle : errorInvalidParameter);
         return false;
     }
-    os::Point origin = clientOriginLocked(s, *w);
+    const os::Rect desktop = desktopRectLocked(s);
+    os::Point origin = w != nullptr ? clientOriginLocked(s, *w) : os::Point{desktop.left, desktop.top};
     point->x -= origin.x;
     point->y -= origin.y;
     return true;
