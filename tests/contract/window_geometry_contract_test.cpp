@@ -74,9 +74,9 @@ protected:
     // parent's client coordinates for a child.
     os::WindowHandle make(std::uint32_t style, os::Rect r, os::WindowHandle parent = os::nullWindow,
                           std::uint32_t exStyle = 0) {
-        const os::WindowHandle window = os::createWindowExW(exStyle, className, L"", style, r.left, r.top,
-                                                            r.right - r.left, r.bottom - r.top, parent, 0,
-                                                            os::nullModule, nullptr);
+        const os::WindowHandle window =
+            os::createWindowExW(exStyle, className, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                parent, 0, os::nullModule, nullptr);
         EXPECT_NE(window, os::nullWindow);
         made.push_back(window);
         return window;
@@ -188,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Styles, FrameTest,
                                            FrameCase{"OverlappedWithoutCaptionAskedFor", 0, true},
                                            FrameCase{"PopupWithCaption", wsPopup | wsCaption, true},
                                            FrameCase{"PopupWithThinBorder", wsPopup | wsBorder, false}),
-                         [](const ::testing::TestParamInfo<FrameCase>& tested) { return std::string(tested.param.what); });
+                         [](const ::testing::TestParamInfo<FrameCase>& tested) {
+                             return std::string(tested.param.what);
+                         });
 
 TEST_F(WindowGeometryTest, WindowFromPointTakesTheTopmostVisibleWindow) {
     //   topmost   (100,100)-(300,300), WS_EX_TOPMOST
@@ -277,7 +279,7 @@ TEST_F(WindowGeometryTest, StyleWordTellsChildWindowsFromTopLevelOnes) {
         bool child;
     };
     const Case cases[] = {
-        {"popup", popup, false},       {"overlapped window", overlapped, false}, {"child", child, true},
+        {"popup", popup, false},          {"overlapped window", overlapped, false}, {"child", child, true},
         {"grandchild", grandchild, true}, {"hidden child", hiddenChild, true},
     };
     for (const Case& c : cases) {
@@ -338,8 +340,12 @@ TEST(PtInRectTest, RightAndBottomEdgesLieOutside) {
         bool inside;
     };
     const Case cases[] = {
-        {r, {10, 20}, true},   {r, {29, 39}, true},   {r, {30, 20}, false},
-        {r, {10, 40}, false},  {r, {9, 25}, false},   {r, {15, 19}, false},
+        {r, {10, 20}, true},
+        {r, {29, 39}, true},
+        {r, {30, 20}, false},
+        {r, {10, 40}, false},
+        {r, {9, 25}, false},
+        {r, {15, 19}, false},
         // The zeroed rectangle of a window that is gone holds no point.
         {{0, 0, 0, 0}, {0, 0}, false},
         {{30, 40, 10, 20}, {20, 30}, false},  // inside out

@@ -162,9 +162,9 @@ void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, o
 namespace os {
 
 using namespace sim::detail;
+using sim::desktopWindow;
 using sim::Fault;
 using sim::Service;
-using sim::desktopWindow;
 
 std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t filterMin, std::uint32_t filterMax) {
     if (message == nullptr) {

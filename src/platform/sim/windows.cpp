@@ -48,11 +48,11 @@ bool isTopmost(const WindowRecord& w) { return (w.exStyle & wsExTopmost) != 0; }
 // starts 8 pixels in and 31 down. Returns the client rectangle relative to
 // the window's top-left corner, never inside out.
 os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t width, std::int32_t height) {
-    constexpr std::int32_t caption = 23;      // SM_CYCAPTION
-    constexpr std::int32_t sizingFrame = 8;   // SM_CXSIZEFRAME with the padded border
-    constexpr std::int32_t fixedFrame = 3;    // SM_CXFIXEDFRAME
-    constexpr std::int32_t thinBorder = 1;    // SM_CXBORDER
-    constexpr std::int32_t clientEdge = 2;    // SM_CXEDGE
+    constexpr std::int32_t caption = 23;     // SM_CYCAPTION
+    constexpr std::int32_t sizingFrame = 8;  // SM_CXSIZEFRAME with the padded border
+    constexpr std::int32_t fixedFrame = 3;   // SM_CXFIXEDFRAME
+    constexpr std::int32_t thinBorder = 1;   // SM_CXBORDER
+    constexpr std::int32_t clientEdge = 2;   // SM_CXEDGE
     std::int32_t edge = 0;
     if ((style & wsThickFrame) != 0) {
         edge = sizingFrame;
@@ -204,9 +204,9 @@ void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread) {
 namespace os {
 
 using namespace sim::detail;
+using sim::desktopWindow;
 using sim::Fault;
 using sim::Service;
-using sim::desktopWindow;
 
 std::uint16_t registerClassExW(const WndClassEx* windowClass) {
     if (windowClass == nullptr || windowClass->size != sizeof(WndClassEx) || windowClass->className == nullptr ||
