@@ -128,6 +128,22 @@ if [ ! -f "$state/prefix-ready" ]; then
     fi
     : >"$state/prefix-ready"
 fi
+# No window manager runs, yet Wine hands its top-level windows to one: it
+# leaves their caption and frame to it, so that WindowFromPoint gives the
+# desktop window for a point on them, and it waits two seconds for it
+# whenever a window is hidden or destroyed. Unmanaged, Wine draws the frame
+# itself and a point on it belongs to the window, as on Windows. (Set once;
+# prefixes made before get it too.)
+if [ ! -f "$state/unmanaged" ]; then
+    if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&- </dev/null \
+        >>"$state/wineboot.log" 2>&1; then
+        echo "wine-run: could not keep windows from the window manager; see $state/wineboot.log" >&2
+        unlock
+        leave
+        exit 125
+    fi
+    : >"$state/unmanaged"
+fi
 unlock
 
 child=

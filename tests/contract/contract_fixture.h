@@ -10,8 +10,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace os {
+// Handles in failure messages as the system shows them, not as bytes.
+inline void PrintTo(WindowHandle window, std::ostream* out) {
+    *out << "0x" << std::hex << handleValue(window) << std::dec;
+}
+}  // namespace os
 
 namespace contract {
 

@@ -1,4 +1,5 @@
-// Window classes, windows, the message queue and window geometry.
+// Window classes, windows and the message queue; window_geometry_contract_test.cpp
+// has where windows are and what lies under a point.
 #include "contract_fixture.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace {
 using contract::ContractTest;
 
 constexpr const wchar_t* className = L"qxtouch-contract-window";
-constexpr std::uint32_t wsPopup = 0x80000000u;
-constexpr std::uint32_t wsExTopmost = 0x00000008u;
 
 struct Delivered {
     os::WindowHandle window;
@@ -49,10 +48,8 @@ std::uint16_t registerTestClass(const wchar_t* name = className) {
     return os::registerClassExW(&wc);
 }
 
-os::WindowHandle createTestWindow(std::uint32_t style = 0, os::Rect r = {10, 10, 20, 20},
-                                  os::WindowHandle parent = os::nullWindow, std::uint32_t exStyle = 0) {
-    return os::createWindowExW(exStyle, className, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                               parent, 0, os::nullModule, nullptr);
+os::WindowHandle createTestWindow() {
+    return os::createWindowExW(0, className, L"", 0, 10, 10, 10, 10, os::nullWindow, 0, os::nullModule, nullptr);
 }
 
 class WindowContractTest : public ContractTest {
@@ -191,62 +188,6 @@ TEST_F(WindowTest, UserDataHoldsWhatWasStored) {
         previous = value;
     }
     os::destroyWindow(window);
-}
-
-TEST_F(WindowTest, GeometryOfAWindowWithAChild) {
-    // Borderless, so that the window and client rectangles coincide.
-    os::WindowHandle parent =
-        createTestWindow(wsPopup | os::wsVisible, {100, 200, 400, 600}, os::nullWindow, wsExTopmost);
-    ASSERT_NE(parent, os::nullWindow);
-    os::WindowHandle child = createTestWindow(os::wsChild | os::wsVisible, {10, 20, 40, 60}, parent);
-    ASSERT_NE(child, os::nullWindow);
-
-    os::Rect r{};
-    ASSERT_TRUE(os::getWindowRect(parent, &r));
-    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{100, 200, 400, 600}));
-    ASSERT_TRUE(os::getWindowRect(child, &r));
-    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{110, 220, 140, 260}));
-
-    os::Point p{150, 260};
-    ASSERT_TRUE(os::screenToClient(parent, &p));
-    EXPECT_EQ(p.x, 50);
-    EXPECT_EQ(p.y, 60);
-    p = {105, 215};
-    ASSERT_TRUE(os::screenToClient(child, &p));
-    EXPECT_EQ(p.x, -5);
-    EXPECT_EQ(p.y, -5);
-
-    EXPECT_EQ(os::getAncestor(child, os::gaRoot), parent);
-    EXPECT_EQ(os::getAncestor(child, os::gaParent), parent);
-    EXPECT_EQ(os::getAncestor(parent, os::gaRoot), parent);
-
-    struct Hit {
-        os::Point point;
-        os::WindowHandle expected;
-    };
-    const Hit hits[] = {
-        {{110, 220}, child}, {{139, 259}, child},  {{140, 259}, parent},
-        {{139, 260}, parent}, {{300, 500}, parent}, {{100, 200}, parent},
-    };
-    for (const Hit& h : hits) {
-        EXPECT_EQ(os::windowFromPoint(h.point), h.expected) << h.point.x << "," << h.point.y;
-    }
-    EXPECT_TRUE(os::destroyWindow(parent));
-    EXPECT_FALSE(os::isWindow(child)) << "children go with their parent";
-}
-
-TEST(PtInRectTest, RightAndBottomEdgesLieOutside) {
-    const os::Rect r{10, 20, 30, 40};
-    struct Case {
-        os::Point point;
-        bool inside;
-    };
-    const Case cases[] = {
-        {{10, 20}, true}, {{29, 39}, true}, {{30, 20}, false}, {{10, 40}, false}, {{9, 25}, false}, {{15, 19}, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(os::ptInRect(&r, c.point), c.inside) << c.point.x << "," << c.point.y;
-    }
 }
 
 }  // namespace

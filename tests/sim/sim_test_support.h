@@ -9,8 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace os {
+// Handles in failure messages as the system shows them, not as bytes.
+inline void PrintTo(WindowHandle window, std::ostream* out) {
+    *out << "0x" << std::hex << handleValue(window) << std::dec;
+}
+}  // namespace os
 
 namespace simtest {
 

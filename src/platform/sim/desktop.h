@@ -39,6 +39,15 @@ struct DeviceSpec {
     std::string name;  // device interface path, as GetRawInputDeviceInfoA gives it
 };
 
+// The desktop window, the root of every top-level window: WindowFromPoint
+// gives it for a point on a monitor that no window covers, and GetAncestor
+// with GA_PARENT for a top-level window. It is no window of any thread here:
+// it cannot be destroyed or changed, and what is posted to it is dropped.
+constexpr os::WindowHandle desktopWindow{0x10008};
+
+// A window as a test places it, without a window class or procedure. Unlike
+// createWindowExW, which derives the frame from the style, this takes the
+// client rectangle as given, and the style as given.
 struct WindowSpec {
     std::wstring className;  // empty: a plain window of a built-in class
     std::wstring title;
@@ -137,7 +146,10 @@ public:
     void shortenNextRawInputRead(std::uint32_t bytes);
 
     // Windows created by the test itself (owned by no thread's queue unless a
-    // thread calls getMessage for them). Returns the window's handle.
+    // thread calls getMessage for them). Returns the window's handle. Its
+    // place in the z-order is the one createWindowExW gives: a new top-level
+    // window above the others of its kind (WS_EX_TOPMOST or not, the topmost
+    // ones above all others), a new child below its older siblings.
     os::WindowHandle createWindow(const WindowSpec& spec);
     // Windows of a class that exist now, in creation order.
     std::vector<os::WindowHandle> windowsOfClass(const std::wstring& className) const;

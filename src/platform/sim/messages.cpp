@@ -162,6 +162,7 @@ void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, o
 namespace os {
 
 using namespace sim::detail;
+using sim::desktopWindow;
 using sim::Fault;
 using sim::Service;
 
@@ -251,7 +252,7 @@ bool postMessageW(WindowHandle window, std::uint32_t message, WParam wParam, LPa
         if (q.posted.size() >= postedQueueLimit) return fail(errorNotEnoughQuota);
         q.posted.push_back({{nullWindow, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, 0});
         s.changed.notify_all();
-    } else {
+    } else if (window != desktopWindow) {
         WindowRecord* w = findWindowLocked(s, window);
         if (w == nullptr) return fail(errorInvalidWindowHandle);
         if (s.queues[w->thread].posted.size() >= postedQueueLimit) return fail(errorNotEnoughQuota);

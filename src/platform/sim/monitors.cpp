@@ -33,18 +33,19 @@ const MonitorRecord* findMonitorLocked(const State& s, os::MonitorHandle monitor
     return it == s.monitors.end() ? nullptr : &*it;
 }
 
-const MonitorRecord* primaryLocked(const State& s) {
-    auto it = std::find_if(s.monitors.begin(), s.monitors.end(), [](const MonitorRecord& m) { return m.spec.primary; });
-    if (it != s.monitors.end()) return &*it;
-    return s.monitors.empty() ? nullptr : &s.monitors.front();
-}
-
 os::Rect workArea(const MonitorSpec& spec) {
     const os::Rect& w = spec.work;
     return (w.right <= w.left || w.bottom <= w.top) ? spec.rect : w;
 }
 
 }  // namespace
+
+const MonitorRecord* primaryLocked(const State& s) {
+    auto it = std::find_if(s.monitors.begin(), s.monitors.end(), [](const MonitorRecord& m) { return m.spec.primary; });
+    if (it != s.monitors.end()) return &*it;
+    return s.monitors.empty() ? nullptr : &s.monitors.front();
+}
+
 }  // namespace sim::detail
 
 namespace os {

@@ -268,6 +268,9 @@ void endThreadLocked(State& s, std::uint32_t id);
 std::uint32_t tickCountLocked(const State& s);
 std::uint32_t newKernelValueLocked(State& s);
 
+// The first primary monitor, else the first one; null without monitors.
+const MonitorRecord* primaryLocked(const State& s);
+
 WindowRecord* findWindowLocked(State& s, os::WindowHandle window);
 void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);
 // Queues a message for the window's owning thread (or for nobody).

@@ -8,7 +8,17 @@ namespace {
 
 constexpr std::uint32_t csGlobalClass = 0x4000;
 constexpr std::int32_t cwUseDefault = static_cast<std::int32_t>(0x80000000u);
+constexpr std::uint32_t wsPopup = 0x80000000u;
+constexpr std::uint32_t wsClipSiblings = 0x04000000u;
+constexpr std::uint32_t wsClipChildren = 0x02000000u;
 constexpr std::uint32_t wsDisabled = 0x08000000u;
+constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
+constexpr std::uint32_t wsBorder = 0x00800000u;
+constexpr std::uint32_t wsDlgFrame = 0x00400000u;
+constexpr std::uint32_t wsThickFrame = 0x00040000u;
+constexpr std::uint32_t wsExTopmost = 0x00000008u;
+constexpr std::uint32_t wsExClientEdge = 0x00000200u;
+constexpr std::uint32_t desktopStyle = wsPopup | os::wsVisible | wsClipSiblings | wsClipChildren;
 constexpr std::int32_t gwlpWndProc = -4;
 constexpr std::int32_t gwlpHInstance = -6;
 constexpr std::int32_t gwlpHwndParent = -8;
@@ -31,6 +41,30 @@ struct CreateStruct {
 };
 
 bool isChild(const WindowRecord& w) { return w.parent != os::nullWindow; }
+bool isTopmost(const WindowRecord& w) { return (w.exStyle & wsExTopmost) != 0; }
+
+// The non-client area that the default window procedure gives a style, in
+// the widths Windows 10 draws at 96 DPI: an overlapped window's client area
+// starts 8 pixels in and 31 down. Returns the client rectangle relative to
+// the window's top-left corner, never inside out.
+os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t width, std::int32_t height) {
+    constexpr std::int32_t caption = 23;     // SM_CYCAPTION
+    constexpr std::int32_t sizingFrame = 8;  // SM_CXSIZEFRAME with the padded border
+    constexpr std::int32_t fixedFrame = 3;   // SM_CXFIXEDFRAME
+    constexpr std::int32_t thinBorder = 1;   // SM_CXBORDER
+    constexpr std::int32_t clientEdge = 2;   // SM_CXEDGE
+    std::int32_t edge = 0;
+    if ((style & wsThickFrame) != 0) {
+        edge = sizingFrame;
+    } else if ((style & wsDlgFrame) != 0) {
+        edge = fixedFrame;
+    } else if ((style & wsBorder) != 0) {
+        edge = thinBorder;
+    }
+    if ((exStyle & wsExClientEdge) != 0) edge += clientEdge;
+    const std::int32_t top = edge + ((style & wsCaption) == wsCaption ? caption : 0);
+    return {edge, top, std::max(edge, width - edge), std::max(top, height - edge)};
+}
 
 SysVector<os::WindowHandle>& siblingsLocked(State& s, const WindowRecord& w) {
     if (isChild(w)) return s.windows.at(os::handleValue(w.parent)).children;
@@ -68,6 +102,18 @@ bool visibleLocked(State& s, const WindowRecord& w) {
     }
 }
 
+// The desktop window covers the primary monitor, as GetWindowRect tells,
+// but takes the points of every monitor.
+os::Rect desktopRectLocked(const State& s) {
+    const MonitorRecord* primary = primaryLocked(s);
+    return primary != nullptr ? primary->spec.rect : os::Rect{0, 0, 0, 0};
+}
+
+bool onAMonitorLocked(const State& s, os::Point p) {
+    return std::any_of(s.monitors.begin(), s.monitors.end(),
+                       [p](const MonitorRecord& m) { return contains(m.spec.rect, p); });
+}
+
 WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
     record.handle = os::WindowHandle{s.nextWindowValue};
     s.nextWindowValue += 2;
@@ -75,9 +121,20 @@ WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
     record.serial = ++s.windowSerial;
     auto handle = os::handleValue(record.handle);
     WindowRecord& w = s.windows.emplace(handle, std::move(record)).first->second;
-    // The newest window is on top of its siblings.
     auto& siblings = siblingsLocked(s, w);
-    siblings.insert(siblings.begin(), w.handle);
+    if (isChild(w)) {
+        // Below its older siblings, so that controls keep their creation
+        // order from the top (measured under Wine).
+        siblings.push_back(w.handle);
+    } else {
+        // On top of the windows of its kind: a topmost window above all, any
+        // other one right below the topmost windows.
+        auto place = siblings.begin();
+        if (!isTopmost(w)) {
+            while (place != siblings.end() && isTopmost(s.windows.at(os::handleValue(*place)))) ++place;
+        }
+        siblings.insert(place, w.handle);
+    }
     return w;
 }
 
@@ -147,6 +204,7 @@ void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread) {
 namespace os {
 
 using namespace sim::detail;
+using sim::desktopWindow;
 using sim::Fault;
 using sim::Service;
 
@@ -228,6 +286,7 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
             setLastError(errorCannotFindWndClass);
             return nullWindow;
         }
+        if (parent == desktopWindow && (style & wsChild) == 0) parent = nullWindow;
         if (parent != nullWindow && findWindowLocked(s, parent) == nullptr) {
             setLastError(errorInvalidWindowHandle);
             return nullWindow;
@@ -240,6 +299,11 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         if (width == cwUseDefault) width = height = 0;
         width = std::max(width, 0);
         height = std::max(height, 0);
+        // What the system adds of its own: a top-level window always clips
+        // its siblings, and an overlapped one (neither popup nor child) always
+        // has a caption.
+        if ((style & wsChild) == 0) style |= wsClipSiblings;
+        if ((style & (wsChild | wsPopup)) == 0) style |= wsCaption;
 
         WindowRecord record;
         record.className = c->second.name;
@@ -250,7 +314,7 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         record.style = style;
         record.exStyle = exStyle;
         record.rect = {x, y, x + width, y + height};
-        record.client = {0, 0, width, height};
+        record.client = clientAreaOf(style, exStyle, width, height);
         if ((style & wsChild) != 0) {
             record.parent = parent;
         } else {
@@ -278,6 +342,10 @@ bool destroyWindow(WindowHandle window) {
     SysVector<WindowProc> procs;
     {
         Lock lock(s.mutex);
+        if (window == desktopWindow) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
         WindowRecord* w = findWindowLocked(s, window);
         if (w == nullptr || w->destroying) {
             setLastError(errorInvalidWindowHandle);
@@ -308,12 +376,17 @@ bool destroyWindow(WindowHandle window) {
 }
 
 bool isWindow(WindowHandle window) {
+    if (window == desktopWindow) return true;
     State& s = state();
     Lock lock(s.mutex);
     return findWindowLocked(s, window) != nullptr;
 }
 
 LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
+    if (window == desktopWindow) {
+        setLastError(errorAccessDenied);
+        return 0;
+    }
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -351,6 +424,10 @@ LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
 
 LongPtr getWindowLongW(WindowHandle window, std::int32_t index) {
     countCall(Service::getWindowLongW);
+    if (window == desktopWindow) {
+        if (index == gwlStyle) return static_cast<LongPtr>(static_cast<std::int32_t>(desktopStyle));
+        return 0;
+    }
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
@@ -384,7 +461,7 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
-    if (w == nullptr) {
+    if (w == nullptr && window != desktopWindow) {
         setLastError(errorInvalidWindowHandle);
         return false;
     }
@@ -392,7 +469,7 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
         setLastError(errorInvalidParameter);
         return false;
     }
-    *rect = screenRectLocked(s, *w);
+    *rect = w != nullptr ? screenRectLocked(s, *w) : desktopRectLocked(s);
     return true;
 }
 
@@ -408,9 +485,12 @@ WindowHandle windowFromPoint(Point point) {
             break;
         }
     }
+    if (hit == nullptr) return onAMonitorLocked(s, point) ? desktopWindow : nullWindow;
     // Down to the deepest visible, enabled child under the point; children
-    // are clipped to their parent's client area.
-    while (hit != nullptr) {
+    // are clipped to their parent's client area, and a disabled child is
+    // passed over with everything in it. A disabled top-level window is the
+    // answer itself, whatever its children (measured under Wine).
+    while ((hit->style & wsDisabled) == 0) {
         os::Rect window = screenRectLocked(s, *hit);
         if (!contains(offset(hit->client, window.left, window.top), point)) break;
         const WindowRecord* next = nullptr;
@@ -424,11 +504,13 @@ WindowHandle windowFromPoint(Point point) {
         if (next == nullptr) break;
         hit = next;
     }
-    return hit != nullptr ? hit->handle : nullWindow;
+    return hit->handle;
 }
 
 WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
     countCall(Service::getAncestor);
+    // The desktop window has no ancestors, not even itself as its root (Wine).
+    if (window == desktopWindow) return nullWindow;
     State& s = state();
     Lock lock(s.mutex);
     const WindowRecord* w = findWindowLocked(s, window);
@@ -437,9 +519,7 @@ WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
         return nullWindow;
     }
     switch (flags) {
-        case gaParent:
-            // A top-level window's parent would be the desktop window, which the simulation has not.
-            return w->parent;
+        case gaParent: return isChild(*w) ? w->parent : desktopWindow;
         case gaRoot:
             while (isChild(*w)) w = &s.windows.at(handleValue(w->parent));
             return w->handle;
@@ -459,11 +539,13 @@ bool screenToClient(WindowHandle window, Point* point) {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
-    if (w == nullptr || point == nullptr) {
-        setLastError(w == nullptr ? errorInvalidWindowHandle : errorInvalidParameter);
+    const bool known = w != nullptr || window == desktopWindow;
+    if (!known || point == nullptr) {
+        setLastError(!known ? errorInvalidWindowHandle : errorInvalidParameter);
         return false;
     }
-    os::Point origin = clientOriginLocked(s, *w);
+    const os::Rect desktop = desktopRectLocked(s);
+    os::Point origin = w != nullptr ? clientOriginLocked(s, *w) : os::Point{desktop.left, desktop.top};
     point->x -= origin.x;
     point->y -= origin.y;
     return true;
