@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupFailure{"window class", sim::Fault::registerClass, foundOne, 1},
                       SetupFailure{"window", sim::Fault::createWindow, foundOne, 1},
                       SetupFailure{"raw-input registration", sim::Fault::registerRawInput, foundOne, 1}),
-    [](const ::testing::TestParamInfo<SetupFailure>& param) { return "case" + std::to_string(param.index); });
+    qxtest::nameFromWhat<SetupFailure>);
 
 TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
     const os::WindowHandle window = screenWindow();
