@@ -8,6 +8,8 @@ packages=(
     cmake make g++                                      # host build
     libgtest-dev libgmock-dev googletest                # GoogleTest: host packages, source for the cross build
     libbenchmark-dev                                    # Google Benchmark
+    nlohmann-json3-dev libcli11-dev                     # JSON and command-line options of the host tools
+    libxml2-utils                                       # xmllint, which checks the tools' SVG in the tests
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix   # the i686 cross compilers, posix thread model
     binutils-mingw-w64-i686
     wine wine32                                         # runs the cross-built tests; wine32 is an i386 package

@@ -1,0 +1,123 @@
+// Touch recordings: a desktop and the raw-input reports of its digitizers,
+// one JSON Lines file (docs/recording-format.md). Written by capture tools
+// and the example generator, read by qxtouch-replay, the tests and the fuzz
+// targets. Host only.
+//
+// The reader streams: it holds the desktop and one report at a time, so a
+// recording of any length can be replayed in constant memory.
+#pragma once
+
+#include "platform/os.h"
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+constexpr int recordingVersion = 1;
+
+struct RecordedMonitor {
+    std::wstring device;  // "\\.\DISPLAY1"
+    os::Rect rect{0, 0, 0, 0};
+    bool primary = false;
+    std::uint32_t orientation = 0;  // DMDO_DEFAULT ... DMDO_270
+    bool reportsOrientation = true;  // whether the mode's fields carry DM_DISPLAYORIENTATION
+};
+
+struct RecordedDigitizer {
+    std::string id;  // the name reports refer to it by, unique in the recording
+    std::uint32_t type = os::rimTypeHid;
+    std::uint16_t usagePage = 0x0D;
+    std::uint16_t usage = 0x04;
+    std::uint32_t vendor = 0;
+    std::uint32_t product = 0;
+    std::uint32_t version = 0;
+    std::string path;  // device interface path, as the raw-input device list gives it
+};
+
+// A value under HKLM\SOFTWARE\Microsoft\Wisp\Pen\Digimon.
+struct RecordedRegistryValue {
+    std::wstring name;
+    std::uint32_t type = os::regSz;
+    std::wstring text;                // REG_SZ and REG_EXPAND_SZ
+    std::vector<std::uint8_t> bytes;  // any other type, as stored
+};
+
+struct RecordedWindow {
+    std::string name;  // unique in the recording
+    os::Rect rect{0, 0, 0, 0};  // window rectangle: screen coordinates, or the parent's client for a child
+    os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: the whole window
+    std::uint32_t style = 0;   // WS_CHILD for a child window; WS_VISIBLE is set from `visible`
+    std::string parent;  // empty: a top-level window
+    bool visible = true;
+    bool touches = false;   // registered for touches
+    bool gestures = false;  // registered for gestures
+};
+
+struct RecordedDesktop {
+    int version = recordingVersion;
+    std::vector<RecordedMonitor> monitors;
+    std::vector<RecordedDigitizer> digitizers;
+    std::vector<RecordedRegistryValue> penMapping;
+    std::vector<RecordedWindow> windows;  // may be empty: replay then makes one per monitor
+};
+
+struct RecordedReport {
+    std::uint32_t tick = 0;
+    std::string digitizer;  // a RecordedDigitizer::id
+    std::vector<std::uint8_t> bytes;
+};
+
+// What is wrong with a recording, and where: the 1-based line and the field
+// ("" when the line as a whole is wrong).
+class RecordingError : public std::runtime_error {
+public:
+    RecordingError(std::size_t line, std::string field, const std::string& message);
+    std::size_t line() const noexcept { return line_; }
+    const std::string& field() const noexcept { return field_; }
+
+private:
+    std::size_t line_;
+    std::string field_;
+};
+
+class RecordingReader {
+public:
+    // Reads and checks the first line. Throws RecordingError for a file that
+    // is not a recording, an unknown version or a bad desktop.
+    explicit RecordingReader(std::istream& in);
+
+    const RecordedDesktop& desktop() const noexcept { return desktop_; }
+
+    // The next report, or nothing at the end. Throws RecordingError for a
+    // bad line (odd-length hex, an unknown digitizer, ...). A last line that
+    // ends without its newline and does not parse is reported as truncated;
+    // everything before it has been returned already.
+    std::optional<RecordedReport> next();
+
+    // The line number of the report last returned.
+    std::size_t line() const noexcept { return line_; }
+
+private:
+    std::istream& in_;
+    RecordedDesktop desktop_;
+    std::size_t line_ = 0;
+};
+
+// Writes a recording line by line, flushing each, so that a recording cut
+// off keeps every line written before.
+class RecordingWriter {
+public:
+    RecordingWriter(std::ostream& out, const RecordedDesktop& desktop);
+    void write(const RecordedReport& report);
+
+private:
+    std::ostream& out_;
+};
+
+}  // namespace scenario
