@@ -57,6 +57,22 @@ inline void runOnThread(const std::function<void()>& body) {
     os::closeHandle(thread);
 }
 
+// A window class of the test's own whose procedure does only the default,
+// for windows that are there to be pointed at. Returns the atom, 0 on failure.
+inline std::uint16_t registerPlainWindowClass(const wchar_t* name) {
+    struct Plain {
+        static os::LResult proc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+            return os::defWindowProcW(window, message, wParam, lParam);
+        }
+    };
+    os::WndClassEx wc{};
+    wc.size = sizeof(os::WndClassEx);
+    wc.windowProc = Plain::proc;
+    wc.background = os::getStockObject(os::blackBrush);
+    wc.className = name;
+    return os::registerClassExW(&wc);
+}
+
 class ContractTest : public ::testing::Test {
 protected:
     void SetUp() override { prepareDesktop(); }

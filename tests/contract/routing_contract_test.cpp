@@ -22,10 +22,6 @@ constexpr const wchar_t* className = L"qxtouch-routing-contract";
 constexpr std::uint32_t wsPopup = 0x80000000u;
 constexpr std::uint32_t wsExTopmost = 0x00000008u;
 
-os::LResult plainProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
-    return os::defWindowProcW(window, message, wParam, lParam);
-}
-
 // Borderless windows, so that the layout is the same on every backend:
 //   A       (100,200)-(400,600), with a child control at client (10,20)-(110,60)
 //   B       (500,200)-(700,300)
@@ -34,12 +30,7 @@ class RoutingContractTest : public ContractTest {
 protected:
     void SetUp() override {
         ContractTest::SetUp();
-        os::WndClassEx wc{};
-        wc.size = sizeof(os::WndClassEx);
-        wc.windowProc = plainProc;
-        wc.background = os::getStockObject(os::blackBrush);
-        wc.className = className;
-        ASSERT_NE(os::registerClassExW(&wc), 0);
+        ASSERT_NE(contract::registerPlainWindowClass(className), 0);
         make("A", wsPopup | os::wsVisible, {100, 200, 400, 600}, os::nullWindow);
         make("Button", os::wsChild | os::wsVisible, {10, 20, 110, 60}, windows["A"]);
         make("B", wsPopup | os::wsVisible, {500, 200, 700, 300}, os::nullWindow);

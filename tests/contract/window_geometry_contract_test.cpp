@@ -27,10 +27,6 @@ constexpr std::uint32_t wsBorder = 0x00800000u;
 constexpr std::uint32_t wsOverlappedWindow = 0x00CF0000u;
 constexpr std::uint32_t wsExTopmost = 0x00000008u;
 
-os::LResult plainProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
-    return os::defWindowProcW(window, message, wParam, lParam);
-}
-
 std::vector<int> corners(const os::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 std::vector<int> coordinates(os::Point p) { return {p.x, p.y}; }
 
@@ -54,12 +50,7 @@ class WindowGeometryTest : public ContractTest {
 protected:
     void SetUp() override {
         ContractTest::SetUp();
-        os::WndClassEx wc{};
-        wc.size = sizeof(os::WndClassEx);
-        wc.windowProc = plainProc;
-        wc.background = os::getStockObject(os::blackBrush);
-        wc.className = className;
-        ASSERT_NE(os::registerClassExW(&wc), 0);
+        ASSERT_NE(contract::registerPlainWindowClass(className), 0);
     }
     // Windows are the process's on Windows: a failed test must not leave
     // them over the next test's points.
