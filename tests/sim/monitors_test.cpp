@@ -2,6 +2,7 @@
 #include "sim_test_support.h"
 
 #include <string>
+#include <vector>
 
 namespace simtest {
 namespace {
@@ -65,6 +66,103 @@ TEST_F(SimDesktopTest, DisplayModeReportsOrientationAsTheDriverDoes) {
         mode.size = 10;
         EXPECT_FALSE(os::enumDisplaySettingsW(L"\\\\.\\DISPLAY1", os::enumCurrentSettings, &mode));
     }
+}
+
+// ------------------------------------------------------------- display scale
+
+std::vector<int> edges(const os::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+os::Rect monitorRectOf(os::MonitorHandle monitor) {
+    os::MonitorInfoEx info{};
+    info.size = sizeof(info);
+    EXPECT_TRUE(os::getMonitorInfoW(monitor, &info));
+    return info.monitor;
+}
+
+os::Rect workAreaOf(os::MonitorHandle monitor) {
+    os::MonitorInfoEx info{};
+    info.size = sizeof(info);
+    EXPECT_TRUE(os::getMonitorInfoW(monitor, &info));
+    return info.work;
+}
+
+os::Rect modeRectOf(const wchar_t* display) {
+    os::DevMode mode{};
+    mode.size = sizeof(mode);
+    EXPECT_TRUE(os::enumDisplaySettingsW(display, os::enumCurrentSettings, &mode));
+    return {mode.position.x, mode.position.y, mode.position.x + static_cast<std::int32_t>(mode.pelsWidth),
+            mode.position.y + static_cast<std::int32_t>(mode.pelsHeight)};
+}
+
+TEST_F(SimDesktopTest, UnawareProcessSeesAScaledMonitorInLogicalPixels) {
+    struct Case {
+        const char* what;
+        std::uint32_t scale;
+        sim::DpiAwareness awareness;
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {"100 %", 100, sim::DpiAwareness::unaware, {0, 0, 2560, 1440}},
+        {"125 %", 125, sim::DpiAwareness::unaware, {0, 0, 2048, 1152}},
+        {"150 %, 1706.7 rounded", 150, sim::DpiAwareness::unaware, {0, 0, 1707, 960}},
+        {"200 %", 200, sim::DpiAwareness::unaware, {0, 0, 1280, 720}},
+        {"150 %, per-monitor aware", 150, sim::DpiAwareness::perMonitorAware, {0, 0, 2560, 1440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop().reset();
+        desktop().setDpiAwareness(c.awareness);
+        sim::MonitorSpec spec{L"\\\\.\\DISPLAY1", {0, 0, 2560, 1440}, true};
+        spec.scale = c.scale;
+        const os::MonitorHandle monitor = desktop().addMonitor(spec);
+
+        EXPECT_EQ(edges(monitorRectOf(monitor)), c.seen);
+        EXPECT_EQ(edges(workAreaOf(monitor)), c.seen);
+        os::Rect desktopRect{};
+        ASSERT_TRUE(os::getWindowRect(sim::desktopWindow, &desktopRect));
+        EXPECT_EQ(edges(desktopRect), c.seen);
+        EXPECT_EQ(edges(modeRectOf(L"\\\\.\\DISPLAY1")), (std::vector<int>{0, 0, 2560, 1440}))
+            << "the mode is physical for every process";
+
+        const os::Point last{c.seen[2] - 1, c.seen[3] - 1};
+        EXPECT_EQ(os::monitorFromPoint(last, os::monitorDefaultToNull), monitor);
+        EXPECT_EQ(os::windowFromPoint(last), sim::desktopWindow);
+        const os::Point beyond{c.seen[2], 0};
+        EXPECT_EQ(os::monitorFromPoint(beyond, os::monitorDefaultToNull), os::nullMonitor);
+        EXPECT_EQ(os::windowFromPoint(beyond), os::nullWindow);
+    }
+}
+
+TEST_F(SimDesktopTest, EachMonitorShrinksByItsOwnScaleFromItsTopLeftCorner) {
+    const os::MonitorHandle primary = desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    sim::MonitorSpec right{L"\\\\.\\DISPLAY2", {1920, 0, 4480, 1440}, false};
+    right.work = {1920, 0, 4480, 1400};
+    right.scale = 150;
+    const os::MonitorHandle second = desktop().addMonitor(right);
+
+    EXPECT_EQ(edges(monitorRectOf(primary)), (std::vector<int>{0, 0, 1920, 1080}));
+    EXPECT_EQ(edges(monitorRectOf(second)), (std::vector<int>{1920, 0, 3627, 960}));
+    EXPECT_EQ(edges(workAreaOf(second)), (std::vector<int>{1920, 0, 3627, 933}));
+    EXPECT_EQ(edges(modeRectOf(L"\\\\.\\DISPLAY2")), (std::vector<int>{1920, 0, 4480, 1440}));
+    struct Hit {
+        os::Point point;
+        std::uint32_t flags;
+        os::MonitorHandle expected;
+    };
+    const Hit hits[] = {
+        {{1919, 500}, os::monitorDefaultToNull, primary},
+        {{1920, 959}, os::monitorDefaultToNull, second},
+        {{3626, 0}, os::monitorDefaultToNull, second},
+        {{4000, 100}, os::monitorDefaultToNull, os::nullMonitor},  // on the mode, beyond what the process sees
+        {{4000, 100}, os::monitorDefaultToNearest, second},
+    };
+    for (const Hit& h : hits) {
+        EXPECT_EQ(os::monitorFromPoint(h.point, h.flags), h.expected) << h.point.x << "," << h.point.y;
+    }
+
+    desktop().setDpiAwareness(sim::DpiAwareness::perMonitorAware);
+    EXPECT_EQ(edges(monitorRectOf(second)), (std::vector<int>{1920, 0, 4480, 1440}));
+    EXPECT_EQ(os::monitorFromPoint({4000, 100}, os::monitorDefaultToNull), second);
 }
 
 }  // namespace

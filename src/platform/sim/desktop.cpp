@@ -82,6 +82,7 @@ void Desktop::reset() {
 
     s.monitors.clear();
     s.nextMonitorValue = 0x10001;
+    s.dpiAwareness = DpiAwareness::unaware;
 
     s.registryRoots.clear();
     s.openKeys.clear();

@@ -20,13 +20,40 @@ namespace sim {
 
 struct MonitorSpec {
     std::wstring deviceName;  // e.g. L"\\\\.\\DISPLAY1"
-    os::Rect rect;            // position and size of the current mode, virtual-screen pixels
+    // Position and size of the current mode in physical pixels of the
+    // virtual screen, as EnumDisplaySettingsW gives them to every process.
+    os::Rect rect;
     bool primary = false;
     std::uint32_t orientation = os::dmdoDefault;  // dmDisplayOrientation of the current mode
     // Some display drivers leave DM_DISPLAYORIENTATION out of dmFields.
     bool reportsOrientationField = true;
-    // Work area; an empty rectangle means the whole monitor.
+    // Work area in physical pixels; an empty rectangle means the whole monitor.
     os::Rect work{0, 0, 0, 0};
+    // The display's scale in percent, as the display settings offer it (100,
+    // 125, 150, 200, ...). Only a DPI-unaware process sees it (DpiAwareness).
+    std::uint32_t scale = 100;
+};
+
+// How the process sees scaled displays (PROCESS_DPI_AWARENESS); one setting
+// for the whole process, as SetProcessDpiAwareness makes it.
+//
+// A DPI-unaware process, the default and what most applications that load a
+// 32-bit DLL are, is shown a virtualized desktop: MonitorFromPoint,
+// GetMonitorInfoW and the desktop window work in logical pixels, the mode's
+// size divided by the monitor's scale (a 2560-pixel-wide mode at 150 % is
+// 1707 wide), while EnumDisplaySettingsW still reports the physical mode.
+// Windows lays the logical monitors out anew; the simulation keeps each
+// monitor's top-left corner where the mode has it, which keeps the logical
+// monitors from overlapping, and that is all a test needs of their layout.
+// A per-monitor aware process sees the physical pixels everywhere.
+//
+// A process's windows lie where the process put them, in the coordinates
+// it sees: windows of the tests are placed in those coordinates, and the
+// window services return them unchanged, except the desktop window, which
+// covers the primary monitor as the process sees it.
+enum class DpiAwareness {
+    unaware,          // PROCESS_DPI_UNAWARE
+    perMonitorAware,  // PROCESS_PER_MONITOR_DPI_AWARE
 };
 
 struct DeviceSpec {
@@ -113,11 +140,14 @@ class Desktop {
 public:
     // Back to an empty desktop: no monitors, windows, classes, devices,
     // registrations, registry values, queued messages, faults or output; the
-    // tick count running from 0. Threads still running are not touched.
+    // tick count running from 0; a DPI-unaware process. Threads still
+    // running are not touched.
     void reset();
 
     // Monitors, in the order added; the first primary one is the primary.
     os::MonitorHandle addMonitor(const MonitorSpec& spec);
+    // Back to DpiAwareness::unaware on reset().
+    void setDpiAwareness(DpiAwareness awareness);
 
     // Digitizers and other raw-input devices. Handles are assigned in
     // increasing order; the device list reports devices in the order given by

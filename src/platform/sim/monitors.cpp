@@ -38,12 +38,41 @@ os::Rect workArea(const MonitorSpec& spec) {
     return (w.right <= w.left || w.bottom <= w.top) ? spec.rect : w;
 }
 
+bool virtualized(const State& s, const MonitorRecord& m) {
+    return s.dpiAwareness == sim::DpiAwareness::unaware && m.spec.scale != 100 && m.spec.scale != 0;
+}
+
+// Physical pixels to logical ones at `scale` percent, rounded to the nearest
+// as MulDiv rounds.
+std::int32_t logical(std::int32_t physical, std::uint32_t scale) {
+    const std::int64_t scaled = std::int64_t{physical} * 100;
+    const std::int64_t half = scale / 2;
+    return static_cast<std::int32_t>(scaled >= 0 ? (scaled + half) / scale : (scaled - half) / scale);
+}
+
+// A rectangle on the monitor, as a DPI-unaware process sees it: its
+// distances from the monitor's top-left corner shrink by the scale.
+os::Rect seenOn(const MonitorSpec& spec, const os::Rect& r) {
+    const std::int32_t x = spec.rect.left;
+    const std::int32_t y = spec.rect.top;
+    return {x + logical(r.left - x, spec.scale), y + logical(r.top - y, spec.scale),
+            x + logical(r.right - x, spec.scale), y + logical(r.bottom - y, spec.scale)};
+}
+
 }  // namespace
 
 const MonitorRecord* primaryLocked(const State& s) {
     auto it = std::find_if(s.monitors.begin(), s.monitors.end(), [](const MonitorRecord& m) { return m.spec.primary; });
     if (it != s.monitors.end()) return &*it;
     return s.monitors.empty() ? nullptr : &s.monitors.front();
+}
+
+os::Rect seenMonitorRectLocked(const State& s, const MonitorRecord& m) {
+    return virtualized(s, m) ? seenOn(m.spec, m.spec.rect) : m.spec.rect;
+}
+
+os::Rect seenWorkAreaLocked(const State& s, const MonitorRecord& m) {
+    return virtualized(s, m) ? seenOn(m.spec, workArea(m.spec)) : workArea(m.spec);
 }
 
 }  // namespace sim::detail
@@ -57,7 +86,7 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
     State& s = state();
     Lock lock(s.mutex);
     for (const MonitorRecord& m : s.monitors) {
-        if (contains(m.spec.rect, point)) return m.handle;
+        if (contains(seenMonitorRectLocked(s, m), point)) return m.handle;
     }
     if (flags == monitorDefaultToPrimary) {
         const MonitorRecord* primary = primaryLocked(s);
@@ -67,7 +96,7 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
         const MonitorRecord* nearest = nullptr;
         std::int64_t best = 0;
         for (const MonitorRecord& m : s.monitors) {
-            std::int64_t d = distanceSquared(m.spec.rect, point);
+            std::int64_t d = distanceSquared(seenMonitorRectLocked(s, m), point);
             if (nearest == nullptr || d < best) {
                 nearest = &m;
                 best = d;
@@ -94,8 +123,8 @@ bool getMonitorInfoW(MonitorHandle monitor, MonitorInfoEx* info) {
         setLastError(errorInvalidMonitorHandle);
         return false;
     }
-    info->monitor = m->spec.rect;
-    info->work = workArea(m->spec);
+    info->monitor = seenMonitorRectLocked(s, *m);
+    info->work = seenWorkAreaLocked(s, *m);
     info->flags = primaryLocked(s) == m ? monitorInfoPrimary : 0;
     if (info->size == sizeof(MonitorInfoEx)) copyWide(info->device, m->spec.deviceName);
     return true;
@@ -123,7 +152,8 @@ bool enumDisplaySettingsW(const wchar_t* deviceName, std::uint32_t modeNumber, D
         });
         if (it != s.monitors.end()) m = &*it;
     }
-    // The current mode is also the only mode in the list.
+    // The current mode is also the only mode in the list. It is physical
+    // whatever the process's DPI awareness.
     if (m == nullptr || (modeNumber != enumCurrentSettings && modeNumber != enumRegistrySettings && modeNumber != 0)) {
         setLastError(errorInvalidParameter);
         return false;
@@ -155,6 +185,12 @@ os::MonitorHandle Desktop::addMonitor(const MonitorSpec& spec) {
     s.nextMonitorValue += 2;
     s.monitors.push_back({handle, spec});
     return handle;
+}
+
+void Desktop::setDpiAwareness(DpiAwareness awareness) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.dpiAwareness = awareness;
 }
 
 }  // namespace sim

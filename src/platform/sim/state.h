@@ -240,6 +240,7 @@ struct State {
 
     SysVector<MonitorRecord> monitors;
     std::uint32_t nextMonitorValue = 0x10001;
+    sim::DpiAwareness dpiAwareness = sim::DpiAwareness::unaware;
 
     SysMap<std::uint32_t, RegistryNode> registryRoots;
     SysMap<std::uint32_t, RegistryNode*> openKeys;
@@ -270,6 +271,10 @@ std::uint32_t newKernelValueLocked(State& s);
 
 // The first primary monitor, else the first one; null without monitors.
 const MonitorRecord* primaryLocked(const State& s);
+// A monitor's rectangle and work area as the process sees them, by its DPI
+// awareness (sim::DpiAwareness).
+os::Rect seenMonitorRectLocked(const State& s, const MonitorRecord& m);
+os::Rect seenWorkAreaLocked(const State& s, const MonitorRecord& m);
 
 WindowRecord* findWindowLocked(State& s, os::WindowHandle window);
 void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);

@@ -103,15 +103,15 @@ bool visibleLocked(State& s, const WindowRecord& w) {
 }
 
 // The desktop window covers the primary monitor, as GetWindowRect tells,
-// but takes the points of every monitor.
+// but takes the points of every monitor; both as the process sees them.
 os::Rect desktopRectLocked(const State& s) {
     const MonitorRecord* primary = primaryLocked(s);
-    return primary != nullptr ? primary->spec.rect : os::Rect{0, 0, 0, 0};
+    return primary != nullptr ? seenMonitorRectLocked(s, *primary) : os::Rect{0, 0, 0, 0};
 }
 
 bool onAMonitorLocked(const State& s, os::Point p) {
     return std::any_of(s.monitors.begin(), s.monitors.end(),
-                       [p](const MonitorRecord& m) { return contains(m.spec.rect, p); });
+                       [&s, p](const MonitorRecord& m) { return contains(seenMonitorRectLocked(s, m), p); });
 }
 
 WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
