@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace simtest {
@@ -78,6 +79,7 @@ struct Consumer {
     std::mutex mutex;
     std::vector<std::uint32_t> messages;
     std::vector<std::size_t> inputSizes;
+    std::vector<std::pair<os::WParam, os::LParam>> displayChanges;
     std::promise<os::WindowHandle> window;
 };
 Consumer* consumer = nullptr;
@@ -86,6 +88,7 @@ os::LResult consumerProc(os::WindowHandle w, std::uint32_t message, os::WParam w
     std::lock_guard<std::mutex> lock(consumer->mutex);
     consumer->messages.push_back(message);
     if (message == os::wmInput) consumer->inputSizes.push_back(readBlock(static_cast<os::RawInputHandle>(lp)).size());
+    if (message == os::wmDisplayChange) consumer->displayChanges.emplace_back(wp, lp);
     return os::defWindowProcW(w, message, wp, lp);
 }
 
@@ -160,6 +163,53 @@ TEST_F(ConsumerTest, NotIdleWhileAThreadIsBusyElsewhere) {
     os::waitForSingleObject(blocked, os::infinite);
     os::closeHandle(blocked);
     os::deleteCriticalSection(&gate);
+}
+
+// ---------------------------------------------------------- display changes
+
+TEST_F(ConsumerTest, DisplayChangeIsSentToTheLoopsWindowAndNeverPosted) {
+    sim::MonitorSpec spec{L"\\\\.\\DISPLAY1", {0, 0, 2560, 1440}, true};
+    spec.scale = 150;
+    const os::MonitorHandle monitor = desktop().addMonitor(spec);
+    ASSERT_TRUE(desktop().waitUntilIdle());
+    ASSERT_TRUE(desktop().setDisplayMode(monitor, {0, 0, 1440, 2560}, os::dmdo90));
+    ASSERT_TRUE(desktop().waitUntilIdle());
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        // 32 bits per pixel; 960 by 1707, the rotated mode as the unaware process sees it.
+        EXPECT_EQ(state.displayChanges, (std::vector<std::pair<os::WParam, os::LParam>>{{32, (1707 << 16) | 960}}));
+    }
+    EXPECT_TRUE(desktop().postedMessages().empty());
+
+    // The loop still takes what is posted after it.
+    ASSERT_TRUE(os::postMessageW(window, os::wmUser + 2, 0, 0));
+    ASSERT_TRUE(desktop().waitUntilIdle());
+    std::lock_guard<std::mutex> lock(state.mutex);
+    EXPECT_EQ(state.messages.back(), os::wmUser + 2);
+}
+
+std::vector<os::WindowHandle> displayChangesSeen;
+os::LResult displayChangeRecorder(os::WindowHandle w, std::uint32_t message, os::WParam wp, os::LParam lp) {
+    if (message == os::wmDisplayChange) displayChangesSeen.push_back(w);
+    return os::defWindowProcW(w, message, wp, lp);
+}
+
+TEST_F(SimDesktopTest, DisplayChangeReachesOnlyTopLevelWindowsAndTheCallersAtOnce) {
+    const os::MonitorHandle monitor = desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    os::WndClassEx wc = testClass(L"display-change", displayChangeRecorder);
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    const os::WindowHandle top =
+        os::createWindowExW(0, L"display-change", L"", 0, 0, 0, 100, 100, os::nullWindow, 0, os::nullModule, nullptr);
+    const os::WindowHandle child =
+        os::createWindowExW(0, L"display-change", L"", os::wsChild, 0, 0, 10, 10, top, 0, os::nullModule, nullptr);
+    ASSERT_NE(child, os::nullWindow);
+    desktop().createWindow({});  // a window of the test's, with no procedure to call
+    displayChangesSeen.clear();
+
+    ASSERT_TRUE(desktop().setDisplayMode(monitor, {0, 0, 1280, 720}, os::dmdoDefault));
+    EXPECT_EQ(displayChangesSeen, std::vector<os::WindowHandle>{top}) << "handled before setDisplayMode returned";
+    os::destroyWindow(top);
+    EXPECT_TRUE(os::unregisterClassW(L"display-change", os::nullModule));
 }
 
 TEST_F(SimDesktopTest, EndOfAThreadTakesItsWindowsAndQueueAlong) {

@@ -165,5 +165,19 @@ TEST_F(SimDesktopTest, EachMonitorShrinksByItsOwnScaleFromItsTopLeftCorner) {
     EXPECT_EQ(os::monitorFromPoint({4000, 100}, os::monitorDefaultToNull), second);
 }
 
+TEST_F(SimDesktopTest, DisplayModeChangeIsReadBackAndUnknownMonitorsRefuseIt) {
+    const os::MonitorHandle monitor = desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    ASSERT_TRUE(desktop().setDisplayMode(monitor, {0, 0, 1080, 1920}, os::dmdo90));
+    EXPECT_EQ(edges(modeRectOf(L"\\\\.\\DISPLAY1")), (std::vector<int>{0, 0, 1080, 1920}));
+    EXPECT_EQ(edges(monitorRectOf(monitor)), (std::vector<int>{0, 0, 1080, 1920}));
+    os::DevMode mode{};
+    mode.size = sizeof(mode);
+    ASSERT_TRUE(os::enumDisplaySettingsW(L"\\\\.\\DISPLAY1", os::enumCurrentSettings, &mode));
+    EXPECT_EQ(mode.displayOrientation, 1u);
+
+    EXPECT_FALSE(desktop().setDisplayMode(os::MonitorHandle{0x999}, {0, 0, 800, 600}, os::dmdoDefault));
+    EXPECT_EQ(edges(monitorRectOf(monitor)), (std::vector<int>{0, 0, 1080, 1920}));
+}
+
 }  // namespace
 }  // namespace simtest

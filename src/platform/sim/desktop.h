@@ -146,6 +146,16 @@ public:
 
     // Monitors, in the order added; the first primary one is the primary.
     os::MonitorHandle addMonitor(const MonitorSpec& spec);
+    // Changes a monitor's current mode (its rectangle in physical pixels)
+    // and orientation, as the display settings apply a rotation, a new
+    // resolution or a monitor moved in the layout, and sends WM_DISPLAYCHANGE
+    // (wParam 32 bits per pixel, lParam the primary monitor's width and height
+    // as the process sees them) to every top-level window that has a window
+    // procedure. The calling thread's windows get it at once; the windows of
+    // other threads get it as Windows delivers a sent message, inside their
+    // thread's next getMessageW, never as a message that getMessageW returns.
+    // False, with nothing sent, for a monitor that does not exist.
+    bool setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, std::uint32_t orientation);
     // Back to DpiAwareness::unaware on reset().
     void setDpiAwareness(DpiAwareness awareness);
 

@@ -101,6 +101,8 @@ void adoptLocked(State& s, WindowRecord& window, std::uint32_t thread) {
 // Whether a thread blocked in getMessageW has something to wake up for: a
 // message it can take, or a filter window that is gone.
 bool hasWorkLocked(State& s, const ThreadRecord& t) {
+    auto q = s.queues.find(t.id);
+    if (q != s.queues.end() && !q->second.sent.empty()) return true;
     if (t.filter != os::nullWindow) {
         if (t.generation != s.generation) return true;
         const WindowRecord* w = findWindowLocked(s, t.filter);
@@ -148,6 +150,13 @@ void endThreadLocked(State& s, std::uint32_t id) {
     }
 }
 
+void queueSentMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam,
+                            os::LParam lParam) {
+    QueuedMessage sent{{window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, 0};
+    s.queues[window.thread].sent.push_back(sent);
+    s.changed.notify_all();
+}
+
 void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam, os::LParam lParam,
                         std::uint32_t rawInput, bool input) {
     QueuedMessage queued{{window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial,
@@ -193,6 +202,22 @@ std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t fi
                 return -1;
             }
             if (w->thread == 0) adoptLocked(s, *w, me);
+        }
+        // A message sent from another thread is handled here, whatever the
+        // filter, and the wait goes on; GetMessageW never returns it.
+        auto q = s.queues.find(me);
+        if (q != s.queues.end() && !q->second.sent.empty()) {
+            const os::Message sent = q->second.sent.front().message;
+            q->second.sent.pop_front();
+            const WindowRecord* target = findWindowLocked(s, sent.window);
+            const WindowProc proc = target != nullptr ? target->proc : nullptr;
+            if (proc != nullptr) {
+                self->waiting = false;
+                lock.unlock();
+                proc(sent.window, sent.message, sent.wParam, sent.lParam);
+                lock.lock();
+            }
+            continue;
         }
         Found found = findMessageLocked(s, me, window, filterMin, filterMax);
         if (found.list != nullptr) {

@@ -187,6 +187,38 @@ os::MonitorHandle Desktop::addMonitor(const MonitorSpec& spec) {
     return handle;
 }
 
+bool Desktop::setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, std::uint32_t orientation) {
+    constexpr os::WParam bitsPerPixel = 32;
+    State& s = state();
+    SysVector<std::pair<os::WindowHandle, os::WindowProc>> ownWindows;
+    os::LParam screenSize = 0;
+    {
+        Lock lock(s.mutex);
+        auto it = std::find_if(s.monitors.begin(), s.monitors.end(),
+                               [monitor](const MonitorRecord& m) { return m.handle == monitor; });
+        if (it == s.monitors.end()) return false;
+        it->spec.rect = rect;
+        it->spec.orientation = orientation;
+        const os::Rect screen = seenMonitorRectLocked(s, *primaryLocked(s));
+        const auto width = static_cast<std::uint32_t>(screen.right - screen.left) & 0xFFFFu;
+        const auto height = static_cast<std::uint32_t>(screen.bottom - screen.top) & 0xFFFFu;
+        screenSize = static_cast<os::LParam>(width | (height << 16));
+        const std::uint32_t me = os::getCurrentThreadId();
+        for (os::WindowHandle handle : s.topLevel) {
+            WindowRecord& w = s.windows.at(os::handleValue(handle));
+            if (w.proc == nullptr || w.thread == 0) continue;
+            if (w.thread == me) {
+                ownWindows.emplace_back(w.handle, w.proc);
+            } else {
+                queueSentMessageLocked(s, w, os::wmDisplayChange, bitsPerPixel, screenSize);
+            }
+        }
+    }
+    // A message sent to a window of the sending thread is a plain call.
+    for (const auto& [window, proc] : ownWindows) proc(window, os::wmDisplayChange, bitsPerPixel, screenSize);
+    return true;
+}
+
 void Desktop::setDpiAwareness(DpiAwareness awareness) {
     State& s = state();
     Lock lock(s.mutex);

@@ -127,9 +127,12 @@ struct QueuedMessage {
 };
 
 // Posted messages are retrieved before input messages, as on Windows.
+// Messages sent from another thread are never retrieved: getMessageW hands
+// them to the window procedure itself, before it looks at the other two.
 struct MessageQueue {
     SysDeque<QueuedMessage> posted;
     SysDeque<QueuedMessage> input;
+    SysDeque<QueuedMessage> sent;
 };
 
 struct WindowRecord {
@@ -282,6 +285,10 @@ void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);
 void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam,
                         os::LParam lParam, std::uint32_t rawInput, bool input);
 void dropRawInputLocked(State& s, std::uint32_t block);
+// Queues a message sent to a window of another thread, which that thread's
+// getMessageW hands to the window procedure.
+void queueSentMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam,
+                            os::LParam lParam);
 
 // Case folding as Windows compares class names, registry names and device
 // names: ASCII and Latin-1 letters.

@@ -158,7 +158,7 @@ void destroyTreeLocked(State& s, os::WindowHandle handle) {
     }
     auto q = s.queues.find(w->thread);
     if (q != s.queues.end()) {
-        for (auto* list : {&q->second.posted, &q->second.input}) {
+        for (auto* list : {&q->second.posted, &q->second.input, &q->second.sent}) {
             for (auto it = list->begin(); it != list->end();) {
                 if (it->message.window == handle) {
                     if (it->rawInput != 0) s.rawBlocks.erase(it->rawInput);
