@@ -72,11 +72,12 @@ std::vector<Digitizer> build() {
     return all;
 }
 
-sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary) {
+sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t scale = 100) {
     sim::MonitorSpec spec;
     spec.deviceName = name;
     spec.rect = rect;
     spec.primary = primary;
+    spec.scale = scale;
     return spec;
 }
 
@@ -119,6 +120,16 @@ MonitorLayout monitorLeftOfPrimary() {
 const std::vector<MonitorLayout>& monitorLayouts() {
     static const std::vector<MonitorLayout> all = {singleMonitor(), stackedMonitors(), monitorLeftOfPrimary()};
     return all;
+}
+
+MonitorLayout scaledMonitor(std::uint32_t scale) {
+    return {"scaled", {monitor(L"\\\\.\\DISPLAY1", {0, 0, 2560, 1440}, true, scale)}};
+}
+
+MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t secondScale) {
+    return {"stackedScaled",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, primaryScale),
+             monitor(L"\\\\.\\DISPLAY2", {0, 1080, 2560, 2520}, false, secondScale)}};
 }
 
 void addMonitors(const MonitorLayout& layout) {

@@ -54,6 +54,15 @@ MonitorLayout stackedMonitors();
 // The primary monitor and a second one to its left, at negative x.
 MonitorLayout monitorLeftOfPrimary();
 const std::vector<MonitorLayout>& monitorLayouts();
+// Scaled displays, which only a DPI-unaware process sees scaled (the
+// desktop's DpiAwareness); not in monitorLayouts(), whose layouts any
+// process sees alike.
+// A 2560 x 1440 primary monitor at (0, 0) at `scale` percent.
+MonitorLayout scaledMonitor(std::uint32_t scale);
+// The two screens of the placement rule at scales of their own: the primary
+// 1920 x 1080 at (0, 0) at `primaryScale`, a 2560 x 1440 one at (0, 1080)
+// at `secondScale`.
+MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t secondScale);
 
 // Adds the layout's monitors to the simulated desktop.
 void addMonitors(const MonitorLayout& layout);
