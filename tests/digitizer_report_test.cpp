@@ -58,6 +58,26 @@ TEST_F(DigitizerReportTest, EntriesAreNumberedInHandleOrderEachInItsOwnCall) {
               }));
 }
 
+TEST_F(DigitizerReportTest, ScaledDisplayNamesTheModeBesideTheRectangleUsed) {
+    DigitizerInfo scaled = entry(0x0596, 0x0500, "\\\\.\\DISPLAY1", os::Rect{0, 0, 1707, 960}, 0, true);
+    scaled.modeRect = os::Rect{0, 0, 2560, 1440};
+    manager.deviceTable[os::DeviceHandle{0x10}] = scaled;
+    DigitizerInfo below = entry(0x0596, 0x0504, "\\\\.\\DISPLAY2", os::Rect{-1707, 960, 0, 1920}, 3, false);
+    below.modeRect = os::Rect{-2560, 1440, 0, 2880};
+    manager.deviceTable[os::DeviceHandle{0x20}] = below;
+    manager.deviceTable[os::DeviceHandle{0x30}] =
+        entry(0x0EEF, 0x0001, "\\\\.\\DISPLAY3", os::Rect{2560, 0, 4480, 1080}, 0, false);
+    reportDigitizers(manager);
+    EXPECT_EQ(output(), (std::vector<std::string>{
+                            "Found 3 digitizers.\n",
+                            "1. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1707,960), mode: "
+                            "(0,0,2560,1440), orientation: 0 primary\n",
+                            "2. vendor: 1430, product: 1284, monitor: \\\\.\\DISPLAY2(-1707,960,0,1920), mode: "
+                            "(-2560,1440,0,2880), orientation: 3\n",
+                            "3. vendor: 3823, product: 1, monitor: \\\\.\\DISPLAY3(2560,0,4480,1080), orientation: 0\n",
+                        }));
+}
+
 TEST_F(DigitizerReportTest, HandlesCompareUnsigned) {
     manager.deviceTable[os::DeviceHandle{0x80000000u}] = entry(2, 0, "", os::Rect{0, 0, 0, 0}, 0, false);
     manager.deviceTable[os::DeviceHandle{0x7FFFFFFFu}] = entry(1, 0, "", os::Rect{0, 0, 0, 0}, 0, false);

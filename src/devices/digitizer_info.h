@@ -23,6 +23,10 @@ struct DigitizerInfo {
     DigitizerFamily family = FamilyNone;
     std::set<std::int32_t> activeContacts;  // contact ids down at present
     os::Rect monitorRect{0, 0, 0, 0};       // right and bottom one past the last pixel
+    // The display mode's rectangle, where the process sees the monitor in
+    // other pixels than the mode's (a scaled display, a DPI-unaware process)
+    // and monitorRect is the monitor's rcMonitor; all 0 everywhere else.
+    os::Rect modeRect{0, 0, 0, 0};
     std::int32_t orientation = 0;           // DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270
     std::string monitorName;                // ANSI code page
     bool isPrimary = false;

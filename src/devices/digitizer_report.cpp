@@ -13,16 +13,26 @@ std::string digitizerSummaryLine(std::size_t count) {
     return "Found " + std::to_string(static_cast<std::uint32_t>(count)) + " digitizers.\n";
 }
 
+std::string edges(const os::Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+bool isEmpty(const os::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
 std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     std::string line = std::to_string(number);
     line += ". vendor: " + std::to_string(info.vendorId);
     line += ", product: " + std::to_string(info.productId);
-    line += ", monitor: " + info.monitorName;
-    line += "(" + std::to_string(info.monitorRect.left);
-    line += "," + std::to_string(info.monitorRect.top);
-    line += "," + std::to_string(info.monitorRect.right);
-    line += "," + std::to_string(info.monitorRect.bottom);
-    line += "), orientation: " + std::to_string(info.orientation);
+    line += ", monitor: " + info.monitorName + edges(info.monitorRect);
+    // The mode is named only where the rectangle used is not the mode's (a
+    // scaled display, a DPI-unaware process), so that whoever reads these
+    // lines sees why contacts land where they do; every other line stays
+    // as it has always been written.
+    if (!isEmpty(info.modeRect)) {
+        line += ", mode: " + edges(info.modeRect);
+    }
+    line += ", orientation: " + std::to_string(info.orientation);
     line += info.isPrimary ? " primary\n" : "\n";
     return line;
 }

@@ -92,7 +92,24 @@ bool mapToMonitor(std::int32_t y, DigitizerInfo& info) {
     const TQXString<wchar_t> name(std::wstring(monitorInfo.device, ::wcsnlen(monitorInfo.device, deviceChars)));
     info.monitorName = toNarrow(name);
     info.isPrimary = monitorInfo.flags != 0;
-    return readDisplaySettings(name.c_str(), info);
+    if (!readDisplaySettings(name.c_str(), info)) {
+        return false;
+    }
+    // On a scaled display Windows shows a DPI-unaware process (most hosts
+    // of a 32-bit DLL) logical pixels: rcMonitor, WindowFromPoint and
+    // ScreenToClient all use them, while the mode stays physical. Contacts
+    // placed on the mode would land as many times too far from the
+    // monitor's origin as the display is scaled. Where the two agree, the
+    // mode's rectangle stands.
+    const os::Rect& seen = monitorInfo.monitor;
+    const os::Rect mode = info.monitorRect;
+    if (seen.left == mode.left && seen.top == mode.top && seen.right == mode.right && seen.bottom == mode.bottom) {
+        info.modeRect = os::Rect{0, 0, 0, 0};
+    } else {
+        info.modeRect = mode;
+        info.monitorRect = seen;
+    }
+    return true;
 }
 
 bool readDisplaySettings(const wchar_t* monitorName, DigitizerInfo& info) {

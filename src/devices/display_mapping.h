@@ -10,8 +10,9 @@
 // contains the device's path from its "hid" on, compared without case.
 bool mapDigitizerToDisplay(const TQXString<char>& deviceName);
 
-// Fills the monitor fields from the monitor at (0, y), or the nearest one.
-// True when every monitor field was filled.
+// Fills the monitor fields from the monitor at (0, y), or the nearest one,
+// with the monitor's rectangle as the process sees it. True when every
+// monitor field was filled.
 bool mapToMonitor(std::int32_t y, DigitizerInfo& info);
 
 // Fills monitorRect and orientation from the display's current mode.
