@@ -132,8 +132,10 @@ MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t se
              monitor(L"\\\\.\\DISPLAY2", {0, 1080, 2560, 2520}, false, secondScale)}};
 }
 
-void addMonitors(const MonitorLayout& layout) {
-    for (const sim::MonitorSpec& spec : layout.monitors) sim::desktop().addMonitor(spec);
+std::vector<os::MonitorHandle> addMonitors(const MonitorLayout& layout) {
+    std::vector<os::MonitorHandle> handles;
+    for (const sim::MonitorSpec& spec : layout.monitors) handles.push_back(sim::desktop().addMonitor(spec));
+    return handles;
 }
 
 std::uint16_t rawForPixel(Layout layout, std::int32_t extent, std::int32_t pixels) {

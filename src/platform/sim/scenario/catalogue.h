@@ -64,8 +64,9 @@ MonitorLayout scaledMonitor(std::uint32_t scale);
 // at `secondScale`.
 MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t secondScale);
 
-// Adds the layout's monitors to the simulated desktop.
-void addMonitors(const MonitorLayout& layout);
+// Adds the layout's monitors to the simulated desktop; their handles, in
+// the layout's order, are what Desktop::setDisplayMode takes.
+std::vector<os::MonitorHandle> addMonitors(const MonitorLayout& layout);
 
 // The smallest raw value that the library's transform places `pixels` or
 // more from the near edge of an axis `extent` pixels long: what a test
