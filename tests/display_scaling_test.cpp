@@ -4,6 +4,7 @@
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ScaleCase {
     std::int32_t clientX;
     std::int32_t clientY;
 };
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.what; }
 
 class DisplayScalingTest : public DesktopTest, public ::testing::WithParamInterface<ScaleCase> {};
 
