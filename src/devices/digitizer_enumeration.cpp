@@ -2,17 +2,12 @@
 
 #include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
-#include "devices/display_mapping.h"
 #include "support/heap_buffer.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-// The monitor row of digitizers placed on the second screen: the first row
-// below a primary monitor 1080 pixels high.
-constexpr std::int32_t secondScreenY = 1080;
 
 // The device's name, or an empty one when it cannot be read: the entry is
 // still useful without it, and an empty name never matches the registry.
@@ -50,14 +45,10 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
     info.vendorId = deviceInfo.hid.vendorId;
     info.productId = deviceInfo.hid.productId;
     info.versionNumber = deviceInfo.hid.versionNumber;
-    // Digitizers of other vendors are known, so that their reports are
-    // recognised and ignored, but placed on no monitor.
     if (const DigitizerFamilyTraits* traits = traitsOfVendor(info.vendorId)) {
         info.family = traits->family;
-        // Whatever was filled before a failure stays: the transform works
-        // with the zeros of the rest.
-        mapToMonitor(traits->onSecondScreen(info) ? secondScreenY : 0, info);
     }
+    placeOnMonitor(info);
     manager.deviceTable.insert_or_assign(device, std::move(info));
 }
 
@@ -100,6 +91,31 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
         return false;
     }
     return true;
+}
+
+void followDisplayChange(CQXTouchManager& manager) {
+    for (auto& entry : manager.deviceTable) {
+        DigitizerInfo& info = entry.second;
+        try {
+            // Placed afresh, as an enumeration would place it, so that a
+            // monitor that is gone leaves no stale rectangle behind.
+            DigitizerInfo placed;
+            placed.vendorId = info.vendorId;
+            placed.productId = info.productId;
+            placed.deviceName = info.deviceName;
+            placed.family = info.family;
+            placeOnMonitor(placed);
+            info.monitorRect = placed.monitorRect;
+            info.modeRect = placed.modeRect;
+            info.orientation = placed.orientation;
+            info.monitorName = std::move(placed.monitorName);
+            info.isPrimary = placed.isPrimary;
+        } catch (...) {
+            // Out of memory while this digitizer was placed: it stays on the
+            // monitor it had, and the others are placed all the same.
+        }
+    }
+    reportDigitizers(manager);
 }
 
 bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device) {

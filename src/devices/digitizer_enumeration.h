@@ -10,3 +10,10 @@ bool enumerateDigitizers(CQXTouchManager& manager);
 // True when the device is in the table, after one re-enumeration (and a new
 // device report) when it was not.
 bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device);
+
+// After the display changed (a rotation, a new resolution, monitors moved):
+// places every digitizer in the table on its monitor again by the same
+// rules as the enumeration, keeps everything else of it, its active
+// contacts above all, so that strokes in progress go on, and writes the
+// device report.
+void followDisplayChange(CQXTouchManager& manager);

@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::uint32_t product0504 = 0x0504;
 
+// The monitor row of digitizers placed on the second screen: the first row
+// below a primary monitor 1080 pixels high.
+constexpr std::int32_t secondScreenY = 1080;
+
 // Which of a vendor-0x0EEF panel's monitors it covers is known only to the
 // system's pen and touch settings.
 bool namedByPenSettings(const DigitizerInfo& info) {
@@ -33,6 +37,16 @@ const DigitizerFamilyTraits* traitsOf(DigitizerFamily family) {
         }
     }
     return nullptr;
+}
+
+void placeOnMonitor(DigitizerInfo& info) {
+    // Digitizers of other vendors are known, so that their reports are
+    // recognised and ignored, but placed on no monitor.
+    if (const DigitizerFamilyTraits* traits = traitsOf(info.family)) {
+        // The result is not looked at: the transform works with the zeros of
+        // whatever could not be filled.
+        mapToMonitor(traits->onSecondScreen(info) ? secondScreenY : 0, info);
+    }
 }
 
 const DigitizerFamilyTraits* traitsOfVendor(std::uint32_t vendorId) {

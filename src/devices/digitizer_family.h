@@ -32,3 +32,9 @@ struct DigitizerFamilyTraits {
 const DigitizerFamilyTraits* traitsOf(DigitizerFamily family);
 // The row of a vendor's family; null for every other vendor.
 const DigitizerFamilyTraits* traitsOfVendor(std::uint32_t vendorId);
+
+// Fills the monitor fields of a digitizer whose identity and family are
+// set and whose monitor fields hold their initial values, by its family's
+// rule. A digitizer of no family is placed on no monitor. Whatever was
+// filled before a monitor could not be read stays.
+void placeOnMonitor(DigitizerInfo& info);

@@ -129,6 +129,16 @@ std::uint32_t inputThreadEntry(void* parameter) {
 }
 
 os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+    if (message == os::wmDisplayChange) {
+        // Sent to every top-level window, which the input window is, after
+        // a rotation, a resolution change or a new monitor layout: without
+        // it every digitizer would keep its old rectangle and orientation
+        // until the next start.
+        if (auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData))) {
+            followDisplayChange(*manager);
+        }
+        return os::defWindowProcW(window, message, wParam, lParam);
+    }
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }
