@@ -1,5 +1,6 @@
 // Monitors and their display modes.
 #include "contract_fixture.h"
+#include "devices/display_mapping.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,6 +66,20 @@ TEST_F(MonitorTest, CurrentDisplayModeHasTheMonitorsPositionAndSize) {
         EXPECT_EQ(static_cast<std::int64_t>(mode.pelsWidth), info.monitor.right - info.monitor.left);
         EXPECT_EQ(static_cast<std::int64_t>(mode.pelsHeight), info.monitor.bottom - info.monitor.top);
     }
+}
+
+// Where nothing is scaled the mode and rcMonitor agree, and the library
+// places a digitizer on the rectangle both give, naming no mode beside it.
+TEST_F(MonitorTest, LibraryPlacesADigitizerOfTheFirstScreenOnThePrimarysRectangle) {
+    os::MonitorInfoEx primary{};
+    primary.size = sizeof(primary);
+    ASSERT_TRUE(os::getMonitorInfoW(os::monitorFromPoint({0, 0}, os::monitorDefaultToNull), &primary));
+    DigitizerInfo info;
+    ASSERT_TRUE(mapToMonitor(0, info));
+    EXPECT_EQ(edges(info.monitorRect), edges(primary.monitor));
+    EXPECT_EQ(edges(info.modeRect), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(info.isPrimary);
+    EXPECT_FALSE(info.monitorName.empty());
 }
 
 TEST_F(MonitorTest, UnknownDisplayHasNoMode) {
