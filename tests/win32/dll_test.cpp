@@ -224,6 +224,28 @@ TEST_F(Dll, DeviceReportReachesTheDebugger) {
     library.deinitialize();
 }
 
+TEST_F(Dll, DisplayChangeSentToTheInputWindowWritesTheDeviceReportAgain) {
+    qxtest::DebugOutputCapture output;
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr);
+    const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+    ASSERT_EQ(output.textsFromThread(inputThread), std::vector<std::string>{"Found 0 digitizers.\n"});
+    // The system sends it to every top-level window after a display change;
+    // sent here to the input window alone, it is handled on the input thread
+    // before the call returns. The bound only keeps a hung thread from
+    // stalling the run.
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32,
+                                  MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                                  SMTO_ABORTIFHUNG, 10000, &result),
+              0);
+    EXPECT_EQ(output.textsFromThread(inputThread),
+              (std::vector<std::string>{"Found 0 digitizers.\n", "Found 0 digitizers.\n"}));
+    EXPECT_TRUE(IsWindow(window)) << "the input window lives on";
+    EXPECT_TRUE(library.deinitialize());
+}
+
 TEST_F(Dll, FiftyStartStopCycles) {
     const qxtest::Watchdog watchdog("fifty start/stop cycles", 60000);
     for (int cycle = 0; cycle < 50; ++cycle) {
