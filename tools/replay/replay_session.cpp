@@ -156,6 +156,7 @@ void CQXReplaySession::createWindows(const scenario::RecordedDesktop& recorded) 
             }
             window.touches = w.touches;
             window.gestures = w.gestures;
+            window.child = (w.style & os::wsChild) != 0;
             made[w.name] = window.handle;
             windows_.push_back(window);
         }

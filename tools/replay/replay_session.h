@@ -25,6 +25,7 @@ struct ReplayWindow {
     os::WindowHandle handle{};
     bool touches = false;
     bool gestures = false;
+    bool child = false;               // WS_CHILD: inside its parent
     os::Rect windowRect{0, 0, 0, 0};  // screen coordinates
     os::Rect clientRect{0, 0, 0, 0};  // screen coordinates: records are relative to its top-left
 };

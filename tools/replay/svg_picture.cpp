@@ -139,7 +139,7 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     const double height = bounds.bottom - bounds.top;
     unit_ = std::max(width, height) / 1000.0;
     const double margin = 30 * unit_;
-    const double legendWidth = 330 * unit_;
+    const double legendWidth = 400 * unit_;
     const double legendHeight = 420 * unit_;
     const double viewLeft = bounds.left - margin;
     const double viewTop = bounds.top - margin;
@@ -201,8 +201,9 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
              << "<rect x=\"" << c.left << "\" y=\"" << c.top << "\" width=\"" << c.right - c.left << "\" height=\""
              << c.bottom - c.top << "\" fill=\"#fff8dc\" fill-opacity=\"0.6\" stroke=\"#c9a227\" stroke-width=\""
              << num(unit_) << "\"/>\n"
-             << "<text x=\"" << num(c.left + 6 * unit_) << "\" y=\"" << num(c.top + 18 * unit_)
-             << "\" fill=\"#7a5c00\">" << escaped(window.name) << " (" << registered << ")</text>\n";
+             << "<text x=\"" << num(w.left + 4 * unit_) << "\" y=\""
+             << num(window.child ? c.top + 18 * unit_ : w.top - 6 * unit_) << "\" fill=\"#7a5c00\">"
+             << escaped(window.name) << " (" << registered << ")</text>\n";
         clientOrigins_.push_back(Point{c.left, c.top});
     }
     out_ << "</g>\n<g class=\"strokes\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
@@ -229,7 +230,6 @@ void CQXSvgPicture::touches(const CQXReplaySession& session, const ReportEffects
     for (const WindowTouch& t : effects.touches) {
         const TouchKey key{t.touch.device, t.touch.contactId};
         const Point point{clientOrigins_[t.window].x + t.touch.x, clientOrigins_[t.window].y + t.touch.y};
-        touchedNow_.insert(key);
         if ((t.touch.state & TOUCH_UP) != 0) {
             ups.push_back(&t);
             continue;
@@ -262,13 +262,15 @@ void CQXSvgPicture::touches(const CQXReplaySession& session, const ReportEffects
                 Point{clientOrigins_[up->window].x + up->touch.x, clientOrigins_[up->window].y + up->touch.y});
             writeStroke(open->second, true, key.second);
             touchStrokes_.erase(open);
+            touchedNow_.insert(key);
         }
     }
 }
 
 void CQXSvgPicture::slices(const CQXReplaySession& session, const ReportEffects& effects) {
     // A contact that no touch window saw is drawn from the tracks of the
-    // gesture windows it crossed.
+    // gesture windows it crossed. (Its up reached every touch window, but
+    // an up alone draws nothing.)
     for (const ObservedSlice& slice : effects.slices) {
         if (slice.samples.empty()) {
             continue;
@@ -362,14 +364,13 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
                  << num(y + dy * length) << "\" stroke=\"" << colour << "\" stroke-width=\"" << num(4 * unit_)
                  << "\" marker-end=\"url(#head" << (colour + 1) << ")\"/>";
         }
-        // Begin above, end below, updates beside: a short stroke's two
-        // events at one place stay readable.
-        const double labelY = g.event.phase == GESTURE_BEGIN ? y - 22 * unit_
-                              : g.event.phase == GESTURE_END ? y + 34 * unit_
-                                                             : y + 5 * unit_;
-        const double labelX = g.event.phase == GESTURE_UPDATE ? x + 30 * unit_ : x + 10 * unit_;
-        text << "<text x=\"" << num(labelX) << "\" y=\"" << num(labelY) << "\" fill=\"" << colour << "\">"
-             << gestureCodeName(g.event.code) << "</text></g>\n";
+        // The name goes past the arrow's tip, out of the way of the path
+        // the arrow was drawn from.
+        const double tipX = x + dx * (length + 8 * unit_) + (dx == 0 && dy == 0 ? 22 * unit_ : 0.0);
+        const double tipY = y + dy * (length + 8 * unit_) + (dy > 0 ? 12 * unit_ : dy == 0 ? 5 * unit_ : 0.0);
+        const char* anchor = dx < 0 ? "end" : dx == 0 && dy != 0 ? "middle" : "start";
+        text << "<text x=\"" << num(tipX) << "\" y=\"" << num(tipY) << "\" text-anchor=\"" << anchor << "\" fill=\""
+             << colour << "\">" << gestureCodeName(g.event.code) << "</text></g>\n";
     }
     const std::string marks = text.str();
     if (!marks.empty()) {
@@ -431,7 +432,7 @@ void CQXSvgPicture::finish() {
           "client area (records are relative to it)");
     entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
               num(y + row) + "\" stroke=\"" + strokeColours[0] + "\" stroke-width=\"" + num(3 * u) + "\"/>",
-          "a contact's path, one colour per contact id");
+          "a contact's path (colour: contact id)");
     entry("<circle cx=\"" + num(markX + 20 * u) + "\" cy=\"" + num(y + row) + "\" r=\"" + num(7 * u) + "\" fill=\"" +
               strokeColours[0] + "\"/>",
           "down: where the contact began");
@@ -440,9 +441,9 @@ void CQXSvgPicture::finish() {
               num(2.5 * u) + "\"/>",
           "up: where it was lifted");
     for (const auto& [colour, meaning] :
-         {std::pair<const char*, const char*>{beginColour, "gesture begin (at the stroke's first sample)"},
-          {updateColour, "gesture update (at the slice's last sample)"},
-          {endColour, "gesture end (at the up)"}}) {
+         {std::pair<const char*, const char*>{beginColour, "begin, at the stroke's first sample"},
+          {updateColour, "update, at the slice's last sample"},
+          {endColour, "end, at the up"}}) {
         entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
                   num(y + row) + "\" stroke=\"" + colour + "\" stroke-width=\"" + num(4 * u) +
                   "\" marker-end=\"url(#head" + (colour + 1) + ")\"/>",
@@ -451,7 +452,7 @@ void CQXSvgPicture::finish() {
     entry("<circle cx=\"" + num(markX + 20 * u) + "\" cy=\"" + num(y + row) + "\" r=\"" + num(12 * u) +
               "\" fill=\"none\" stroke=\"" + endColour + "\" stroke-width=\"" + num(3 * u) + "\"/>",
           "GESTURE_IN_PLACE: no direction");
-    entry("", "arrows point the way the code names;");
+    entry("", "arrows: the direction the code names;");
     entry("", "hover over a mark for its details");
     out_ << "</g>\n</svg>\n";
     out_.close();

@@ -64,7 +64,7 @@ private:
     std::vector<Point> clientOrigins_;
     std::map<TouchKey, Stroke> touchStrokes_;
     std::map<SliceKey, Stroke> sliceStrokes_;
-    std::set<TouchKey> touchedNow_;
+    std::set<TouchKey> touchedNow_;  // touch strokes that ended in this report
     std::size_t report_ = 0;
     bool finished_ = false;
     os::Rect legend_{0, 0, 0, 0};
