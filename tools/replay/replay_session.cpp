@@ -3,16 +3,14 @@
 #include "api/touch_manager.h"
 #include "placement_reason.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/scenario/recorded_desktop.h"
 #include "text.h"
 
 #include <cstdint>
-#include <map>
 
 namespace replay {
 
 namespace {
-
-const wchar_t penSettingsKey[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
 // Long enough for a report that went wrong inside the library to surface as a
 // failure instead of a hang; a healthy report settles in microseconds.
@@ -47,47 +45,23 @@ CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bo
     // on how fast this machine is.
     desktop.setTickCount(0);
 
-    for (const scenario::RecordedMonitor& monitor : recorded.monitors) {
-        sim::MonitorSpec spec;
-        spec.deviceName = monitor.device;
-        spec.rect = monitor.rect;
-        spec.primary = monitor.primary;
-        spec.orientation = monitor.orientation;
-        spec.reportsOrientationField = monitor.reportsOrientation;
-        desktop.addMonitor(spec);
+    const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
+    for (std::size_t i = 0; i < recorded.digitizers.size(); ++i) {
+        deviceOfId_[recorded.digitizers[i].id] = placed.devices[i];
+        idOfDevice_[os::handleValue(placed.devices[i])] = recorded.digitizers[i].id;
     }
-    for (const scenario::RecordedDigitizer& digitizer : recorded.digitizers) {
-        sim::DeviceSpec spec;
-        spec.type = digitizer.type;
-        spec.usagePage = digitizer.usagePage;
-        spec.usage = digitizer.usage;
-        spec.vendorId = digitizer.vendor;
-        spec.productId = digitizer.product;
-        spec.versionNumber = digitizer.version;
-        spec.name = digitizer.path;
-        const os::DeviceHandle device = desktop.plugDevice(spec);
-        deviceOfId_[digitizer.id] = device;
-        idOfDevice_[os::handleValue(device)] = digitizer.id;
+    for (std::size_t i = 0; i < placed.windows.size(); ++i) {
+        const scenario::PlacedWindow& made = placed.windows[i];
+        ReplayWindow window;
+        window.name = made.name;
+        window.handle = made.handle;
+        window.touches = made.touches;
+        window.gestures = made.gestures;
+        window.child = !recorded.windows.empty() && (recorded.windows[i].style & os::wsChild) != 0;
+        windows_.push_back(window);
     }
-    if (!recorded.penMapping.empty()) {
-        desktop.createRegistryKey(os::hkeyLocalMachine, penSettingsKey);
-    }
-    for (const scenario::RecordedRegistryValue& value : recorded.penMapping) {
-        if (value.type == os::regSz || value.type == os::regExpandSz) {
-            desktop.setRegistryString(os::hkeyLocalMachine, penSettingsKey, value.name, value.text, value.type);
-        } else {
-            desktop.setRegistryValue(os::hkeyLocalMachine, penSettingsKey, value.name, value.type, value.bytes);
-        }
-    }
-    createWindows(recorded);
-    for (const ReplayWindow& window : windows_) {
-        if (window.touches) {
-            qxTouchRegisterWindow(qxWindow(window.handle), false);
-        }
-        if (window.gestures) {
-            qxTouchRegisterWindow(qxWindow(window.handle), true);
-        }
-    }
+    measureWindows(recorded);
+    scenario::registerWindows(placed);
 
     if (observe) {
         collector_ = std::make_unique<CQXSliceCollector>();
@@ -117,50 +91,7 @@ CQXReplaySession::~CQXReplaySession() {
     collector_.reset();
 }
 
-void CQXReplaySession::createWindows(const scenario::RecordedDesktop& recorded) {
-    sim::Desktop& desktop = sim::desktop();
-    if (recorded.windows.empty()) {
-        // One window over each monitor, so that every contact lands somewhere.
-        std::size_t number = 0;
-        for (const scenario::RecordedMonitor& monitor : recorded.monitors) {
-            sim::WindowSpec spec;
-            spec.title = L"monitor" + std::to_wstring(++number);
-            spec.style = os::wsVisible;
-            spec.rect = monitor.rect;
-            ReplayWindow window;
-            window.name = "monitor" + std::to_string(number);
-            window.handle = desktop.createWindow(spec);
-            window.touches = true;
-            window.gestures = true;
-            windows_.push_back(window);
-        }
-    } else {
-        // The reader has checked that every parent is listed before its
-        // children; windows are made, and so stacked, in list order.
-        std::map<std::string, os::WindowHandle> made;
-        for (const scenario::RecordedWindow& w : recorded.windows) {
-            sim::WindowSpec spec;
-            spec.title = wideFromUtf8(w.name);
-            spec.style = (w.style & ~os::wsVisible) | (w.visible ? os::wsVisible : 0u);
-            spec.rect = w.rect;
-            spec.client = w.client;
-            // A child with WS_CHILD, an owned window without it.
-            if (!w.parent.empty()) {
-                spec.parent = made.at(w.parent);
-            }
-            ReplayWindow window;
-            window.name = w.name;
-            window.handle = desktop.createWindow(spec);
-            if (window.handle == os::nullWindow) {
-                throw ReplayFailure("window \"" + w.name + "\" could not be made");
-            }
-            window.touches = w.touches;
-            window.gestures = w.gestures;
-            window.child = (w.style & os::wsChild) != 0;
-            made[w.name] = window.handle;
-            windows_.push_back(window);
-        }
-    }
+void CQXReplaySession::measureWindows(const scenario::RecordedDesktop& recorded) {
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         ReplayWindow& window = windows_[i];
         os::getWindowRect(window.handle, &window.windowRect);

@@ -104,7 +104,8 @@ public:
     void replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects);
 
 private:
-    void createWindows(const scenario::RecordedDesktop& desktop);
+    // Where each window and its client area are on the screen.
+    void measureWindows(const scenario::RecordedDesktop& desktop);
     void readDeviceTable();
     void fetchTouches(ReportEffects& effects);
     void fetchGestures(ReportEffects& effects);

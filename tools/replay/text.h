@@ -8,7 +8,6 @@
 namespace replay {
 
 std::string utf8FromWide(const std::wstring& text);
-std::wstring wideFromUtf8(const std::string& text);
 // The library's narrow strings are in the simulated desktop's ANSI code page,
 // Windows-1252.
 std::string utf8FromAnsi(const std::string& text);
