@@ -95,7 +95,7 @@ nlohmann::ordered_json explainSlice(const ObservedSlice& slice, const GestureEve
     ordered_json explain;
     ordered_json samples = ordered_json::array();
     for (const TouchPoint& sample : slice.samples) {
-        samples.push_back(ordered_json::array({sample.x, sample.y, sample.tick}));
+        samples.push_back(ordered_json::array({sample.x, sample.y, sample.tick, sample.state}));
     }
     explain["samples"] = std::move(samples);
     explain["dx"] = r.dx;
