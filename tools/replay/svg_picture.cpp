@@ -140,7 +140,7 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     unit_ = std::max(width, height) / 1000.0;
     const double margin = 30 * unit_;
     const double legendWidth = 400 * unit_;
-    const double legendHeight = 420 * unit_;
+    const double legendHeight = 450 * unit_;
     const double viewLeft = bounds.left - margin;
     const double viewTop = bounds.top - margin;
     const double viewWidth = width + 3 * margin + legendWidth;
@@ -170,22 +170,8 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     out_ << "<g class=\"monitors\">\n";
     for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
         const os::Rect& r = monitor.rect;
-        const std::string name = utf8FromWide(monitor.device);
-        std::string placed;
-        for (const PlacedDigitizer& digitizer : session.digitizers()) {
-            if (!digitizer.info.monitorName.empty() && utf8FromAnsi(digitizer.info.monitorName) == name) {
-                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
-            }
-        }
         out_ << "<rect x=\"" << r.left << "\" y=\"" << r.top << "\" width=\"" << r.right - r.left << "\" height=\""
-             << r.bottom - r.top << "\" fill=\"#f4f4f4\" stroke=\"#333\" stroke-width=\"" << num(3 * unit_) << "\"/>\n"
-             << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 40 * unit_) << "\" font-size=\""
-             << num(18 * unit_) << "\" fill=\"#333\">" << escaped(name) << (monitor.primary ? " (primary)" : "")
-             << "</text>\n"
-             << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 15 * unit_)
-             << "\" fill=\"#555\">" << r.right - r.left << " \u00d7 " << r.bottom - r.top << " at " << r.left << ", "
-             << r.top << ", " << orientationText(monitor.orientation, monitor.reportsOrientation)
-             << (placed.empty() ? "" : "; ") << escaped(placed) << "</text>\n";
+             << r.bottom - r.top << "\" fill=\"#f4f4f4\" stroke=\"#333\" stroke-width=\"" << num(3 * unit_) << "\"/>\n";
     }
     out_ << "</g>\n<g class=\"windows\">\n";
     for (const ReplayWindow& window : session.windows()) {
@@ -205,6 +191,25 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
              << num(window.child ? c.top + 18 * unit_ : w.top - 6 * unit_) << "\" fill=\"#7a5c00\">"
              << escaped(window.name) << " (" << registered << ")</text>\n";
         clientOrigins_.push_back(Point{c.left, c.top});
+    }
+    // Monitor names go above the windows' shading, which would pale them.
+    out_ << "</g>\n<g class=\"monitor-names\">\n";
+    for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
+        const os::Rect& r = monitor.rect;
+        const std::string name = utf8FromWide(monitor.device);
+        std::string placed;
+        for (const PlacedDigitizer& digitizer : session.digitizers()) {
+            if (!digitizer.info.monitorName.empty() && utf8FromAnsi(digitizer.info.monitorName) == name) {
+                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
+            }
+        }
+        out_ << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 40 * unit_) << "\" font-size=\""
+             << num(18 * unit_) << "\" fill=\"#333\">" << escaped(name) << (monitor.primary ? " (primary)" : "")
+             << "</text>\n"
+             << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 15 * unit_)
+             << "\" fill=\"#555\">" << r.right - r.left << " \u00d7 " << r.bottom - r.top << " at " << r.left << ", "
+             << r.top << ", " << orientationText(monitor.orientation, monitor.reportsOrientation)
+             << (placed.empty() ? "" : "; ") << escaped(placed) << "</text>\n";
     }
     out_ << "</g>\n<g class=\"strokes\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
@@ -346,6 +351,25 @@ void CQXSvgPicture::writeStroke(const Stroke& stroke, bool ended, std::int32_t c
 
 void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffects& effects) {
     std::ostringstream text;
+    // A diagonal's code depends on where its samples lie against the chord
+    // from its first to its last: drawn, the "below" in a code can be seen.
+    for (const ObservedSlice& slice : effects.slices) {
+        if (!slice.reasoning.diagonal || slice.samples.empty()) {
+            continue;
+        }
+        for (std::size_t i = 0; i < session.windows().size(); ++i) {
+            if (session.windows()[i].handle != slice.window) {
+                continue;
+            }
+            const Point& origin = clientOrigins_[i];
+            text << "<line class=\"chord\" x1=\"" << origin.x + slice.samples.front().x << "\" y1=\""
+                 << origin.y + slice.samples.front().y << "\" x2=\"" << origin.x + slice.samples.back().x << "\" y2=\""
+                 << origin.y + slice.samples.back().y << "\" stroke=\"#555\" stroke-width=\"" << num(1.5 * unit_)
+                 << "\" stroke-dasharray=\"" << num(6 * unit_) << ' ' << num(4 * unit_) << "\"><title>chord of "
+                 << gestureCodeName(slice.code) << ": " << slice.reasoning.chord.below << " samples below, "
+                 << slice.reasoning.chord.onOrAbove << " on or above</title></line>\n";
+        }
+    }
     for (const WindowGesture& g : effects.gestures) {
         const double x = clientOrigins_[g.window].x + g.event.x;
         const double y = clientOrigins_[g.window].y + g.event.y;
@@ -452,6 +476,10 @@ void CQXSvgPicture::finish() {
     entry("<circle cx=\"" + num(markX + 20 * u) + "\" cy=\"" + num(y + row) + "\" r=\"" + num(12 * u) +
               "\" fill=\"none\" stroke=\"" + endColour + "\" stroke-width=\"" + num(3 * u) + "\"/>",
           "GESTURE_IN_PLACE: no direction");
+    entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
+              num(y + row) + "\" stroke=\"#555\" stroke-width=\"" + num(1.5 * u) + "\" stroke-dasharray=\"" +
+              num(6 * u) + ' ' + num(4 * u) + "\"/>",
+          "chord: samples mostly below it give _BELOW");
     entry("", "arrows: the direction the code names;");
     entry("", "hover over a mark for its details");
     out_ << "</g>\n</svg>\n";
