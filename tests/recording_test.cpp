@@ -237,6 +237,28 @@ TEST(RecordingReader, GivesEveryReportBeforeATruncatedLastLine) {
     EXPECT_FALSE(reader.next().has_value());
 }
 
+TEST(RecordingReader, TakesALineOfTheLongestLength) {
+    std::string first = header();
+    first.pop_back();
+    first.resize(scenario::maxRecordingLine, ' ');
+    std::istringstream file(first + "\n" + R"({"tick":5,"digitizer":"panel","report":"01"})" + "\n");
+    RecordingReader reader(file);
+    EXPECT_EQ(reader.desktop().digitizers.size(), 1u);
+    EXPECT_TRUE(reader.next().has_value());
+}
+
+TEST(RecordingReader, SaysWhenTheStreamCannotBeRead) {
+    std::istringstream file(header());
+    file.setstate(std::ios::failbit);
+    try {
+        RecordingReader reader(file);
+        FAIL() << "read";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), 1u);
+        EXPECT_EQ(e.message(), "the file cannot be read");
+    }
+}
+
 struct BadCase {
     const char* what;
     std::string text;
@@ -355,7 +377,9 @@ const std::vector<BadCase>& badCases() {
          "unknown key"},
         {"last report cut off", header() + R"({"tick":2,"digitizer":"panel","report":"0)", 2, "",
          "truncated: the last line ends without a newline and is not complete JSON"},
-        {"line too long", header() + std::string(scenario::maxRecordingLine + 1, ' ') + "\n", 2, "",
+        {"line one byte too long", header() + std::string(scenario::maxRecordingLine + 1, ' ') + "\n", 2, "",
+         "line longer than 1048576 bytes"},
+        {"line running on without a newline", header() + std::string(scenario::maxRecordingLine + 5, 'x'), 2, "",
          "line longer than 1048576 bytes"},
     };
     return cases;

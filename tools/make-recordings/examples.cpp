@@ -15,9 +15,8 @@ using scenario::RecordedWindow;
 
 std::vector<RecordedMonitor> monitorsOf(const scenario::MonitorLayout& layout) {
     std::vector<RecordedMonitor> monitors;
-    for (const sim::MonitorSpec& spec : layout.monitors) {
-        monitors.push_back(RecordedMonitor{spec.deviceName, spec.rect, spec.primary, spec.orientation,
-                                           spec.reportsOrientationField});
+    for (const sim::MonitorSpec& m : layout.monitors) {
+        monitors.push_back(RecordedMonitor{m.deviceName, m.rect, m.primary, m.orientation, m.reportsOrientationField});
     }
     return monitors;
 }
@@ -211,9 +210,8 @@ scenario::Contact contactAt(const RecordedMonitor& monitor, Layout layout, std::
 }
 
 scenario::RecordedDigitizer recordedDigitizer(const char* name) {
-    const sim::DeviceSpec& spec = scenario::digitizerNamed(name).device;
-    return scenario::RecordedDigitizer{name,           spec.type,      spec.usagePage,     spec.usage,
-                                       spec.vendorId, spec.productId, spec.versionNumber, spec.name};
+    const sim::DeviceSpec& d = scenario::digitizerNamed(name).device;
+    return scenario::RecordedDigitizer{name, d.type, d.usagePage, d.usage, d.vendorId, d.productId, d.versionNumber, d.name};
 }
 
 }  // namespace

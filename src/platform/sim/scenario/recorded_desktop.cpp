@@ -28,13 +28,13 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
     sim::Desktop& sim = sim::desktop();
     PlacedDesktop placed;
     for (const RecordedMonitor& m : desktop.monitors) {
-        sim::MonitorSpec spec;
-        spec.deviceName = m.device;
-        spec.rect = m.rect;
-        spec.primary = m.primary;
-        spec.orientation = m.orientation;
-        spec.reportsOrientationField = m.reportsOrientation;
-        sim.addMonitor(spec);
+        sim::MonitorSpec added;
+        added.deviceName = m.device;
+        added.rect = m.rect;
+        added.primary = m.primary;
+        added.orientation = m.orientation;
+        added.reportsOrientationField = m.reportsOrientation;
+        sim.addMonitor(added);
     }
     for (const RecordedRegistryValue& v : desktop.penMapping) {
         if (v.type == os::regSz || v.type == os::regExpandSz) {
@@ -44,40 +44,40 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
         }
     }
     for (const RecordedDigitizer& d : desktop.digitizers) {
-        sim::DeviceSpec spec;
-        spec.type = d.type;
-        spec.usagePage = d.usagePage;
-        spec.usage = d.usage;
-        spec.vendorId = d.vendor;
-        spec.productId = d.product;
-        spec.versionNumber = d.version;
-        spec.name = d.path;
-        placed.devices.push_back(sim.plugDevice(spec));
+        sim::DeviceSpec plugged;
+        plugged.type = d.type;
+        plugged.usagePage = d.usagePage;
+        plugged.usage = d.usage;
+        plugged.vendorId = d.vendor;
+        plugged.productId = d.product;
+        plugged.versionNumber = d.version;
+        plugged.name = d.path;
+        placed.devices.push_back(sim.plugDevice(plugged));
         placed.ids_.push_back(d.id);
     }
     if (desktop.windows.empty()) {
         for (std::size_t i = 0; i < desktop.monitors.size(); ++i) {
-            sim::WindowSpec spec;
-            spec.style = os::wsVisible;
-            spec.rect = desktop.monitors[i].rect;
+            sim::WindowSpec made;
+            made.style = os::wsVisible;
+            made.rect = desktop.monitors[i].rect;
             const std::string name = "monitor" + std::to_string(i + 1);
-            spec.title.assign(name.begin(), name.end());
-            placed.windows.push_back(PlacedWindow{name, sim.createWindow(spec), true, true});
+            made.title.assign(name.begin(), name.end());
+            placed.windows.push_back(PlacedWindow{name, sim.createWindow(made), true, true});
         }
         return placed;
     }
     for (const RecordedWindow& w : desktop.windows) {
-        sim::WindowSpec spec;
-        spec.style = w.visible ? (w.style | os::wsVisible) : (w.style & ~os::wsVisible);
-        spec.rect = w.rect;
-        spec.client = w.client;
-        spec.title.assign(w.name.begin(), w.name.end());
+        sim::WindowSpec made;
+        made.style = w.visible ? (w.style | os::wsVisible) : (w.style & ~os::wsVisible);
+        made.rect = w.rect;
+        made.client = w.client;
+        made.title.assign(w.name.begin(), w.name.end());
         if (!w.parent.empty()) {
             for (const PlacedWindow& p : placed.windows) {
-                if (p.name == w.parent) spec.parent = p.handle;
+                if (p.name == w.parent) made.parent = p.handle;
             }
         }
-        const os::WindowHandle handle = sim.createWindow(spec);
+        const os::WindowHandle handle = sim.createWindow(made);
         if (handle == os::nullWindow) {
             throw std::runtime_error("the simulated desktop refuses window \"" + w.name +
                                      "\" (a WS_CHILD window needs a parent)");

@@ -492,7 +492,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     if (!nextLine()) fail(line_ == 0 ? 1 : line_, "", "not a qxtouch recording");
     Json header;
     try {
-        header = Json::parse(buffer_);
+        header = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error&) {
         if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not a qxtouch recording");
@@ -502,29 +502,30 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
 }
 
 bool RecordingReader::nextLine() {
-    std::streambuf* source = in_.rdbuf();
-    if (source == nullptr || !lastHadNewline_) return false;
+    if (!lastHadNewline_) return false;
+    // Room for one character more than a line may hold, and the terminator
+    // getline adds, so that a line too long is seen as such.
+    if (buffer_.size() != maxRecordingLine + 2) buffer_.resize(maxRecordingLine + 2);
     for (;;) {
-        buffer_.clear();
-        bool any = false;
-        lastHadNewline_ = false;
-        for (;;) {
-            const int c = source->sbumpc();
-            if (c == std::char_traits<char>::eof()) break;
-            any = true;
-            if (c == '\n') {
-                lastHadNewline_ = true;
-                break;
-            }
-            if (buffer_.size() == maxRecordingLine) {
-                fail(line_ + 1, "", "line longer than " + std::to_string(maxRecordingLine) + " bytes");
-            }
-            buffer_.push_back(static_cast<char>(c));
+        in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        const auto count = static_cast<std::size_t>(in_.gcount());
+        if (in_.eof()) {
+            lastHadNewline_ = false;
+            if (count == 0) return false;
+            length_ = count;
+        } else if (in_.fail()) {
+            if (count + 1 < buffer_.size()) fail(line_ + 1, "", "the file cannot be read");
+            length_ = count;
+        } else {
+            length_ = count - 1;  // the newline is counted, not stored
         }
-        if (!any) return false;
+        if (length_ > maxRecordingLine) {
+            fail(line_ + 1, "", "line longer than " + std::to_string(maxRecordingLine) + " bytes");
+        }
         ++line_;
-        if (!buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();  // a file that went through Windows
-        if (buffer_.find_first_not_of(" \t") != std::string::npos) return true;
+        if (length_ > 0 && buffer_[length_ - 1] == '\r') --length_;  // a file that went through Windows
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        if (!std::all_of(buffer_.data(), buffer_.data() + length_, blank)) return true;
         if (!lastHadNewline_) return false;
     }
 }
@@ -536,7 +537,7 @@ std::optional<RecordedReport> RecordingReader::next() {
     if (!nextLine()) return std::nullopt;
     Json line;
     try {
-        line = Json::parse(buffer_);
+        line = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");

@@ -114,13 +114,15 @@ public:
     std::size_t line() const noexcept { return line_; }
 
 private:
-    // The next line that is not blank, into buffer_; false at the end.
+    // The next line that is not blank, into the first length_ bytes of
+    // buffer_; false at the end.
     bool nextLine();
 
     std::istream& in_;
     RecordedDesktop desktop_;
     std::vector<std::string> digitizerIds_;  // sorted, for the lookup of every report
-    std::string buffer_;
+    std::vector<char> buffer_;               // one line, of at most maxRecordingLine bytes
+    std::size_t length_ = 0;
     bool lastHadNewline_ = true;
     bool spent_ = false;
     std::size_t line_ = 0;
