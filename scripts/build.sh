@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds qxtouch.dll with its import library (mingw-w64 cross
 # build, preset win32) and the host library on the simulated desktop (preset
-# host), and says where they are. QXTOUCH_JOBS, if set, caps the parallel
-# build jobs.
+# host), says where they are, then builds qxtouch-replay and replays one
+# example recording through the host library: its gestures, and a picture of
+# the desktop. QXTOUCH_JOBS, if set, caps the parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ bash scripts/install-deps.sh
 cmake --preset win32
 cmake --build --preset win32 --target qxtouch ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 cmake --preset host
-cmake --build --preset host --target qxtouch ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
+cmake --build --preset host --target qxtouch qxtouch-replay ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 
 win32_bin=$PWD/build/win32/bin
 host_lib=$(find "$PWD/build/host" -name libqxtouch.a -print -quit)
@@ -20,3 +21,15 @@ echo "qxtouch.dll          $win32_bin/qxtouch.dll"
 echo "import library       $win32_bin/libqxtouch.dll.a (also $win32_bin/qxtouch.lib)"
 echo "public header        $PWD/include/qxtouch.h"
 echo "host library         ${host_lib:-not found}"
+
+# An L-shaped stroke, right and then up: its samples bow below the chord
+# from its first to its last, which makes it GESTURE_UP_RIGHT_BELOW.
+replay=$PWD/build/host/tools/replay/qxtouch-replay
+example=examples/recordings/right-then-up.jsonl
+echo
+echo "qxtouch-replay       $replay"
+echo
+echo "\$ qxtouch-replay --only gestures --svg build/replay-example.svg $example"
+"$replay" --only gestures --svg build/replay-example.svg "$example"
+echo
+echo "picture of it        $PWD/build/replay-example.svg"

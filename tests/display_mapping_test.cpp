@@ -96,6 +96,41 @@ INSTANTIATE_TEST_SUITE_P(
                      devicePath, true}),
     qxtest::nameFromWhat<RegistryCase>);
 
+// The name of the value that matched, for tools that say why a digitizer
+// went where it did.
+struct MatchedNameCase {
+    const char* what;
+    std::vector<RegistryValue> values;
+    std::wstring matchedName;  // what the out-parameter holds afterwards
+};
+
+class MatchedNameTest : public DisplayMappingTest, public ::testing::WithParamInterface<MatchedNameCase> {};
+
+TEST_P(MatchedNameTest, GivesTheNameOfTheValueThatMatched) {
+    const MatchedNameCase& c = GetParam();
+    setValues(c.values);
+    TQXString<wchar_t> matched(L"left as it was");
+    mapDigitizerToDisplay(TQXString<char>(devicePath), &matched);
+    EXPECT_EQ(std::wstring(matched), c.matchedName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchedNameTest,
+    ::testing::Values(
+        MatchedNameCase{"the first of two matches, in its stored case",
+                        {{lowerCase, os::regSz, display2}, {sameCase, os::regSz, display2}},
+                        L"\\\\?\\hid#vid_0eef&pid_0001&col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}"},
+        MatchedNameCase{"a shorter match after a longer name keeps none of it",
+                        {{L"10-a-value-name-much-longer-than-the-one-that-matches-after-it-"
+                          L"................................................................",
+                          os::regSz, display2},
+                         {fromHidWithPrefix, os::regSz, display2}},
+                        L"20-hid#vid_0eef&pid_0001&COL02#7&1A2B3C4D&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}"},
+        MatchedNameCase{"no match leaves it as it was", {{L"20-display", os::regSz, sameCase}}, L"left as it was"},
+        MatchedNameCase{"a matching name of another type is no match",
+                        {{sameCase, os::regDword, L""}}, L"left as it was"}),
+    qxtest::nameFromWhat<MatchedNameCase>);
+
 TEST_F(DisplayMappingTest, MissingKeyIsNoMatch) {
     EXPECT_FALSE(mapDigitizerToDisplay(TQXString<char>(devicePath)));
     EXPECT_EQ(output(), std::vector<std::string>{});

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -281,6 +283,216 @@ TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
     classifyGestures(manager);
     EXPECT_EQ(queued(client), (std::vector<Event>{Event{300, 200, 3, 1, 3, 0.5f}}));
     EXPECT_EQ(client.openGestures.count(contact), 1u);
+}
+
+// ------------------------------------------------------------ the observer
+// What an observer was shown of one slice. Kept in fixed storage, reserved
+// beforehand, so that watching takes no allocation from the pass.
+struct SeenSlice {
+    os::WindowHandle window{};
+    std::int32_t contactId = 0;
+    std::size_t samples = 0;
+    TouchPoint first{};
+    TouchPoint last{};
+    std::int32_t code = 0;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    std::uint32_t duration = 0;
+    double distance = 0.0;
+    float speed = 0.0f;
+    std::array<GestureEvent, 2> events{};
+    std::size_t eventCount = 0;
+};
+
+class SliceWatcher : public ClassificationObserver {
+public:
+    SliceWatcher() {
+        seen.reserve(16);
+        observeClassification(this);
+    }
+    ~SliceWatcher() { observeClassification(nullptr); }
+    SliceWatcher(const SliceWatcher&) = delete;
+    SliceWatcher& operator=(const SliceWatcher&) = delete;
+
+    void classified(const ClassifiedSlice& slice) noexcept override {
+        if (seen.size() == seen.capacity()) {
+            return;
+        }
+        SeenSlice s;
+        s.window = slice.window;
+        s.contactId = slice.contactId;
+        s.samples = slice.samples.size();
+        s.first = slice.samples.front();
+        s.last = slice.samples.back();
+        s.code = slice.code;
+        s.dx = slice.reasoning.dx;
+        s.dy = slice.reasoning.dy;
+        s.duration = slice.reasoning.duration;
+        s.distance = slice.reasoning.distance;
+        s.speed = slice.reasoning.speed;
+        for (std::size_t i = 0; i < slice.eventCount && i < s.events.size(); ++i) {
+            s.events[i] = slice.events[i];
+        }
+        s.eventCount = slice.eventCount;
+        seen.push_back(s);
+    }
+
+    std::vector<Event> eventsOf(std::size_t index) const {
+        std::vector<Event> events;
+        const SeenSlice& s = seen.at(index);
+        for (std::size_t i = 0; i < s.eventCount; ++i) {
+            const GestureEvent& e = s.events[i];
+            events.emplace_back(e.x, e.y, e.contactId, e.phase, e.code, e.speed);
+        }
+        return events;
+    }
+
+    std::vector<SeenSlice> seen;
+};
+
+// The slice as the classifier saw it: samples, movement, duration, the
+// speed's numerator and result, and the events it queued.
+struct Observed {
+    std::size_t samples;
+    std::int32_t code;
+    std::int64_t dx;
+    std::int64_t dy;
+    std::uint32_t duration;
+    double distance;
+    float speed;
+    std::vector<Event> events;
+};
+
+struct ObservedCase {
+    const char* name;
+    bool openBefore;
+    ContactTrack track;
+    std::optional<Observed> observed;
+};
+void PrintTo(const ObservedCase& c, std::ostream* out) { *out << c.name; }
+
+class ObservedPassTest : public ::testing::TestWithParam<ObservedCase> {};
+
+TEST_P(ObservedPassTest, ObserverSeesEachClassifiedSlice) {
+    const ObservedCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    if (c.openBefore) {
+        client.openGestures.insert(contact);
+    }
+    client.tracks[contact] = c.track;
+    SliceWatcher watcher;
+
+    classifyGestures(manager);
+
+    if (!c.observed) {
+        EXPECT_TRUE(watcher.seen.empty());
+        return;
+    }
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    const SeenSlice& s = watcher.seen[0];
+    const Observed& o = *c.observed;
+    EXPECT_EQ(s.window, windowA);
+    EXPECT_EQ(s.contactId, contact);
+    EXPECT_EQ(s.samples, o.samples);
+    EXPECT_EQ(s.code, o.code);
+    EXPECT_EQ(s.dx, o.dx);
+    EXPECT_EQ(s.dy, o.dy);
+    EXPECT_EQ(s.duration, o.duration);
+    EXPECT_EQ(s.distance, o.distance);
+    EXPECT_EQ(s.speed, o.speed);
+    EXPECT_EQ(watcher.eventsOf(0), o.events);
+    // What the observer was shown is what the window got.
+    EXPECT_EQ(queued(client), o.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateMachine, ObservedPassTest,
+    ::testing::Values(
+        ObservedCase{"ShortStrokeBeginsAndEnds", false, rightward(5, true),
+                     Observed{5, 4, -20, 0, 16, 20.0, 1.25f,
+                              {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}}},
+        ObservedCase{"TwentyFiveSamplesAreNotShown", false, rightward(25, false), std::nullopt},
+        ObservedCase{"TwentySixSamplesBegin", false, rightward(26, false),
+                     Observed{26, 4, -125, 0, 100, 125.0, 1.25f, {Event{100, 200, 3, 1, 4, 1.25f}}}},
+        ObservedCase{"OpenSliceUpdates", true, rightward(26, false),
+                     Observed{26, 4, -125, 0, 100, 125.0, 1.25f, {Event{225, 200, 3, 0, 4, 1.25f}}}},
+        ObservedCase{"ClosedUpSampleAlone", false, upAlone(),
+                     Observed{1, 1, 0, 0, 0, 0.0, 0.0f,
+                              {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}}}}),
+    nameOf<ObservedCase>);
+
+TEST(ClassifyGestures, ObserverSeesSlicesInWindowAndContactOrder) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.tracks[7] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    client.tracks[3] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    manager.gestureClients[windowB].tracks[3] = rightward(10, false);
+    manager.gestureClients[windowB].tracks[4] = rightward(2, true, 4);
+    SliceWatcher watcher;
+
+    classifyGestures(manager);
+
+    ASSERT_EQ(watcher.seen.size(), 3u);
+    EXPECT_EQ(watcher.seen[0].window, windowA);
+    EXPECT_EQ(watcher.seen[0].contactId, 3);
+    EXPECT_EQ(watcher.seen[0].first.x, 10);
+    EXPECT_EQ(watcher.seen[0].last.x, 60);
+    EXPECT_EQ(watcher.seen[1].window, windowA);
+    EXPECT_EQ(watcher.seen[1].contactId, 7);
+    EXPECT_EQ(watcher.seen[1].last.y, 90);
+    EXPECT_EQ(watcher.seen[2].window, windowB);
+    EXPECT_EQ(watcher.seen[2].contactId, 4);
+    EXPECT_EQ(watcher.seen[2].samples, 2u);
+}
+
+// A slice whose events could not all be stored is shown with those that were.
+struct ObservedRefusalCase {
+    const char* name;
+    std::size_t spareEvents;
+    int refuse;
+    int skip;
+    std::vector<Event> events;
+};
+void PrintTo(const ObservedRefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class ObservedRefusalTest : public ::testing::TestWithParam<ObservedRefusalCase> {};
+
+TEST_P(ObservedRefusalTest, ObserverIsShownOnlyStoredEvents) {
+    const ObservedRefusalCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.tracks[contact] = rightward(5, true);
+    giveSpareStorage(manager, client, c.spareEvents, 1);
+    SliceWatcher watcher;
+    {
+        const FailingAllocations refusals(c.refuse, c.skip);
+        classifyGestures(manager);
+        EXPECT_EQ(refusals.refused(), c.refuse);
+    }
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.eventsOf(0), c.events);
+    EXPECT_EQ(queued(client), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfMemory, ObservedRefusalTest,
+    ::testing::Values(ObservedRefusalCase{"BeginRefused", 0, 1, 0, {Event{120, 200, 3, 4, 4, 1.25f}}},
+                      ObservedRefusalCase{"EndRefused", 0, 1, 1, {Event{100, 200, 3, 1, 4, 0.0f}}},
+                      ObservedRefusalCase{"BothRefused", 0, 2, 0, {}}),
+    nameOf<ObservedRefusalCase>);
+
+TEST(ClassifyGestures, RemovedObserverSeesNothing) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.tracks[contact] = rightward(5, true);
+    SliceWatcher watcher;
+    observeClassification(nullptr);
+
+    classifyGestures(manager);
+
+    EXPECT_TRUE(watcher.seen.empty());
+    EXPECT_EQ(queued(client).size(), 2u);
 }
 
 }  // namespace

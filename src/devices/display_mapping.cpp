@@ -46,7 +46,7 @@ TQXString<wchar_t> registryNeedle(const TQXString<char>& deviceName) {
     return needle;
 }
 
-bool mapDigitizerToDisplay(const TQXString<char>& deviceName) {
+bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>* matchedValue) {
     os::RegistryKey key{};
     if (os::regOpenKeyExW(os::hkeyLocalMachine, digimonKey, 0, os::keyRead | os::keyWow64_64Key, &key) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
@@ -65,6 +65,14 @@ bool mapDigitizerToDisplay(const TQXString<char>& deviceName) {
             bool more = true;
             for (std::uint32_t index = 0; index < values && more && !found; ++index) {
                 found = valueMatches(key, index, name, needle, more);
+            }
+            if (found && matchedValue != nullptr) {
+                // Only a caller that asks for the name pays for its copy, and
+                // a copy that fails takes nothing from the match.
+                try {
+                    matchedValue->assign(name.data(), ::wcsnlen(name.data(), name.size()));
+                } catch (...) {
+                }
             }
         }
     } catch (...) {

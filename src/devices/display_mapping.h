@@ -8,7 +8,10 @@
 
 // True when a REG_SZ value name under HKLM "SOFTWARE\Microsoft\Wisp\Pen\Digimon"
 // contains the device's path from its "hid" on, compared without case.
-bool mapDigitizerToDisplay(const TQXString<char>& deviceName);
+// `matchedValue`, when given, receives the name of the value that matched, as
+// stored, and is left as it was when none did: tools show it to say why a
+// digitizer was placed where it was.
+bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>* matchedValue = nullptr);
 
 // Fills the monitor fields from the monitor at (0, y), or the nearest one,
 // with the monitor's rectangle as the process sees it. True when every

@@ -1,8 +1,10 @@
 #include "routing/gesture_classification.h"
 
-#include "routing/gesture_classifier.h"
+#include <atomic>
 
 namespace {
+
+std::atomic<ClassificationObserver*> classificationObserver{nullptr};
 
 // Tracks of this many samples or fewer wait for more, unless they ended.
 constexpr std::size_t sliceLength = 25;
@@ -35,31 +37,36 @@ public:
     CQXWindowEvents(const CQXWindowEvents&) = delete;
     CQXWindowEvents& operator=(const CQXWindowEvents&) = delete;
 
-    void push(const GestureEvent& event) noexcept {
+    // Both return whether the event was stored.
+    bool push(const GestureEvent& event) noexcept {
         if (!mark()) {
-            return;
+            return false;
         }
         try {
             client.queue.push_back(event);
             emitted = true;
+            return true;
         } catch (...) {
+            return false;
         }
     }
 
-    void begin(const GestureEvent& event) noexcept {
+    bool begin(const GestureEvent& event) noexcept {
         if (!mark()) {
-            return;
+            return false;
         }
         try {
             client.openGestures.insert(event.contactId);
         } catch (...) {
-            return;
+            return false;
         }
         try {
             client.queue.push_back(event);
             emitted = true;
+            return true;
         } catch (...) {
             client.openGestures.erase(event.contactId);
+            return false;
         }
     }
 
@@ -85,9 +92,28 @@ private:
     bool emitted = false;
 };
 
+// The events one slice queued, for the observer.
+struct SliceEvents {
+    GestureEvent events[2]{};
+    std::size_t count = 0;
+
+    void note(const GestureEvent& event, bool stored) noexcept {
+        if (stored) {
+            events[count++] = event;
+        }
+    }
+};
+
 }  // namespace
 
+void observeClassification(ClassificationObserver* observer) noexcept {
+    classificationObserver.store(observer, std::memory_order_release);
+}
+
 void classifyGestures(CQXTouchManager& manager) {
+    ClassificationObserver* const observer = classificationObserver.load(std::memory_order_acquire);
+    StrokeReasoning reasoning;
+    StrokeReasoning* const why = observer != nullptr ? &reasoning : nullptr;
     const CQXGuardLock lock(manager.guard, os::infinite);
     for (auto& [window, client] : manager.gestureClients) {
         CQXWindowEvents events(manager, window, client);
@@ -99,23 +125,33 @@ void classifyGestures(CQXTouchManager& manager) {
             const TouchPoint& last = track.back();
             const bool open = client.openGestures.count(contactId) != 0;
             float value = 0.0f;
+            std::int32_t code = 0;
+            SliceEvents queued;
             // The up test comes first: an ended stroke is ended whatever its length.
             if ((last.state & TOUCH_UP) != 0) {
-                const std::int32_t code = classifyStroke(track, value);
+                code = classifyStroke(track, value, why);
                 if (!open) {
-                    events.push(GestureEvent{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f});
+                    const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f};
+                    queued.note(begin, events.push(begin));
                 }
-                events.push(GestureEvent{last.x, last.y, contactId, GESTURE_END, code, value});
+                const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
+                queued.note(end, events.push(end));
                 client.openGestures.erase(contactId);
             } else if (track.size() > sliceLength) {
-                const std::int32_t code = classifyStroke(track, value);
+                code = classifyStroke(track, value, why);
                 if (!open) {
-                    events.begin(GestureEvent{first.x, first.y, contactId, GESTURE_BEGIN, code, value});
+                    const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
+                    queued.note(begin, events.begin(begin));
                 } else {
-                    events.push(GestureEvent{last.x, last.y, contactId, GESTURE_UPDATE, code, value});
+                    const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
+                    queued.note(update, events.push(update));
                 }
             } else {
                 continue;
+            }
+            if (observer != nullptr) {
+                observer->classified(
+                    ClassifiedSlice{window, contactId, track, reasoning, code, queued.events, queued.count});
             }
             track.clear();
         }

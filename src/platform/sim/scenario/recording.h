@@ -75,16 +75,25 @@ struct RecordedReport {
 
 // What is wrong with a recording, and where: the 1-based line and the field
 // ("" when the line as a whole is wrong).
+// what() reads "line 3: report: odd number of hex digits".
 class RecordingError : public std::runtime_error {
 public:
     RecordingError(std::size_t line, std::string field, const std::string& message);
     std::size_t line() const noexcept { return line_; }
     const std::string& field() const noexcept { return field_; }
+    // The message alone, without the line and the field.
+    const std::string& message() const noexcept { return message_; }
 
 private:
     std::size_t line_;
     std::string field_;
+    std::string message_;
 };
+
+// The longest line a reader takes, its newline not counted: a line that runs
+// on beyond it is an error, so that no file can make a reader grow without
+// bound.
+constexpr std::size_t maxRecordingLine = std::size_t{1} << 20;
 
 class RecordingReader {
 public:
@@ -97,27 +106,42 @@ public:
     // The next report, or nothing at the end. Throws RecordingError for a
     // bad line (odd-length hex, an unknown digitizer, ...). A last line that
     // ends without its newline and does not parse is reported as truncated;
-    // everything before it has been returned already.
+    // everything before it has been returned already. After an error the
+    // reader is spent: next() gives nothing more.
     std::optional<RecordedReport> next();
 
     // The line number of the report last returned.
     std::size_t line() const noexcept { return line_; }
 
 private:
+    // The next line that is not blank, into the first length_ bytes of
+    // buffer_; false at the end.
+    bool nextLine();
+
     std::istream& in_;
     RecordedDesktop desktop_;
+    std::vector<std::string> digitizerIds_;  // sorted, for the lookup of every report
+    std::vector<char> buffer_;               // one line, of at most maxRecordingLine bytes
+    std::size_t length_ = 0;
+    bool lastHadNewline_ = true;
+    bool spent_ = false;
     std::size_t line_ = 0;
 };
 
-// Writes a recording line by line, flushing each, so that a recording cut
-// off keeps every line written before.
+// Writes a recording line by line, flushing each unless told otherwise, so
+// that a recording cut off keeps every line written before. Throws
+// RecordingError for a desktop or a report that a reader would refuse.
 class RecordingWriter {
 public:
-    RecordingWriter(std::ostream& out, const RecordedDesktop& desktop);
+    RecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine = true);
     void write(const RecordedReport& report);
 
 private:
     std::ostream& out_;
+    std::vector<std::string> digitizerIds_;
+    bool flushEachLine_;
+    std::size_t line_ = 1;
+    std::string buffer_;
 };
 
 }  // namespace scenario

@@ -1,0 +1,97 @@
+#include "platform/sim/scenario/recorded_desktop.h"
+
+#include "platform/sim/desktop.h"
+#include "qxtouch.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace scenario {
+namespace {
+
+const wchar_t* const penMappingKey = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
+
+QXWindow qxWindow(os::WindowHandle window) {
+    return reinterpret_cast<QXWindow>(static_cast<std::uintptr_t>(os::handleValue(window)));
+}
+
+}  // namespace
+
+os::DeviceHandle PlacedDesktop::deviceOf(const std::string& id) const {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+        if (ids_[i] == id) return devices.at(i);
+    }
+    throw std::out_of_range("no digitizer \"" + id + "\"");
+}
+
+PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
+    sim::Desktop& sim = sim::desktop();
+    PlacedDesktop placed;
+    for (const RecordedMonitor& m : desktop.monitors) {
+        sim::MonitorSpec added;
+        added.deviceName = m.device;
+        added.rect = m.rect;
+        added.primary = m.primary;
+        added.orientation = m.orientation;
+        added.reportsOrientationField = m.reportsOrientation;
+        sim.addMonitor(added);
+    }
+    for (const RecordedRegistryValue& v : desktop.penMapping) {
+        if (v.type == os::regSz || v.type == os::regExpandSz) {
+            sim.setRegistryString(os::hkeyLocalMachine, penMappingKey, v.name, v.text, v.type);
+        } else {
+            sim.setRegistryValue(os::hkeyLocalMachine, penMappingKey, v.name, v.type, v.bytes);
+        }
+    }
+    for (const RecordedDigitizer& d : desktop.digitizers) {
+        sim::DeviceSpec plugged;
+        plugged.type = d.type;
+        plugged.usagePage = d.usagePage;
+        plugged.usage = d.usage;
+        plugged.vendorId = d.vendor;
+        plugged.productId = d.product;
+        plugged.versionNumber = d.version;
+        plugged.name = d.path;
+        placed.devices.push_back(sim.plugDevice(plugged));
+        placed.ids_.push_back(d.id);
+    }
+    if (desktop.windows.empty()) {
+        for (std::size_t i = 0; i < desktop.monitors.size(); ++i) {
+            sim::WindowSpec made;
+            made.style = os::wsVisible;
+            made.rect = desktop.monitors[i].rect;
+            const std::string name = "monitor" + std::to_string(i + 1);
+            made.title.assign(name.begin(), name.end());
+            placed.windows.push_back(PlacedWindow{name, sim.createWindow(made), true, true});
+        }
+        return placed;
+    }
+    for (const RecordedWindow& w : desktop.windows) {
+        sim::WindowSpec made;
+        made.style = w.visible ? (w.style | os::wsVisible) : (w.style & ~os::wsVisible);
+        made.rect = w.rect;
+        made.client = w.client;
+        made.title.assign(w.name.begin(), w.name.end());
+        if (!w.parent.empty()) {
+            for (const PlacedWindow& p : placed.windows) {
+                if (p.name == w.parent) made.parent = p.handle;
+            }
+        }
+        const os::WindowHandle handle = sim.createWindow(made);
+        if (handle == os::nullWindow) {
+            throw std::runtime_error("the simulated desktop refuses window \"" + w.name +
+                                     "\" (a WS_CHILD window needs a parent)");
+        }
+        placed.windows.push_back(PlacedWindow{w.name, handle, w.touches, w.gestures});
+    }
+    return placed;
+}
+
+void registerWindows(const PlacedDesktop& placed) {
+    for (const PlacedWindow& w : placed.windows) {
+        if (w.touches) qxTouchRegisterWindow(qxWindow(w.handle), false);
+        if (w.gestures) qxTouchRegisterWindow(qxWindow(w.handle), true);
+    }
+}
+
+}  // namespace scenario

@@ -1,0 +1,45 @@
+// A recording's desktop made real on the simulated desktop: its monitors,
+// the pen-mapping registry values, its digitizers plugged and its windows
+// made, so that its reports can be sent through the library. Host only, for
+// qxtouch-replay and the tests.
+#pragma once
+
+#include "platform/os.h"
+#include "platform/sim/scenario/recording.h"
+
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+struct PlacedWindow {
+    std::string name;
+    os::WindowHandle handle;
+    bool touches;
+    bool gestures;
+};
+
+struct PlacedDesktop {
+    std::vector<os::DeviceHandle> devices;  // in the order of the recording's digitizers
+    std::vector<PlacedWindow> windows;      // in creation order, so in ascending handle order
+
+    // The device of a digitizer id; throws std::out_of_range for one the
+    // recording does not list.
+    os::DeviceHandle deviceOf(const std::string& id) const;
+
+private:
+    friend PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
+    std::vector<std::string> ids_;
+};
+
+// Adds everything the recording describes to sim::desktop(), which the
+// caller has reset. A recording without windows gets one per monitor,
+// covering the whole monitor without a frame, named "monitor1",
+// "monitor2", ... in monitor order and registered for touches and gestures.
+PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
+
+// Registers every window with the library as the recording says: for
+// touches, for gestures, or both.
+void registerWindows(const PlacedDesktop& placed);
+
+}  // namespace scenario

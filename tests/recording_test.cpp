@@ -1,0 +1,410 @@
+// Touch recordings: what the writer puts in a file is what the reader gives
+// back, the reader takes every spelling the format allows, and a bad file
+// is refused with its line, its field and a message that says what is wrong.
+#include "platform/sim/scenario/recording.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace scenario {
+
+// Field by field, so that a failed comparison says which part differs.
+bool operator==(const RecordedMonitor& a, const RecordedMonitor& b) {
+    return std::tie(a.device, a.rect.left, a.rect.top, a.rect.right, a.rect.bottom, a.primary, a.orientation,
+                    a.reportsOrientation) == std::tie(b.device, b.rect.left, b.rect.top, b.rect.right, b.rect.bottom,
+                                                      b.primary, b.orientation, b.reportsOrientation);
+}
+bool operator==(const RecordedDigitizer& a, const RecordedDigitizer& b) {
+    return std::tie(a.id, a.type, a.usagePage, a.usage, a.vendor, a.product, a.version, a.path) ==
+           std::tie(b.id, b.type, b.usagePage, b.usage, b.vendor, b.product, b.version, b.path);
+}
+bool operator==(const RecordedRegistryValue& a, const RecordedRegistryValue& b) {
+    return std::tie(a.name, a.type, a.text, a.bytes) == std::tie(b.name, b.type, b.text, b.bytes);
+}
+bool operator==(const RecordedWindow& a, const RecordedWindow& b) {
+    const auto rectOf = [](const os::Rect& r) { return std::make_tuple(r.left, r.top, r.right, r.bottom); };
+    return std::make_tuple(a.name, rectOf(a.rect), rectOf(a.client), a.style, a.parent, a.visible, a.touches,
+                           a.gestures) == std::make_tuple(b.name, rectOf(b.rect), rectOf(b.client), b.style, b.parent,
+                                                          b.visible, b.touches, b.gestures);
+}
+bool operator==(const RecordedReport& a, const RecordedReport& b) {
+    return std::tie(a.tick, a.digitizer, a.bytes) == std::tie(b.tick, b.digitizer, b.bytes);
+}
+
+}  // namespace scenario
+
+namespace {
+
+using scenario::RecordedDesktop;
+using scenario::RecordedReport;
+using scenario::RecordingError;
+using scenario::RecordingReader;
+using scenario::RecordingWriter;
+
+// Every field away from its default, and text outside ASCII.
+RecordedDesktop everyField() {
+    RecordedDesktop d;
+    d.monitors = {
+        {L"\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, true, 0, true},
+        {L"\\\\.\\DISPLAY2", os::Rect{-1280, 1080, 0, 2104}, false, 3, false},
+    };
+    d.digitizers = {
+        {"panel", 2, 0x0D, 0x04, 0x0596, 0x0504, 0x0100, "\\\\?\\HID#VID_0596&PID_0504#1"},
+        {"pen", 2, 0x0D, 0x02, 0x0EEF, 0x7200, 0xABCD1234, "\\\\?\\HID#VID_0EEF&PID_7200#2"},
+        {"mouse", 0, 0x01, 0x02, 0, 0, 0, ""},
+    };
+    d.penMapping = {
+        {L"20-\\\\?\\HID#VID_0EEF&PID_7200#2", os::regSz, L"\\\\.\\DISPLAY2 \u00e9\u4e2d", {}},
+        {L"21-expand", os::regExpandSz, L"%SystemRoot%", {}},
+        {L"dword", os::regDword, L"", {0x01, 0x00, 0x00, 0x80}},
+        {L"odd type", 0x1234, L"", {}},
+    };
+    d.windows = {
+        {"main", os::Rect{100, 100, 900, 700}, os::Rect{8, 31, 792, 592}, 0x00CF0000, "", true, true, true},
+        {"button", os::Rect{10, 10, 110, 40}, os::Rect{0, 0, 0, 0}, os::wsChild, "main", false, false, false},
+        {"other", os::Rect{-50, -60, 0, 0}, os::Rect{0, 0, 50, 60}, 0, "", true, false, true},
+    };
+    return d;
+}
+
+TEST(RecordingRoundTrip, WhatIsWrittenIsReadBack) {
+    const RecordedDesktop desktop = everyField();
+    const std::vector<RecordedReport> reports = {
+        {0, "panel", std::vector<std::uint8_t>(62, 0xA5)},
+        {1000, "pen", {0x01, 0x00}},
+        {0xFFFFFFFFu, "mouse", {}},
+        {7, "panel", {0x00, 0xFF, 0x10}},
+    };
+    std::stringstream file;
+    {
+        RecordingWriter writer(file, desktop);
+        for (const RecordedReport& r : reports) writer.write(r);
+    }
+    RecordingReader reader(file);
+    EXPECT_EQ(reader.desktop().version, 1);
+    EXPECT_EQ(reader.desktop().monitors, desktop.monitors);
+    EXPECT_EQ(reader.desktop().digitizers, desktop.digitizers);
+    EXPECT_EQ(reader.desktop().penMapping, desktop.penMapping);
+    EXPECT_EQ(reader.desktop().windows, desktop.windows);
+    std::vector<RecordedReport> read;
+    std::vector<std::size_t> lines;
+    while (auto r = reader.next()) {
+        read.push_back(*r);
+        lines.push_back(reader.line());
+    }
+    EXPECT_EQ(read, reports);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 3, 4, 5}));
+    EXPECT_FALSE(reader.next().has_value());
+}
+
+TEST(RecordingWriter, WritesTheDocumentedLines) {
+    RecordedDesktop d;
+    d.monitors = {{L"\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, true, 1, true}};
+    d.digitizers = {{"panel", 2, 13, 4, 0x0596, 0x0500, 0x0100, "\\\\?\\HID#VID_0596&PID_0500#1"}};
+    d.windows = {{"main", os::Rect{100, 100, 900, 700}, os::Rect{0, 0, 0, 0}, 0x00CF0000, "", true, true, false}};
+    std::ostringstream file;
+    RecordingWriter writer(file, d);
+    writer.write({1040, "panel", {0x13, 0xAB, 0x00, 0x0F}});
+    EXPECT_EQ(file.str(),
+              R"({"format":"qxtouch-recording","version":1,)"
+              R"("monitors":[{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true,"orientation":1,)"
+              R"("reportsOrientation":true}],)"
+              R"("digitizers":[{"id":"panel","type":2,"usagePage":13,"usage":4,"vendor":"0x0596","product":"0x0500",)"
+              R"("version":"0x0100","path":"\\\\?\\HID#VID_0596&PID_0500#1"}],)"
+              R"("windows":[{"name":"main","rect":[100,100,900,700],"style":"0x00CF0000","parent":null,"visible":true,)"
+              R"("touches":true,"gestures":false}]})"
+              "\n"
+              R"({"tick":1040,"digitizer":"panel","report":"13ab000f"})"
+              "\n");
+}
+
+TEST(RecordingWriter, RefusesAReportOfAnUnknownDigitizer) {
+    RecordedDesktop d;
+    d.digitizers = {{"panel", 2, 13, 4, 0, 0, 0, ""}};
+    std::ostringstream file;
+    RecordingWriter writer(file, d);
+    writer.write({1, "panel", {}});
+    try {
+        writer.write({2, "Panel", {}});
+        FAIL() << "written";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), 3u);
+        EXPECT_EQ(e.field(), "digitizer");
+        EXPECT_STREQ(e.what(), "line 3: digitizer: unknown digitizer \"Panel\"");
+    }
+}
+
+TEST(RecordingWriter, RefusesADesktopTheReaderWouldRefuse) {
+    RecordedDesktop d = everyField();
+    d.windows[1].parent = "nowhere";
+    std::ostringstream file;
+    try {
+        RecordingWriter writer(file, d);
+        FAIL() << "written";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), 1u);
+        EXPECT_EQ(e.field(), "windows[1].parent");
+    }
+    EXPECT_EQ(file.str(), "");
+}
+
+const char* const monitor = R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080]})";
+
+std::string header(const std::string& digitizers = R"([{"id":"panel"}])", const std::string& rest = "") {
+    return std::string(R"({"format":"qxtouch-recording","version":1,"monitors":[)") + monitor +
+           R"(],"digitizers":)" + digitizers + rest + "}\n";
+}
+
+// What the reader makes of the spellings the format allows.
+TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
+    std::istringstream file(header(
+        R"([{"id":"a","type":"0x2","usagePage":"0x000D","usage":4,"vendor":"0x0eef","product":29184,"version":"0XFFFFFFFF"}])",
+        R"(,"windows":[{"name":"w","rect":[1,2,3,4],"style":1073741824},{"name":"v","rect":[0,0,0,0],"style":"0x10000000"}])"));
+    RecordingReader reader(file);
+    const auto& d = reader.desktop().digitizers.at(0);
+    EXPECT_EQ(d.type, 2u);
+    EXPECT_EQ(d.usagePage, 0x0D);
+    EXPECT_EQ(d.usage, 0x04);
+    EXPECT_EQ(d.vendor, 0x0EEFu);
+    EXPECT_EQ(d.product, 0x7200u);
+    EXPECT_EQ(d.version, 0xFFFFFFFFu);
+    EXPECT_EQ(reader.desktop().windows.at(0).style, 0x40000000u);
+    EXPECT_EQ(reader.desktop().windows.at(1).style, 0x10000000u);
+}
+
+TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
+    std::istringstream file(header(R"([{"id":"panel"}])", R"(,"windows":[{"name":"w","rect":[1,2,3,4]}])"));
+    RecordingReader reader(file);
+    const scenario::RecordedDesktop& d = reader.desktop();
+    ASSERT_EQ(d.monitors.size(), 1u);
+    EXPECT_FALSE(d.monitors[0].primary);
+    EXPECT_EQ(d.monitors[0].orientation, 0u);
+    EXPECT_TRUE(d.monitors[0].reportsOrientation);
+    ASSERT_EQ(d.digitizers.size(), 1u);
+    EXPECT_EQ(d.digitizers[0],
+              (scenario::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
+    EXPECT_TRUE(d.penMapping.empty());
+    ASSERT_EQ(d.windows.size(), 1u);
+    EXPECT_EQ(d.windows[0], (scenario::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true,
+                                                      false, false}));
+}
+
+TEST(RecordingReader, ReadsRegistryDataByItsType) {
+    std::istringstream file(header(R"([])", R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
+                                            R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
+    RecordingReader reader(file);
+    EXPECT_EQ(reader.desktop().penMapping,
+              (std::vector<scenario::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
+                                                             {L"b", os::regExpandSz, L"x", {}},
+                                                             {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
+                                                             {L"d", os::regDword, L"", {}}}));
+}
+
+TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
+    std::istringstream file("\n\r\n" + header() + "\n  \n" + R"({"tick":5,"digitizer":"panel","report":"0A0b"})" +
+                            "\r\n\n" + R"({"report":"FF","digitizer":"panel","tick":6})");
+    RecordingReader reader(file);
+    auto first = reader.next();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, (RecordedReport{5, "panel", {0x0A, 0x0B}}));
+    EXPECT_EQ(reader.line(), 6u);
+    // The last line lacks its newline but is whole: it is a report.
+    auto second = reader.next();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, (RecordedReport{6, "panel", {0xFF}}));
+    EXPECT_EQ(reader.line(), 8u);
+    EXPECT_FALSE(reader.next().has_value());
+}
+
+TEST(RecordingReader, GivesEveryReportBeforeATruncatedLastLine) {
+    std::istringstream file(header() + R"({"tick":5,"digitizer":"panel","report":"01"})" + "\n" +
+                            R"({"tick":6,"digitizer":"panel","rep)");
+    RecordingReader reader(file);
+    ASSERT_TRUE(reader.next().has_value());
+    try {
+        reader.next();
+        FAIL() << "no error";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), 3u);
+        EXPECT_EQ(e.message(), "truncated: the last line ends without a newline and is not complete JSON");
+    }
+    EXPECT_FALSE(reader.next().has_value());
+}
+
+TEST(RecordingReader, TakesALineOfTheLongestLength) {
+    std::string first = header();
+    first.pop_back();
+    first.resize(scenario::maxRecordingLine, ' ');
+    std::istringstream file(first + "\n" + R"({"tick":5,"digitizer":"panel","report":"01"})" + "\n");
+    RecordingReader reader(file);
+    EXPECT_EQ(reader.desktop().digitizers.size(), 1u);
+    EXPECT_TRUE(reader.next().has_value());
+}
+
+TEST(RecordingReader, SaysWhenTheStreamCannotBeRead) {
+    std::istringstream file(header());
+    file.setstate(std::ios::failbit);
+    try {
+        RecordingReader reader(file);
+        FAIL() << "read";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), 1u);
+        EXPECT_EQ(e.message(), "the file cannot be read");
+    }
+}
+
+struct BadCase {
+    const char* what;
+    std::string text;
+    std::size_t line;
+    std::string field;
+    std::string message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
+
+std::string withWindows(const std::string& windows) { return header(R"([{"id":"panel"}])", ",\"windows\":" + windows); }
+
+std::string withReport(const std::string& report) {
+    return header() + R"({"tick":1,"digitizer":"panel","report":"00"})" + "\n" + report + "\n";
+}
+
+const std::vector<BadCase>& badCases() {
+    static const std::vector<BadCase> cases = {
+        {"empty file", "", 1, "", "not a qxtouch recording"},
+        {"first line not JSON", "hello\n", 1, "", "not a qxtouch recording"},
+        {"first line a JSON array", "[1,2]\n", 1, "", "not a qxtouch recording"},
+        {"no format", R"({"version":1,"monitors":[],"digitizers":[]})" "\n", 1, "format", "not a qxtouch recording"},
+        {"another format", R"({"format":"qxtouch","version":1,"monitors":[],"digitizers":[]})" "\n", 1, "format",
+         "not a qxtouch recording"},
+        {"header cut off", R"({"format":"qxtouch-recording","vers)", 1, "",
+         "truncated: the last line ends without a newline and is not complete JSON"},
+        {"header after blank lines, not JSON", "\n\nnope\n", 3, "", "not a qxtouch recording"},
+        {"unknown version", R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})" "\n", 1,
+         "version", "unknown version 2 (this reader knows version 1)"},
+        {"version a string", R"({"format":"qxtouch-recording","version":"1","monitors":[],"digitizers":[]})" "\n", 1,
+         "version", "must be an integer"},
+        {"no version", R"({"format":"qxtouch-recording","monitors":[],"digitizers":[]})" "\n", 1, "version", "missing"},
+        {"no monitors", R"({"format":"qxtouch-recording","version":1,"digitizers":[]})" "\n", 1, "monitors", "missing"},
+        {"monitors an object", R"({"format":"qxtouch-recording","version":1,"monitors":{},"digitizers":[]})" "\n", 1,
+         "monitors", "must be an array"},
+        {"unknown key in the header",
+         R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"window":[]})" "\n", 1, "window",
+         "unknown key"},
+        {"monitor right of its left", header(R"([])").replace(header(R"([])").find("1920"), 4, "-1"), 1,
+         "monitors[0].rect", "right is less than left"},
+        {"monitor bottom above its top", header(R"([])").replace(header(R"([])").find("1080"), 4, "-5"), 1,
+         "monitors[0].rect", "bottom is less than top"},
+        {"monitor rect of three", header(R"([])").replace(header(R"([])").find(",1080]"), 6, "]"), 1,
+         "monitors[0].rect", "must be [left, top, right, bottom], 32-bit integers"},
+        {"monitor rect beyond 32 bits", header(R"([])").replace(header(R"([])").find("1920"), 4, "2147483648"), 1,
+         "monitors[0].rect", "must be [left, top, right, bottom], 32-bit integers"},
+        {"monitor primary a number", header(R"([])").replace(header(R"([])").find("]}"), 2, R"(],"primary":1})"), 1,
+         "monitors[0].primary", "must be true or false"},
+        {"digitizer without id", header(R"([{"vendor":1}])"), 1, "digitizers[0].id", "missing"},
+        {"digitizer id a number", header(R"([{"id":7}])"), 1, "digitizers[0].id", "must be a string"},
+        {"digitizer id empty", header(R"([{"id":""}])"), 1, "digitizers[0].id", "must not be empty"},
+        {"duplicate digitizer id", header(R"([{"id":"a"},{"id":"b"},{"id":"a"}])"), 1, "digitizers[2].id",
+         "duplicate id \"a\""},
+        {"vendor a decimal string", header(R"([{"id":"a","vendor":"1430"}])"), 1, "digitizers[0].vendor",
+         "must be a number or a \"0x\" hex string"},
+        {"vendor hex without digits", header(R"([{"id":"a","vendor":"0x"}])"), 1, "digitizers[0].vendor",
+         "must be a number or a \"0x\" hex string"},
+        {"vendor hex of nine digits", header(R"([{"id":"a","vendor":"0x100000000"}])"), 1, "digitizers[0].vendor",
+         "must be a number or a \"0x\" hex string"},
+        {"vendor negative", header(R"([{"id":"a","vendor":-1}])"), 1, "digitizers[0].vendor",
+         "must be a number or a \"0x\" hex string"},
+        {"vendor a fraction", header(R"([{"id":"a","vendor":1.5}])"), 1, "digitizers[0].vendor",
+         "must be a number or a \"0x\" hex string"},
+        {"usage page beyond 16 bits", header(R"([{"id":"a","usagePage":"0x10000"}])"), 1, "digitizers[0].usagePage",
+         "out of range: at most 65535"},
+        {"misspelt digitizer key", header(R"([{"id":"a","vendorId":1}])"), 1, "digitizers[0].vendorId", "unknown key"},
+        {"registry value without name", header(R"([])", R"(,"penMapping":[{"data":"x"}])"), 1, "penMapping[0].name",
+         "missing"},
+        {"registry type unknown", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_TEXT"}])"), 1,
+         "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"registry binary data odd", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_BINARY","data":"abc"}])"),
+         1, "penMapping[0].data", "odd number of hex digits"},
+        {"registry string data a number", header(R"([])", R"(,"penMapping":[{"name":"a","data":5}])"), 1,
+         "penMapping[0].data", "must be a string"},
+        {"duplicate registry name, other case", header(R"([])", R"(,"penMapping":[{"name":"HID#1"},{"name":"hid#1"}])"),
+         1, "penMapping[1].name", "duplicate name \"hid#1\""},
+        {"window without rect", withWindows(R"([{"name":"w"}])"), 1, "windows[0].rect", "missing"},
+        {"window rect inverted", withWindows(R"([{"name":"w","rect":[10,0,5,5]}])"), 1, "windows[0].rect",
+         "right is less than left"},
+        {"window client inverted", withWindows(R"([{"name":"w","rect":[0,0,9,9],"client":[0,8,5,4]}])"), 1,
+         "windows[0].client", "bottom is less than top"},
+        {"duplicate window name", withWindows(R"([{"name":"w","rect":[0,0,1,1]},{"name":"w","rect":[0,0,1,1]}])"), 1,
+         "windows[1].name", "duplicate name \"w\""},
+        {"child of an unknown window", withWindows(R"([{"name":"w","rect":[0,0,1,1],"parent":"main"}])"), 1,
+         "windows[0].parent", "unknown parent \"main\" (a parent is listed before its children)"},
+        {"child listed before its parent",
+         withWindows(R"([{"name":"c","rect":[0,0,1,1],"parent":"p"},{"name":"p","rect":[0,0,1,1]}])"), 1,
+         "windows[0].parent", "unknown parent \"p\" (a parent is listed before its children)"},
+        {"window its own parent", withWindows(R"([{"name":"w","rect":[0,0,1,1],"parent":"w"}])"), 1,
+         "windows[0].parent", "unknown parent \"w\" (a parent is listed before its children)"},
+        {"parent a number", withWindows(R"([{"name":"w","rect":[0,0,1,1],"parent":0}])"), 1, "windows[0].parent",
+         "must be a window's name or null"},
+        {"window touches a string", withWindows(R"([{"name":"w","rect":[0,0,1,1],"touches":"yes"}])"), 1,
+         "windows[0].touches", "must be true or false"},
+        {"window not an object", withWindows(R"(["main"])"), 1, "windows[0]", "must be an object"},
+        {"report line not JSON", withReport(R"({"tick":2,)" "\x01"), 3, "", "not JSON (error at byte 11)"},
+        {"report line an array", withReport("[2]"), 3, "", "must be an object"},
+        {"report without tick", withReport(R"({"digitizer":"panel","report":"00"})"), 3, "tick", "missing"},
+        {"tick negative", withReport(R"({"tick":-1,"digitizer":"panel","report":"00"})"), 3, "tick",
+         "must be an unsigned 32-bit integer"},
+        {"tick beyond 32 bits", withReport(R"({"tick":4294967296,"digitizer":"panel","report":"00"})"), 3, "tick",
+         "must be an unsigned 32-bit integer"},
+        {"tick a string", withReport(R"({"tick":"0x10","digitizer":"panel","report":"00"})"), 3, "tick",
+         "must be an unsigned 32-bit integer"},
+        {"report of an unknown digitizer", withReport(R"({"tick":2,"digitizer":"pan","report":"00"})"), 3,
+         "digitizer", "unknown digitizer \"pan\""},
+        {"report odd length", withReport(R"({"tick":2,"digitizer":"panel","report":"13010"})"), 3, "report",
+         "odd number of hex digits"},
+        {"report with a space", withReport(R"({"tick":2,"digitizer":"panel","report":"13 01"})"), 3, "report",
+         "odd number of hex digits"},
+        {"report not hex", withReport(R"({"tick":2,"digitizer":"panel","report":"13g1"})"), 3, "report",
+         "not a hex digit at offset 2"},
+        {"report bytes an array", withReport(R"({"tick":2,"digitizer":"panel","report":[19,1]})"), 3, "report",
+         "must be a string"},
+        {"unknown key in a report", withReport(R"({"tick":2,"digitizer":"panel","report":"00","at":1})"), 3, "at",
+         "unknown key"},
+        {"last report cut off", header() + R"({"tick":2,"digitizer":"panel","report":"0)", 2, "",
+         "truncated: the last line ends without a newline and is not complete JSON"},
+        {"line one byte too long", header() + std::string(scenario::maxRecordingLine + 1, ' ') + "\n", 2, "",
+         "line longer than 1048576 bytes"},
+        {"line running on without a newline", header() + std::string(scenario::maxRecordingLine + 5, 'x'), 2, "",
+         "line longer than 1048576 bytes"},
+    };
+    return cases;
+}
+
+class RecordingReaderRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RecordingReaderRefuses, WithLineFieldAndMessage) {
+    const BadCase& c = GetParam();
+    std::istringstream file(c.text);
+    try {
+        RecordingReader reader(file);
+        while (reader.next()) {
+        }
+        FAIL() << "read without an error";
+    } catch (const RecordingError& e) {
+        EXPECT_EQ(e.line(), c.line);
+        EXPECT_EQ(e.field(), c.field);
+        EXPECT_EQ(e.message(), c.message);
+        const std::string where = "line " + std::to_string(c.line) + ": " + (c.field.empty() ? "" : c.field + ": ");
+        EXPECT_EQ(e.what(), where + c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInputs, RecordingReaderRefuses, ::testing::ValuesIn(badCases()),
+                         qxtest::nameFromWhat<BadCase>);
+
+}  // namespace

@@ -1,0 +1,597 @@
+// qxtouch-replay as its users run it: every example recording replays to its
+// expected output, the explanations give back the code and speed of the
+// events they explain, the picture is XML with a path per stroke, bad input
+// is refused with its line and field, and a replay is repeatable to the byte.
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using qxtest::readFile;
+using qxtest::runTool;
+using qxtest::ToolRun;
+using qxtest::writeScratchFile;
+
+const std::string replayTool = QXTOUCH_REPLAY;
+const std::string examples = QXTOUCH_EXAMPLES;
+const std::string xmllint = QXTOUCH_XMLLINT;
+
+std::vector<json> linesOf(const std::string& text) {
+    std::vector<json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(json::parse(line));
+    }
+    return lines;
+}
+
+// The lines a report causes, without the devices line.
+std::vector<json> recordsOf(const std::vector<json>& lines) {
+    std::vector<json> records;
+    for (const json& line : lines) {
+        const std::string kind = line.value("kind", "");
+        if (kind == "touch" || kind == "gesture" || kind == "notify") {
+            records.push_back(line);
+        }
+    }
+    return records;
+}
+
+std::vector<json> ofKind(const std::vector<json>& lines, const std::string& kind) {
+    std::vector<json> found;
+    for (const json& line : lines) {
+        if (line.value("kind", "") == kind) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+std::size_t pathElements(const std::string& svg) {
+    std::size_t count = 0;
+    for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+bool wellFormedXml(const std::string& path) { return runTool(xmllint, {"--noout", path}).status == 0; }
+
+// The example recordings, by name: every examples/recordings/NAME.jsonl
+// that is not itself an expected output.
+std::vector<std::string> exampleNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = ".jsonl";
+        if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            file.find(".expected.") == std::string::npos) {
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string recordingOf(const std::string& name) { return examples + "/" + name + ".jsonl"; }
+std::string expectedOf(const std::string& name) { return examples + "/" + name + ".expected.jsonl"; }
+
+// A case's name made from the words of its text: "odd-length hex" gives
+// "OddLengthHex". GoogleTest takes only letters, digits and underscores.
+std::string nameFromWords(const std::string& words) {
+    std::string name;
+    bool wordStart = true;
+    for (const char c : words) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStart = false;
+    }
+    return name;
+}
+
+std::string exampleName(const ::testing::TestParamInfo<std::string>& info) { return nameFromWords(info.param); }
+
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return nameFromWords(info.param.what);
+}
+
+// ------------------------------------------------------------ explanations
+// The classification rules applied to an explanation's own numbers: they
+// must give the event's code and speed, and agree with every step the
+// explanation shows.
+std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+void expectExplanationGivesEvent(const json& line) {
+    SCOPED_TRACE(line.dump());
+    ASSERT_TRUE(line.contains("explain"));
+    const json& e = line["explain"];
+    ASSERT_TRUE(e.is_object());
+    const json& samples = e["samples"];
+    ASSERT_FALSE(samples.empty());
+    const std::size_t n = samples.size();
+    const auto x = [&](std::size_t i) { return samples[i][0].get<std::int64_t>(); };
+    const auto y = [&](std::size_t i) { return samples[i][1].get<std::int64_t>(); };
+    const auto tick = [&](std::size_t i) { return samples[i][2].get<std::uint32_t>(); };
+    const auto state = [&](std::size_t i) { return samples[i][3].get<int>(); };
+
+    const std::int64_t dx = x(0) - x(n - 1);
+    const std::int64_t dy = y(0) - y(n - 1);
+    const std::uint32_t duration = tick(n - 1) - tick(0);
+    EXPECT_EQ(e["dx"].get<std::int64_t>(), dx);
+    EXPECT_EQ(e["dy"].get<std::int64_t>(), dy);
+    EXPECT_EQ(e["duration"].get<std::uint32_t>(), duration);
+
+    const std::int64_t adx = magnitude(dx);
+    const std::int64_t ady = magnitude(dy);
+    const bool horizontal = adx > 10;
+    const bool vertical = ady > 10;
+    enum { straightVertical, straightHorizontal, diagonal, inPlace } kind = inPlace;
+    if (vertical && horizontal) {
+        const bool tall = ady >= adx;
+        const double ratio = tall ? static_cast<double>(ady) / static_cast<double>(adx)
+                                  : static_cast<double>(adx) / static_cast<double>(ady);
+        ASSERT_TRUE(e["ratio"].is_object());
+        EXPECT_EQ(e["ratio"]["test"], tall ? "|dy|/|dx|" : "|dx|/|dy|");
+        EXPECT_DOUBLE_EQ(e["ratio"]["value"].get<double>(), ratio);
+        EXPECT_EQ(e["ratio"]["aboveSeven"].get<bool>(), ratio > 7.0);
+        kind = ratio > 7.0 ? (tall ? straightVertical : straightHorizontal) : diagonal;
+    } else {
+        EXPECT_TRUE(e["ratio"].is_null());
+        kind = vertical ? straightVertical : horizontal ? straightHorizontal : inPlace;
+    }
+
+    int code = 0;
+    std::string basis;
+    double distance = 0.0;
+    switch (kind) {
+        case straightVertical:
+            code = dy > 0 ? 2 : 3;
+            basis = "|dy|";
+            distance = static_cast<double>(ady);
+            break;
+        case straightHorizontal:
+            code = dx < 0 ? 4 : 5;
+            basis = "|dx|";
+            distance = static_cast<double>(adx);
+            break;
+        case diagonal: {
+            std::size_t below = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int64_t lineY = y(0) + ((x(i) - x(0)) * (y(0) - y(n - 1))) / (x(0) - x(n - 1));
+                below += y(i) > lineY ? 1 : 0;
+            }
+            ASSERT_TRUE(e["chord"].is_object());
+            EXPECT_EQ(e["chord"]["below"].get<std::size_t>(), below);
+            EXPECT_EQ(e["chord"]["onOrAbove"].get<std::size_t>(), n - below);
+            const bool mostlyBelow = below > n - below;
+            EXPECT_EQ(e["chord"]["mostlyBelow"].get<bool>(), mostlyBelow);
+            const bool up = dy > 0;
+            const bool right = dx < 0;
+            code = up ? (right ? (mostlyBelow ? 10 : 6) : (mostlyBelow ? 12 : 7))
+                      : (right ? (mostlyBelow ? 8 : 11) : (mostlyBelow ? 9 : 13));
+            basis = "|dx|+|dy|";
+            distance = static_cast<double>(adx + ady);
+            break;
+        }
+        case inPlace: {
+            std::size_t strayed = n;
+            for (std::size_t i = 0; i < n && strayed == n; ++i) {
+                if (magnitude(x(i) - x(0)) > 10 || magnitude(y(i) - y(0)) > 10) {
+                    strayed = i;
+                }
+            }
+            EXPECT_EQ(e["strayedAt"].get<std::size_t>(), strayed);
+            code = 1;
+            basis = strayed < n ? "none" : "|dx|";
+            distance = static_cast<double>(adx);
+            break;
+        }
+    }
+    if (kind != diagonal) {
+        EXPECT_TRUE(e["chord"].is_null());
+    }
+    EXPECT_EQ(line["codeValue"].get<int>(), code);
+
+    EXPECT_EQ(e["speed"]["basis"], basis);
+    float value = 0.0f;
+    if (basis != "none") {
+        EXPECT_EQ(e["speed"]["distance"].get<double>(), distance);
+        value = duration == 0 ? 0.0f : static_cast<float>(distance / static_cast<double>(duration));
+    }
+    EXPECT_EQ(e["speed"]["value"].get<double>(), static_cast<double>(value));
+
+    // A stroke that ended before its first event has its begin queued with
+    // its end, and the begin carries 0.0.
+    const bool begin = line["phaseValue"].get<int>() == 1;
+    const bool carries = !(begin && state(n - 1) == 4);
+    EXPECT_EQ(e["carriesSpeed"].get<bool>(), carries);
+    EXPECT_EQ(line["speed"].get<double>(), carries ? static_cast<double>(value) : 0.0);
+    // A begin sits at the slice's first sample, an update or end at its last.
+    EXPECT_EQ(line["x"].get<std::int64_t>(), begin ? x(0) : x(n - 1));
+    EXPECT_EQ(line["y"].get<std::int64_t>(), begin ? y(0) : y(n - 1));
+}
+
+// ------------------------------------------------------------ the examples
+class ExampleTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleTest, ReplaysToItsExpectedOutput) {
+    const std::string& name = GetParam();
+    ASSERT_TRUE(std::filesystem::exists(expectedOf(name))) << "no expected output " << expectedOf(name);
+    const ToolRun run = runTool(replayTool, {recordingOf(name)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> actual = recordsOf(linesOf(run.out));
+    const std::vector<json> expected = recordsOf(linesOf(readFile(expectedOf(name))));
+    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+        const std::string want = i < expected.size() ? expected[i].dump() : "(nothing)";
+        const std::string got = i < actual.size() ? actual[i].dump() : "(nothing)";
+        if (i >= actual.size() || i >= expected.size() || actual[i] != expected[i]) {
+            ADD_FAILURE() << "record " << i << " of " << name << "\n  expected " << want << "\n  replayed " << got;
+            break;
+        }
+    }
+}
+
+TEST_P(ExampleTest, ExplanationsGiveTheCodeAndSpeedOfTheirEvents) {
+    const ToolRun run = runTool(replayTool, {"--explain", "--only", "gestures", recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> gestures = ofKind(linesOf(run.out), "gesture");
+    ASSERT_FALSE(gestures.empty());
+    for (const json& line : gestures) {
+        expectExplanationGivesEvent(line);
+    }
+}
+
+TEST_P(ExampleTest, PictureIsXmlWithOnePathPerStroke) {
+    const std::string svg = qxtest::scratchDirectory() + "/" + GetParam() + ".svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(wellFormedXml(svg));
+    // A stroke of the examples either begins with a down in a touch window
+    // or, in a window registered for gestures alone, ends in a gesture end.
+    const std::vector<json> lines = linesOf(run.out);
+    std::size_t strokes = 0;
+    std::set<std::string> touchWindows;
+    for (const json& touch : ofKind(lines, "touch")) {
+        strokes += touch["state"] == "down" ? 1 : 0;
+        touchWindows.insert(touch["window"].get<std::string>());
+    }
+    for (const json& gesture : ofKind(lines, "gesture")) {
+        strokes += gesture["phase"] == "end" && touchWindows.count(gesture["window"].get<std::string>()) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(pathElements(readFile(svg)), strokes);
+}
+
+TEST_P(ExampleTest, TwoReplaysPrintTheSameBytes) {
+    const std::string first = qxtest::scratchDirectory() + "/" + GetParam() + ".first.svg";
+    const std::string second = qxtest::scratchDirectory() + "/" + GetParam() + ".second.svg";
+    const ToolRun one = runTool(replayTool, {"--explain", "--summary", "--svg", first, recordingOf(GetParam())});
+    const ToolRun two = runTool(replayTool, {"--explain", "--summary", "--svg", second, recordingOf(GetParam())});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, two.out);
+    EXPECT_EQ(readFile(first), readFile(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(exampleNames()), exampleName);
+
+// ------------------------------------------------------------ recordings written here
+// A 1920 x 1080 monitor (two stacked, for the second screen) and a
+// vendor-0x0EEF panel: full scale 4095, raw 2048 lands on the centre.
+std::string header(
+    const std::string& extra = "",
+    const std::string& digitizers =
+        R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+    const std::string& monitors = R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true}])") {
+    return R"({"format":"qxtouch-recording","version":1,"monitors":)" + monitors + R"(,"digitizers":)" + digitizers +
+           extra + "}\n";
+}
+
+const std::string stackedMonitors = R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true},)"
+                                    R"({"device":"\\\\.\\DISPLAY2","rect":[0,1080,1920,2160]}])";
+
+// One 0x0EEF report of one contact: touching or lifted, number, raw x and y.
+std::string report(std::uint32_t tick, bool touching, int number, unsigned rawX, unsigned rawY) {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "0101%02x%02x%02x%02x%02x%02x00000000", touching ? 1 : 0, number, rawX & 0xFF,
+                  rawX >> 8, rawY & 0xFF, rawY >> 8);
+    return R"({"tick":)" + std::to_string(tick) + R"(,"digitizer":"panel","report":")" + hex + "\"}\n";
+}
+
+// A tap at the centre of the first monitor.
+std::string tap(std::uint32_t tick = 1000, int number = 0, unsigned rawX = 2048) {
+    return report(tick, true, number, rawX, 2048) + report(tick + 20, false, number, rawX, 2048);
+}
+
+std::string scratchRecording(const std::string& name, const std::string& text) {
+    return writeScratchFile(name + ".jsonl", text);
+}
+
+// ------------------------------------------------------------ bad input
+struct BadInputCase {
+    const char* what;
+    std::string text;
+    std::string message;  // on standard error
+};
+void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.what; }
+
+class BadInputTest : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputTest, NamesTheLineAndFieldAndExitsWithTwo) {
+    const BadInputCase& c = GetParam();
+    const std::string path = scratchRecording("bad", c.text);
+    const ToolRun run = runTool(replayTool, {path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, BadInputTest,
+    ::testing::Values(
+        BadInputCase{"not a recording", "{\"hello\":1}\n", "line 1, field \"format\": not a qxtouch recording"},
+        BadInputCase{"not JSON at all", "hello\n", "line 1: not a qxtouch recording"},
+        BadInputCase{"unknown version",
+                     R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})"
+                     "\n",
+                     "line 1, field \"version\": unknown version 2"},
+        BadInputCase{"report of an unknown digitizer",
+                     header() + R"({"tick":1,"digitizer":"pen","report":"00"})" + "\n",
+                     "line 2, field \"digitizer\": unknown digitizer \"pen\""},
+        BadInputCase{"odd-length hex", header() + tap() + R"({"tick":1,"digitizer":"panel","report":"010"})" + "\n",
+                     "line 4, field \"report\": odd number of hex digits"},
+        BadInputCase{"right left of left", header("", "[]", R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,-5,1080]}])"),
+                     "line 1, field \"monitors[0].rect\": right is less than left"}),
+    caseName<BadInputCase>);
+
+TEST(ReplayInput, MissingFileIsBadInput) {
+    const ToolRun run = runTool(replayTool, {qxtest::scratchDirectory() + "/no-such-recording.jsonl"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no-such-recording.jsonl: No such file or directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(ReplayInput, TruncatedLastLineIsReportedAfterEverythingBeforeIt) {
+    const std::string path =
+        scratchRecording("truncated", header() + tap() + R"({"tick":2000,"digitizer":"panel","rep)");
+    const ToolRun run = runTool(replayTool, {"--only", "touches", path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("line 4: truncated"), std::string::npos) << run.err;
+    const std::vector<json> touches = ofKind(linesOf(run.out), "touch");
+    ASSERT_EQ(touches.size(), 2u) << run.out;
+    EXPECT_EQ(touches[0]["state"], "down");
+    EXPECT_EQ(touches[1]["state"], "up");
+    EXPECT_EQ(touches[1]["report"], 1);
+}
+
+TEST(ReplayInput, StandardInputIsReadForDash) {
+    const std::string path = scratchRecording("piped", header() + tap());
+    const ToolRun run = runTool(replayTool, {"--only", "touches", "-"}, path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ofKind(linesOf(run.out), "touch").size(), 2u);
+}
+
+TEST(ReplayInput, UnknownKindForOnlyIsBadInput) {
+    const std::string path = scratchRecording("only", header() + tap());
+    const ToolRun run = runTool(replayTool, {"--only", "taps", path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+}
+
+// ------------------------------------------------------------ the devices line
+struct DevicesCase {
+    const char* what;
+    std::string recording;
+    json digitizers;  // the devices line's list
+};
+void PrintTo(const DevicesCase& c, std::ostream* out) { *out << c.what; }
+
+class DevicesLineTest : public ::testing::TestWithParam<DevicesCase> {};
+
+TEST_P(DevicesLineTest, TellsWhereTheLibraryPutEachDigitizerAndWhy) {
+    const DevicesCase& c = GetParam();
+    const ToolRun run = runTool(replayTool, {scratchRecording("devices", c.recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["kind"], "devices");
+    EXPECT_EQ(lines[0]["digitizers"], c.digitizers) << lines[0].dump();
+}
+
+const char* const display2Placement = R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[0,1080,1920,2160],)"
+                                      R"("orientation":0,"primary":false})";
+
+json placed(json identity, const char* placement, const std::string& reason) {
+    json entry = identity;
+    entry.update(json::parse(placement));
+    entry["reason"] = reason;
+    return entry;
+}
+
+const char* const display1Placement = R"({"monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],)"
+                                      R"("orientation":0,"primary":true})";
+const char* const noPlacement = R"({"monitor":"","monitorRect":[0,0,0,0],"orientation":0,"primary":false})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, DevicesLineTest,
+    ::testing::Values(
+        DevicesCase{
+            "0596 product 0504 on the second screen",
+            header("", R"([{"id":"lower","vendor":"0x0596","product":"0x0504"}])", stackedMonitors),
+            json::array({placed({{"id", "lower"}, {"vendor", "0x0596"}, {"product", "0x0504"}, {"family", "0596"}},
+                                display2Placement,
+                                "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)")})},
+        DevicesCase{
+            "0596 of another product on the first",
+            header("", R"([{"id":"upper","vendor":"0x0596","product":"0x0500"}])", stackedMonitors),
+            json::array({placed({{"id", "upper"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
+                                display1Placement,
+                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})},
+        DevicesCase{
+            "0EEF named by a registry value",
+            header(R"(,"penMapping":[{"name":"10-other"},{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1"}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                display2Placement,
+                                "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
+                                "second screen (the monitor at 0, 1080)")})},
+        DevicesCase{
+            "0EEF that no registry value names",
+            header(R"(,"penMapping":[{"name":"20-\\\\?\\HID#VID_0EEF&PID_7201#1"}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                display1Placement,
+                                "no registry value names this device: first screen (the monitor at 0, 0)")})},
+        DevicesCase{
+            "a touch screen of another vendor is known but not placed",
+            header("", R"([{"id":"foreign","vendor":"0x1234","product":"0x0001"}])"),
+            json::array({placed({{"id", "foreign"}, {"vendor", "0x1234"}, {"product", "0x0001"}, {"family", "none"}},
+                                noPlacement, "not placed: another vendor")})},
+        DevicesCase{
+            "no monitor to place on", header("", R"([{"id":"panel","vendor":"0x0596","product":"0x0500"}])", "[]"),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
+                                noPlacement, "vendor 0x0596 product 0x0500: first screen, but no monitor was found")})},
+        DevicesCase{
+            "a keyboard and a pen collection are left out",
+            header("", R"([{"id":"keys","type":1},{"id":"pen","usage":2,"vendor":"0x0596"},)"
+                       R"({"id":"panel","vendor":"0x0596","product":"0x0500"}])"),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
+                                display1Placement,
+                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})}),
+    caseName<DevicesCase>);
+
+// ------------------------------------------------------------ --only
+struct OnlyCase {
+    const char* what;
+    std::vector<std::string> options;
+    std::set<std::string> kinds;  // of the lines after the devices line
+};
+void PrintTo(const OnlyCase& c, std::ostream* out) { *out << c.what; }
+
+class OnlyTest : public ::testing::TestWithParam<OnlyCase> {};
+
+TEST_P(OnlyTest, PrintsOnlyTheKindsAskedFor) {
+    const OnlyCase& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(scratchRecording("only", header() + tap()));
+    const ToolRun run = runTool(replayTool, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["kind"], "devices");
+    std::set<std::string> kinds;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        kinds.insert(lines[i]["kind"].get<std::string>());
+    }
+    EXPECT_EQ(kinds, c.kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OnlyTest,
+    ::testing::Values(
+        OnlyCase{"Everything", {}, {"touch", "gesture", "notify"}},
+        OnlyCase{"Gestures", {"--only", "gestures"}, {"gesture"}},
+        OnlyCase{"TouchesAndNotificationsRepeated", {"--only", "touches", "--only", "notify"}, {"touch", "notify"}},
+        OnlyCase{"TouchesAndGesturesInOne", {"--only", "touches,gestures"}, {"touch", "gesture"}}),
+    caseName<OnlyCase>);
+
+// ------------------------------------------------------------ the picture
+struct PictureCase {
+    const char* what;
+    std::string recording;
+    std::size_t paths;
+};
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.what; }
+
+class PictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureTest, DrawsOnePathPerStroke) {
+    const PictureCase& c = GetParam();
+    const std::string svg = qxtest::scratchDirectory() + "/picture.svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, scratchRecording("picture", c.recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(wellFormedXml(svg));
+    const std::string text = readFile(svg);
+    EXPECT_EQ(pathElements(text), c.paths);
+    EXPECT_NE(text.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+}
+
+const std::string touchWindowLeft = R"(,"windows":[{"name":"list","rect":[0,0,800,1080],"touches":true},)"
+                                    R"({"name":"canvas","rect":[900,0,1920,1080],"gestures":true}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, PictureTest,
+    ::testing::Values(
+        PictureCase{"NoReports", header(), 0}, PictureCase{"OneTap", header() + tap(), 1},
+        PictureCase{"TwoTaps", header() + tap(1000) + tap(2000), 2},
+        PictureCase{"TwoContactsAtOnce",
+                    header() + report(1000, true, 0, 1000, 2048) + report(1010, true, 1, 3000, 2048) +
+                        report(1020, false, 0, 1000, 2048) + report(1030, false, 1, 3000, 2048),
+                    2},
+        PictureCase{"NeverLifted", header() + report(1000, true, 0, 2048, 2048) + report(1010, true, 0, 2100, 2048), 1},
+        // Drawn from the gesture window's track: no touch window saw it.
+        PictureCase{"OnlyAGestureWindowSawIt",
+                    header(R"(,"windows":[{"name":"g","rect":[0,0,1920,1080],"gestures":true}])") + tap(), 1},
+        // Its up reaches the touch window too, which draws no second path.
+        PictureCase{"OverAGestureWindowBesideATouchWindow", header(touchWindowLeft) + tap(1000, 0, 3000), 1},
+        PictureCase{"NamesThatNeedEscaping",
+                    header(R"(,"windows":[{"name":"<a & \"b\">","rect":[0,0,1920,1080],"touches":true}])") + tap(), 1},
+        PictureCase{"MonitorLeftOfThePrimary",
+                    header("", R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200"}])",
+                           R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true},)"
+                           R"({"device":"\\\\.\\DISPLAY2","rect":[-1280,0,0,1024]}])") +
+                        tap(),
+                    1}),
+    caseName<PictureCase>);
+
+TEST(ReplayPicture, ViewBoxCoversMonitorsAtNegativeOrigins) {
+    const std::string svg = qxtest::scratchDirectory() + "/negative.svg";
+    const std::string recording = header("", "[]",
+                                         R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true},)"
+                                         R"({"device":"\\\\.\\DISPLAY2","rect":[-1280,-200,0,824]}])");
+    const ToolRun run = runTool(replayTool, {"--svg", svg, scratchRecording("negative", recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    const std::size_t at = text.find("viewBox=\"");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream box(text.substr(at + 9));
+    double left = 0, top = 0, width = 0, height = 0;
+    box >> left >> top >> width >> height;
+    EXPECT_LE(left, -1280.0);
+    EXPECT_LE(top, -200.0);
+    EXPECT_GE(left + width, 1920.0);
+    EXPECT_GE(top + height, 1080.0);
+}
+
+// ------------------------------------------------------------ --summary
+TEST(ReplaySummary, TabulatesTouchesByStateAndGesturesByCode) {
+    const ToolRun run =
+        runTool(replayTool, {"--summary", "--only", "gestures", scratchRecording("summary", header() + tap())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {"summary of 2 reports\n", "window monitor1 (registered for touches and gestures)\n",
+          "  down                              1\n", "  move                              0\n",
+          "  up                                1\n", "  GESTURE_IN_PLACE                  1        0        1\n"}) {
+        EXPECT_NE(run.err.find(line), std::string::npos) << "no line \"" << line << "\" in\n" << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// qxtouch-make-recordings: writes the example recordings from the strokes
+// described in examples.cpp, checks that the committed ones are still what
+// those descriptions give, or writes a long synthetic recording for
+// throughput tests.
+#include "examples.h"
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fileOf(const std::string& dir, const examples::Example& example) {
+    return dir + "/" + example.name + ".jsonl";
+}
+
+int writeAll(const std::string& dir) {
+    for (const examples::Example& example : examples::all()) {
+        const std::string path = fileOf(dir, example);
+        std::ofstream out(path, std::ios::binary);
+        examples::write(example, out);
+        if (!out) {
+            std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
+            return 1;
+        }
+        std::cout << path << "\n";
+    }
+    return 0;
+}
+
+int checkAll(const std::string& dir) {
+    int stale = 0;
+    for (const examples::Example& example : examples::all()) {
+        const std::string path = fileOf(dir, example);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream committed;
+        committed << in.rdbuf();
+        std::ostringstream fresh;
+        examples::write(example, fresh);
+        if (!in || committed.str() != fresh.str()) {
+            std::cerr << path << " is not what its description gives: run scripts/make-recordings.sh\n";
+            ++stale;
+        }
+    }
+    return stale == 0 ? 0 : 1;
+}
+
+int writeMany(const std::vector<std::string>& many) {
+    std::uint64_t count = 0;
+    try {
+        std::size_t used = 0;
+        count = std::stoull(many.at(0), &used);
+        if (used != many.at(0).size()) throw std::invalid_argument(many.at(0));
+    } catch (const std::exception&) {
+        std::cerr << "qxtouch-make-recordings: --many takes a count of reports, not " << many.at(0) << "\n";
+        return 2;
+    }
+    const std::string& path = many.at(1);
+    if (path == "-") {
+        examples::writeMany(count, std::cout);
+        return std::cout ? 0 : 1;
+    }
+    std::ofstream out(path, std::ios::binary);
+    examples::writeMany(count, out);
+    if (!out) {
+        std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes qxtouch recordings: the examples, described as strokes, or a long synthetic one."};
+    std::string out;
+    std::string check;
+    std::vector<std::string> many;
+    bool list = false;
+    auto* outOption = app.add_option("--out", out, "write every example as DIR/<name>.jsonl")->type_name("DIR");
+    auto* checkOption =
+        app.add_option("--check", check, "exit 1 unless every DIR/<name>.jsonl is what its example gives")->type_name("DIR");
+    auto* manyOption = app.add_option("--many", many, "write N reports of synthetic strokes to FILE (- for standard output)")
+                           ->expected(2)
+                           ->type_name("N FILE");
+    auto* listOption = app.add_flag("--list", list, "name and describe every example");
+    outOption->excludes(checkOption)->excludes(manyOption)->excludes(listOption);
+    checkOption->excludes(manyOption)->excludes(listOption);
+    manyOption->excludes(listOption);
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (!out.empty()) return writeAll(out);
+        if (!check.empty()) return checkAll(check);
+        if (!many.empty()) return writeMany(many);
+        if (list) {
+            for (const examples::Example& example : examples::all()) std::cout << example.name << ": " << example.what << "\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "qxtouch-make-recordings: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << app.help();
+    return 2;
+}

@@ -1,0 +1,112 @@
+#include "json_lines.h"
+
+#include "explanation.h"
+#include "record_names.h"
+#include "text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace replay {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+const char* familyName(DigitizerFamily family) {
+    switch (family) {
+        case FamilyNone: return "none";
+        case Family0596: return "0596";
+        case Family0EEF: return "0EEF";
+    }
+    return "none";
+}
+
+// Text that is not UTF-8 (a window name from a careless recording) is
+// printed with replacement characters rather than refused.
+void writeLine(std::ostream& out, const ordered_json& line) {
+    out << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+}
+
+std::string windowName(const CQXReplaySession& session, std::size_t window, os::WindowHandle handle) {
+    return window != noWindow ? session.windows()[window].name : hexId(os::handleValue(handle));
+}
+
+}  // namespace
+
+CQXJsonLines::CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain)
+    : out_(out), kinds_(kinds), explain_(explain) {}
+
+void CQXJsonLines::devices(const CQXReplaySession& session) {
+    ordered_json digitizers = ordered_json::array();
+    for (const PlacedDigitizer& placed : session.digitizers()) {
+        const DigitizerInfo& info = placed.info;
+        digitizers.push_back(ordered_json{
+            {"id", placed.id},
+            {"vendor", hexId(info.vendorId)},
+            {"product", hexId(info.productId)},
+            {"family", familyName(info.family)},
+            {"monitor", utf8FromAnsi(info.monitorName)},
+            {"monitorRect", ordered_json::array({info.monitorRect.left, info.monitorRect.top, info.monitorRect.right,
+                                                 info.monitorRect.bottom})},
+            {"orientation", info.orientation},
+            {"primary", info.isPrimary},
+            {"reason", placed.reason},
+        });
+    }
+    writeLine(out_, ordered_json{{"kind", "devices"}, {"digitizers", std::move(digitizers)}});
+}
+
+void CQXJsonLines::report(const CQXReplaySession& session, const ReportEffects& effects) {
+    if (kinds_.touches) {
+        for (const WindowTouch& t : effects.touches) {
+            writeLine(out_, ordered_json{
+                                {"kind", "touch"},
+                                {"report", effects.report},
+                                {"tick", effects.tick},
+                                {"window", session.windows()[t.window].name},
+                                {"device", session.digitizerId(t.touch.device)},
+                                {"contactId", t.touch.contactId},
+                                {"state", touchStateName(t.touch.state)},
+                                {"stateValue", t.touch.state},
+                                {"x", t.touch.x},
+                                {"y", t.touch.y},
+                            });
+        }
+    }
+    if (kinds_.gestures) {
+        for (const WindowGesture& g : effects.gestures) {
+            ordered_json line{
+                {"kind", "gesture"},
+                {"report", effects.report},
+                {"tick", effects.tick},
+                {"window", session.windows()[g.window].name},
+                {"contactId", g.event.contactId},
+                {"phase", gesturePhaseName(g.event.phase)},
+                {"phaseValue", g.event.phase},
+                {"code", gestureCodeName(g.event.code)},
+                {"codeValue", g.event.code},
+                {"speed", static_cast<double>(g.event.speed)},
+                {"x", g.event.x},
+                {"y", g.event.y},
+            };
+            if (explain_) {
+                line["explain"] = g.slice != noSlice ? explainSlice(effects.slices[g.slice], g.event) : ordered_json();
+            }
+            writeLine(out_, line);
+        }
+    }
+    if (kinds_.notifications) {
+        for (const Notification& n : effects.notifications) {
+            writeLine(out_, ordered_json{
+                                {"kind", "notify"},
+                                {"report", effects.report},
+                                {"tick", effects.tick},
+                                {"window", windowName(session, n.window, n.handle)},
+                                {"message", messageName(n.message)},
+                                {"messageValue", n.message},
+                            });
+        }
+    }
+}
+
+}  // namespace replay

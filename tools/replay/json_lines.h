@@ -1,0 +1,31 @@
+// The replay's standard output: JSON Lines in the fixed format of
+// docs/replay-output.md.
+#pragma once
+
+#include "replay_session.h"
+
+#include <ostream>
+
+namespace replay {
+
+// Which kinds of lines follow the devices line.
+struct LineKinds {
+    bool touches = true;
+    bool gestures = true;
+    bool notifications = true;
+};
+
+class CQXJsonLines {
+public:
+    CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain);
+
+    void devices(const CQXReplaySession& session);
+    void report(const CQXReplaySession& session, const ReportEffects& effects);
+
+private:
+    std::ostream& out_;
+    LineKinds kinds_;
+    bool explain_;
+};
+
+}  // namespace replay

@@ -1,0 +1,174 @@
+// qxtouch-replay: replays a touch recording through the library on the
+// simulated desktop and prints what it did (docs/replay-output.md).
+#include "json_lines.h"
+#include "progress.h"
+#include "replay_session.h"
+#include "summary.h"
+#include "svg_picture.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Bad input of any kind: a file that cannot be read or is no recording, a
+// bad line, a bad command line.
+constexpr int exitBadInput = 2;
+// The library could not be run on the recording's desktop.
+constexpr int exitReplayFailed = 1;
+
+struct Options {
+    std::string recording;
+    bool explain = false;
+    std::string svg;
+    bool summary = false;
+    std::vector<std::string> only;
+};
+
+void reportRecordingError(const std::string& file, const scenario::RecordingError& error) {
+    std::cerr << "qxtouch-replay: " << file << ": line " << error.line();
+    if (!error.field().empty()) {
+        std::cerr << ", field \"" << error.field() << "\"";
+    }
+    std::cerr << ": " << error.message() << '\n';
+}
+
+replay::LineKinds kindsOf(const std::vector<std::string>& only) {
+    if (only.empty()) {
+        return replay::LineKinds{};
+    }
+    replay::LineKinds kinds{false, false, false};
+    for (const std::string& kind : only) {
+        kinds.touches = kinds.touches || kind == "touches";
+        kinds.gestures = kinds.gestures || kind == "gestures";
+        kinds.notifications = kinds.notifications || kind == "notify";
+    }
+    return kinds;
+}
+
+int run(const Options& options) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    std::uintmax_t totalBytes = 0;
+    const std::string shownName = options.recording == "-" ? "standard input" : options.recording;
+    if (options.recording != "-") {
+        file.open(options.recording, std::ios::binary);
+        if (!file) {
+            std::cerr << "qxtouch-replay: cannot open " << options.recording << ": " << std::strerror(errno) << '\n';
+            return exitBadInput;
+        }
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekg(0, std::ios::beg);
+        totalBytes = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
+        in = &file;
+    }
+
+    try {
+        scenario::RecordingReader reader(*in);
+        replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty());
+        if (!session.takesInput()) {
+            std::cerr << "qxtouch-replay: the library registered for no raw input: no report will reach it\n";
+        }
+        replay::CQXJsonLines lines(std::cout, kindsOf(options.only), options.explain);
+        lines.devices(session);
+        std::optional<replay::CQXSvgPicture> picture;
+        if (!options.svg.empty()) {
+            picture.emplace(options.svg, reader.desktop(), session);
+        }
+        std::optional<replay::CQXSummary> summary;
+        if (options.summary) {
+            summary.emplace(session);
+        }
+        replay::CQXProgress progress(std::cerr, ::isatty(STDERR_FILENO) != 0, totalBytes);
+
+        replay::ReportEffects effects;
+        std::size_t reports = 0;
+        std::optional<scenario::RecordingError> badLine;
+        try {
+            while (const std::optional<scenario::RecordedReport> report = reader.next()) {
+                session.replay(reports, *report, effects);
+                lines.report(session, effects);
+                if (picture) {
+                    picture->report(session, effects);
+                }
+                if (summary) {
+                    summary->report(effects);
+                }
+                ++reports;
+                if (progress.due(reports)) {
+                    const std::streamoff position = in->tellg();
+                    progress.update(reports, position > 0 ? static_cast<std::uintmax_t>(position) : 0);
+                }
+            }
+        } catch (const scenario::RecordingError& error) {
+            // Everything before the bad line has been replayed; it is still
+            // printed, drawn and counted before the line is reported.
+            badLine = error;
+        }
+        progress.finish();
+        std::cout.flush();
+        if (picture) {
+            picture->finish();
+            std::cerr << "qxtouch-replay: picture in " << options.svg << '\n';
+        }
+        if (summary) {
+            summary->print(std::cerr, reports);
+        }
+        if (badLine) {
+            reportRecordingError(shownName, *badLine);
+            return exitBadInput;
+        }
+        if (!std::cout) {
+            std::cerr << "qxtouch-replay: writing standard output failed\n";
+            return exitReplayFailed;
+        }
+        return 0;
+    } catch (const scenario::RecordingError& error) {
+        std::cout.flush();
+        reportRecordingError(shownName, error);
+        return exitBadInput;
+    } catch (const std::exception& error) {
+        std::cout.flush();
+        std::cerr << "qxtouch-replay: " << error.what() << '\n';
+        return exitReplayFailed;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    Options options;
+    CLI::App app{
+        "Replays a touch recording through the qxtouch library on a simulated desktop and prints, as\n"
+        "JSON Lines, where each digitizer was placed and every touch, gesture and notification the\n"
+        "recorded reports caused (docs/replay-output.md).",
+        "qxtouch-replay"};
+    app.add_option("recording", options.recording,
+                   "the recording (JSON Lines, docs/recording-format.md); - for standard input")
+        ->required();
+    app.add_flag("--explain", options.explain, "give each gesture line the classifier's reasoning");
+    app.add_option("--svg", options.svg, "draw the desktop, the contacts' paths and the gestures into FILE")
+        ->type_name("FILE");
+    app.add_flag("--summary", options.summary, "print a table per window on standard error");
+    app.add_option("--only", options.only, "print only these lines after the devices line (repeatable)")
+        ->type_name("touches|gestures|notify")
+        ->check(CLI::IsMember({"touches", "gestures", "notify"}))
+        ->allow_extra_args(false)
+        ->delimiter(',');
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? 0 : exitBadInput;
+    }
+    return run(options);
+}

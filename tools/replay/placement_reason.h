@@ -1,0 +1,17 @@
+// Why the library put a digitizer on the monitor it did, in words, from the
+// library's own placement rule and the result it recorded.
+#pragma once
+
+#include "devices/digitizer_info.h"
+
+#include <string>
+
+namespace replay {
+
+// "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)",
+// "registry value \"20-\\\\?\\HID#...\" names this device: second screen ...",
+// "not placed: another vendor". Reads the registry as the library does; call
+// it while nothing changes the desktop.
+std::string placementReason(const DigitizerInfo& info);
+
+}  // namespace replay

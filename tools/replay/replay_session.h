@@ -1,0 +1,127 @@
+// A recording's desktop set up on the simulated desktop, the library started
+// on it with its real input thread, and each report sent through the real
+// WM_INPUT path; what the report caused is read back the way an application
+// reads it: the exported fetch functions and the posted messages.
+#pragma once
+
+#include "devices/digitizer_info.h"
+#include "platform/sim/scenario/recording.h"
+#include "qxtouch.h"
+#include "slice_collector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace replay {
+
+struct ReplayWindow {
+    std::string name;
+    os::WindowHandle handle{};
+    bool touches = false;
+    bool gestures = false;
+    bool child = false;               // WS_CHILD: inside its parent
+    os::Rect windowRect{0, 0, 0, 0};  // screen coordinates
+    os::Rect clientRect{0, 0, 0, 0};  // screen coordinates: records are relative to its top-left
+};
+
+// A digitizer as the library entered it in its device table, and why it was
+// placed where it was.
+struct PlacedDigitizer {
+    std::string id;
+    DigitizerInfo info;
+    std::string reason;
+};
+
+constexpr std::size_t noWindow = std::numeric_limits<std::size_t>::max();
+
+struct WindowTouch {
+    std::size_t window;  // index into CQXReplaySession::windows()
+    TouchPoint touch;
+};
+
+struct WindowGesture {
+    std::size_t window;
+    GestureEvent event;
+    // Index into ReportEffects::slices of the slice that queued it, when
+    // slices are observed; noSlice otherwise.
+    std::size_t slice;
+};
+constexpr std::size_t noSlice = std::numeric_limits<std::size_t>::max();
+
+struct Notification {
+    std::size_t window;  // noWindow: a window the recording does not name
+    os::WindowHandle handle;
+    std::uint32_t message;
+};
+
+// Everything one report caused, in output order. Reused from report to report
+// so that a long recording allocates nothing once it runs.
+struct ReportEffects {
+    std::size_t report = 0;  // 0-based among the report lines
+    std::uint32_t tick = 0;
+    std::vector<WindowTouch> touches;
+    std::vector<WindowGesture> gestures;
+    std::vector<Notification> notifications;
+    std::vector<ObservedSlice> slices;
+    bool slicesComplete = true;
+};
+
+// The library did something the replay cannot go on from (no start, a
+// thread that does not settle).
+class ReplayFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CQXReplaySession {
+public:
+    // Sets up the desktop and starts the library. `observe`: collect the
+    // classifier's slices (for --explain and the picture).
+    CQXReplaySession(const scenario::RecordedDesktop& desktop, bool observe);
+    // Stops the library.
+    ~CQXReplaySession();
+    CQXReplaySession(const CQXReplaySession&) = delete;
+    CQXReplaySession& operator=(const CQXReplaySession&) = delete;
+
+    // In the order records are printed: recording order, or monitor order
+    // for the windows the replay made.
+    const std::vector<ReplayWindow>& windows() const noexcept { return windows_; }
+    // In the device table's order.
+    const std::vector<PlacedDigitizer>& digitizers() const noexcept { return digitizers_; }
+    // The recording's id of the digitizer with this device handle value, or
+    // "" for a handle the recording did not plug.
+    const std::string& digitizerId(std::uint32_t deviceHandle) const;
+    // True when the library registered for raw input and took the reports.
+    bool takesInput() const noexcept { return takesInput_; }
+
+    // Sends one report and gathers what it caused into `effects`.
+    void replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects);
+
+private:
+    // Where each window and its client area are on the screen.
+    void measureWindows(const scenario::RecordedDesktop& desktop);
+    void readDeviceTable();
+    void fetchTouches(ReportEffects& effects);
+    void fetchGestures(ReportEffects& effects);
+    void readNotifications(ReportEffects& effects);
+
+    std::vector<ReplayWindow> windows_;
+    std::unordered_map<std::uint32_t, std::size_t> windowOfHandle_;
+    std::unordered_map<std::string, os::DeviceHandle> deviceOfId_;
+    std::unordered_map<std::uint32_t, std::string> idOfDevice_;
+    std::vector<PlacedDigitizer> digitizers_;
+    std::unique_ptr<CQXSliceCollector> collector_;
+    std::vector<TouchPoint> touchBuffer_;
+    std::vector<GestureEvent> gestureBuffer_;
+    std::vector<std::size_t> sliceCursor_;
+    bool started_ = false;
+    bool takesInput_ = true;
+};
+
+}  // namespace replay
