@@ -1,0 +1,388 @@
+// The input thread processes a stream of reports of both digitizer families
+// while client threads call every exported function on their own windows and
+// on each other's. The windows that stay registered throughout must get what
+// the same stream gives with no client threads: every record once, in order,
+// each report that queued one notified. Run under the thread sanitizer it
+// also shows the calls free of data races.
+#include "platform/sim/scenario/catalogue.h"
+#include "test_support.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using qxtest::DesktopTest;
+using qxtest::qxWindow;
+using scenario::Bytes;
+using scenario::Contact;
+using scenario::Layout;
+
+using TouchKey = std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::int32_t, std::int32_t, std::uint32_t>;
+using GestureKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float>;
+
+TouchKey keyOf(const TouchPoint& t) { return {t.x, t.y, t.device, t.contactId, t.state, t.tick}; }
+GestureKey keyOf(const GestureEvent& g) { return {g.x, g.y, g.contactId, g.phase, g.code, g.speed}; }
+
+// Where two record sequences part, or "" when they are the same.
+template <class Key>
+std::string firstDifference(const std::vector<Key>& expected, const std::vector<Key>& actual) {
+    const std::size_t common = std::min(expected.size(), actual.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (expected[i] != actual[i]) return "records differ from index " + std::to_string(i);
+    }
+    if (expected.size() != actual.size()) {
+        return "expected " + std::to_string(expected.size()) + " records, fetched " + std::to_string(actual.size());
+    }
+    return "";
+}
+
+// One report of the stream, sent at its tick.
+struct Step {
+    os::DeviceHandle device;
+    Bytes bytes;
+    std::uint32_t tick;
+};
+
+// The screen (one 1920 x 1080 monitor) in regions, each a window: the
+// stable ones along the top, one window of each client thread along the
+// bottom. A stroke stays inside its region, so that what the stable windows
+// get does not hang on which client windows are registered at the moment.
+constexpr int stableRegions = 3;
+constexpr int clientThreads = 4;
+constexpr int regions = stableRegions + clientThreads;
+
+os::Rect regionRect(int region) {
+    if (region < stableRegions) return os::Rect{region * 640, 0, region * 640 + 640, 540};
+    const int i = region - stableRegions;
+    return os::Rect{i * 480, 540, i * 480 + 480, 1080};
+}
+
+// Directions a stroke takes, pixels per sample.
+constexpr std::array<std::array<int, 2>, 6> directions{{{8, 0}, {-8, 0}, {0, 8}, {0, -8}, {6, 6}, {-6, -6}}};
+constexpr int samplesPerStroke = 10;
+
+// Rounds of two strokes per device at once (contact numbers 0 and 1), the
+// two devices' reports interleaved, the vendor-0x0596 panel changing its
+// report layout from round to round.
+std::vector<Step> buildStream(os::DeviceHandle panel0EEF, os::DeviceHandle panel0596, int rounds) {
+    const std::array<Layout, 3> layouts0596{Layout::report0596Id16, Layout::report0596Id19, Layout::report0596Id22};
+    std::vector<Step> steps;
+    std::uint32_t tick = 5000;
+    for (int round = 0; round < rounds; ++round) {
+        for (int sample = 0; sample <= samplesPerStroke; ++sample) {
+            for (int d = 0; d < 2; ++d) {
+                const Layout layout = d == 0 ? Layout::report0EEF : layouts0596[round % 3];
+                std::vector<Contact> contacts;
+                for (std::uint8_t number = 0; number < 2; ++number) {
+                    const int region = (round + d * 3 + number * 2) % regions;
+                    const auto& dir = directions[(round + d + number) % directions.size()];
+                    const os::Rect r = regionRect(region);
+                    const int step = sample < samplesPerStroke ? sample : samplesPerStroke - 1;
+                    const int x = (r.left + r.right) / 2 + dir[0] * step;
+                    const int y = (r.top + r.bottom) / 2 + dir[1] * step;
+                    contacts.push_back(Contact{number, sample < samplesPerStroke, scenario::rawForPixel(layout, 1920, x),
+                                               scenario::rawForPixel(layout, 1080, y)});
+                }
+                steps.push_back(Step{d == 0 ? panel0EEF : panel0596, scenario::encodeReport(layout, contacts), tick});
+                tick += 7;
+            }
+        }
+    }
+    return steps;
+}
+
+// What one stable window got: its records in fetch order and its posts.
+struct Received {
+    std::vector<TouchKey> touches;
+    std::vector<GestureKey> gestures;
+    std::size_t touchPosts = 0;
+    std::size_t gesturePosts = 0;
+};
+
+// A small, fixed pseudo-random sequence per thread, so that runs differ only
+// in how the threads interleave.
+struct Lcg {
+    std::uint32_t state;
+    std::uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+};
+
+class ConcurrencyStressTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        scenario::addMonitors(scenario::singleMonitor());
+        panel0EEF = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        panel0596 = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
+        for (int region = 0; region < regions; ++region) windows[region] = makeWindow(regionRect(region));
+    }
+
+    // Stable windows: the first for touches, the second for gestures, the
+    // third for both.
+    void registerStable() {
+        ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(windows[0]), false));
+        ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(windows[1]), true));
+        ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(windows[2]), false));
+        ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(windows[2]), true));
+    }
+
+    void countPosts(std::array<Received, stableRegions>& received) const {
+        for (const sim::PostedMessage& m : desktop.postedMessages()) {
+            for (int region = 0; region < stableRegions; ++region) {
+                if (m.window != windows[region]) continue;
+                EXPECT_TRUE(m.delivered);
+                if (m.message == QXM_TOUCHDATA) ++received[region].touchPosts;
+                if (m.message == QXM_GESTUREDATA) ++received[region].gesturePosts;
+            }
+        }
+    }
+
+    // Fetches whatever is left on a stable window.
+    void drain(int region, Received& into) const {
+        TouchPoint touches[256];
+        GestureEvent gestures[256];
+        for (std::uint32_t n; (n = qxTouchGetTouches(qxWindow(windows[region]), touches, 256)) > 0;) {
+            for (std::uint32_t i = 0; i < n; ++i) into.touches.push_back(keyOf(touches[i]));
+        }
+        for (std::uint32_t n; (n = qxTouchGetGestures(qxWindow(windows[region]), gestures, 256)) > 0;) {
+            for (std::uint32_t i = 0; i < n; ++i) into.gestures.push_back(keyOf(gestures[i]));
+        }
+    }
+
+    os::DeviceHandle panel0EEF{};
+    os::DeviceHandle panel0596{};
+    std::array<os::WindowHandle, regions> windows{};
+};
+
+// Ends the process when the run does not finish: a deadlock must fail the
+// test, not hang the suite until CI gives up on it.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds bound)
+        : thread_([this, bound] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cv_.wait_for(lock, bound, [this] { return done_; })) {
+                  std::fprintf(stderr, "concurrency stress: no end after %lld s, deadlocked\n",
+                               static_cast<long long>(bound.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+bool validTouch(const TouchPoint& t) {
+    return (t.state == TOUCH_DOWN || t.state == TOUCH_MOVE || t.state == TOUCH_UP) && t.contactId >= 1 &&
+           t.contactId <= 256;
+}
+bool validGesture(const GestureEvent& g) {
+    return (g.phase == GESTURE_BEGIN || g.phase == GESTURE_UPDATE || g.phase == GESTURE_END) &&
+           g.code >= GESTURE_IN_PLACE && g.code <= GESTURE_DOWN_LEFT && g.speed >= 0.0f;
+}
+
+TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClientsCallEverything) {
+    const Watchdog watchdog(std::chrono::seconds(240));
+    const std::vector<Step> stream = buildStream(panel0EEF, panel0596, 120);
+
+    // The stream alone.
+    std::array<Received, stableRegions> expected{};
+    registerStable();
+    startLibrary();
+    desktop.clearPostedMessages();
+    for (const Step& step : stream) {
+        desktop.setTickCount(step.tick);
+        ASSERT_TRUE(desktop.sendReport(step.device, step.bytes));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+    }
+    for (int region = 0; region < stableRegions; ++region) drain(region, expected[region]);
+    countPosts(expected);
+    ASSERT_TRUE(qxTouchDeinitialize());
+
+    // What the stream must give, so that a stream that gives little cannot
+    // pass: touches, gestures, touch posts, gesture posts per stable window.
+    struct Figures {
+        const char* what;
+        std::size_t touches, gestures, touchPosts, gesturePosts;
+    };
+    const Figures figures[stableRegions] = {
+        // 69 strokes of 10 samples over it, 240 reports of 2 ups each.
+        {"touch window", 1170, 0, 930, 0},
+        {"gesture window", 0, 204, 0, 102},
+        {"window for both", 1170, 206, 930, 103},
+    };
+    for (int region = 0; region < stableRegions; ++region) {
+        SCOPED_TRACE(figures[region].what);
+        EXPECT_EQ(expected[region].touches.size(), figures[region].touches);
+        EXPECT_EQ(expected[region].gestures.size(), figures[region].gestures);
+        EXPECT_EQ(expected[region].touchPosts, figures[region].touchPosts);
+        EXPECT_EQ(expected[region].gesturePosts, figures[region].gesturePosts);
+    }
+
+    // The same stream with the clients at work.
+    desktop.clearPostedMessages();
+    registerStable();
+    startLibrary();
+    std::atomic<bool> streamDone{false};
+    std::atomic<int> sendFailures{0};
+    std::atomic<int> idleTimeouts{0};
+    std::atomic<int> malformed{0};
+    std::atomic<int> nullFetchesThatCopied{0};
+    std::atomic<std::uint64_t> clientCalls{0};
+
+    std::array<Received, stableRegions> fetched{};
+    std::vector<std::thread> threads;
+    // One collector per stable queue, in batches of changing size; nobody
+    // else removes records from these windows.
+    for (int region = 0; region < stableRegions; ++region) {
+        const bool touches = region != 1;
+        const bool gestures = region != 0;
+        threads.emplace_back([&, region, touches, gestures] {
+            const QXWindow w = qxWindow(windows[region]);
+            const std::uint32_t batches[] = {1, 5, 2, 64, 3, 1000};
+            std::vector<TouchPoint> touchBuffer(1000);
+            std::vector<GestureEvent> gestureBuffer(1000);
+            for (std::size_t i = 0; !streamDone.load(); ++i) {
+                const std::uint32_t batch = batches[i % 6];
+                if (touches && qxTouchGetTouchCount(w) > 0) {
+                    const std::uint32_t n = qxTouchGetTouches(w, touchBuffer.data(), batch);
+                    for (std::uint32_t k = 0; k < n; ++k) fetched[region].touches.push_back(keyOf(touchBuffer[k]));
+                }
+                if (gestures) {
+                    const std::uint32_t n = qxTouchGetGestures(w, gestureBuffer.data(), batch);
+                    for (std::uint32_t k = 0; k < n; ++k) fetched[region].gestures.push_back(keyOf(gestureBuffer[k]));
+                }
+                std::this_thread::yield();
+            }
+        });
+    }
+    // Clients: each owns one bottom window and calls on it, on its
+    // neighbour's, and (only calls that remove nothing) on the stable ones.
+    for (int c = 0; c < clientThreads; ++c) {
+        threads.emplace_back([&, c] {
+            Lcg random{static_cast<std::uint32_t>(c) * 7919u + 17u};
+            const QXWindow own = qxWindow(windows[stableRegions + c]);
+            const QXWindow neighbour = qxWindow(windows[stableRegions + (c + 1) % clientThreads]);
+            TouchPoint touches[512];
+            GestureEvent gestures[512];
+            std::uint64_t calls = 0;
+            while (!streamDone.load()) {
+                const std::uint32_t r = random.next();
+                const QXWindow mine = (r & 0x100) != 0 ? own : neighbour;
+                // Counting or fetching on a window registers it in that
+                // table, so the stable windows get only the calls of their
+                // own kind: touch calls on 0 and 2, gesture calls on 1 and 2.
+                const QXWindow anyForTouches = (r & 0x200) != 0 ? mine : qxWindow(windows[(r >> 12) % 2 == 0 ? 0 : 2]);
+                const QXWindow anyForGestures = (r & 0x200) != 0 ? mine : qxWindow(windows[(r >> 12) % 2 == 0 ? 1 : 2]);
+                const std::uint32_t small = 1 + (r >> 16) % 3;
+                std::uint32_t n = 0;
+                switch (r % 14) {
+                    case 0: qxTouchRegisterWindow(own, false); break;
+                    case 1: qxTouchRegisterWindow(own, true); break;
+                    case 2: qxTouchUnregisterWindow(own); break;
+                    case 3: qxTouchUnregisterWindow(neighbour); break;
+                    case 4: qxTouchGetTouchCount(anyForTouches); break;
+                    case 5: qxTouchGetGestureCount(anyForGestures); break;
+                    case 6: n = qxTouchGetTouches(mine, touches, small); break;
+                    case 7: n = qxTouchGetGestures(mine, gestures, small); break;
+                    case 8: n = qxTouchGetTouches(mine, touches, 512); break;
+                    case 9: n = qxTouchGetGestures(mine, gestures, 512); break;
+                    case 10: qxTouchDefTouchProc(mine); break;
+                    case 11: qxTouchDefGestureProc(mine); break;
+                    case 12:
+                        if (qxTouchGetTouches(anyForTouches, nullptr, 512) != 0) ++nullFetchesThatCopied;
+                        break;
+                    default:
+                        if (qxTouchGetGestures(anyForGestures, nullptr, 512) != 0) ++nullFetchesThatCopied;
+                        break;
+                }
+                const std::uint32_t kind = r % 14;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    if (kind == 6 || kind == 8 ? !validTouch(touches[k]) : !validGesture(gestures[k])) ++malformed;
+                }
+                ++calls;
+                if (calls % 8 == 0) std::this_thread::yield();
+            }
+            clientCalls += calls;
+        });
+    }
+    // The feeder: one report at a time, each processed before the next is
+    // sent, so that every record carries the tick it has in the run alone.
+    std::thread feeder([&] {
+        for (const Step& step : stream) {
+            desktop.setTickCount(step.tick);
+            if (!desktop.sendReport(step.device, step.bytes)) ++sendFailures;
+            if (!desktop.waitUntilIdle(30000)) ++idleTimeouts;
+        }
+        streamDone = true;
+    });
+    feeder.join();
+    for (std::thread& t : threads) t.join();
+    for (int region = 0; region < stableRegions; ++region) drain(region, fetched[region]);
+    countPosts(fetched);
+
+    EXPECT_EQ(sendFailures.load(), 0);
+    EXPECT_EQ(idleTimeouts.load(), 0);
+    EXPECT_EQ(malformed.load(), 0);
+    EXPECT_EQ(nullFetchesThatCopied.load(), 0);
+    std::size_t expectedRecords = 0;
+    std::size_t fetchedRecords = 0;
+    for (int region = 0; region < stableRegions; ++region) {
+        SCOPED_TRACE(figures[region].what);
+        EXPECT_EQ(firstDifference(expected[region].touches, fetched[region].touches), "");
+        EXPECT_EQ(firstDifference(expected[region].gestures, fetched[region].gestures), "");
+        EXPECT_EQ(fetched[region].touchPosts, expected[region].touchPosts);
+        EXPECT_EQ(fetched[region].gesturePosts, expected[region].gesturePosts);
+        expectedRecords += expected[region].touches.size() + expected[region].gestures.size();
+        fetchedRecords += fetched[region].touches.size() + fetched[region].gestures.size();
+    }
+
+    // Any window left with records, the clients' included, was posted for them.
+    const std::vector<sim::PostedMessage> posts = desktop.postedMessages();
+    auto posted = [&](os::WindowHandle w, std::uint32_t message) {
+        for (const sim::PostedMessage& m : posts) {
+            if (m.window == w && m.message == message && m.delivered) return true;
+        }
+        return false;
+    };
+    for (int region = stableRegions; region < regions; ++region) {
+        SCOPED_TRACE("client window " + std::to_string(region - stableRegions));
+        if (qxTouchGetTouchCount(qxWindow(windows[region])) > 0) {
+            EXPECT_TRUE(posted(windows[region], QXM_TOUCHDATA));
+        }
+        if (qxTouchGetGestureCount(qxWindow(windows[region])) > 0) {
+            EXPECT_TRUE(posted(windows[region], QXM_GESTUREDATA));
+        }
+    }
+    std::printf("[ stress   ] %zu reports, %llu client calls; records expected %zu, fetched %zu, lost %zu\n",
+                stream.size(), static_cast<unsigned long long>(clientCalls.load()), expectedRecords, fetchedRecords,
+                expectedRecords >= fetchedRecords ? expectedRecords - fetchedRecords : 0);
+}
+
+}  // namespace
