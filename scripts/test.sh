@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every test: configures, builds and runs the host, host-asan and win32 test
-# suites (the last under Wine, headless) with their presets. Stops at the
+# Every test: configures, builds and runs the host, host-asan, host-tsan and
+# win32 test suites (the last under Wine, headless) with their presets. Stops at the
 # first suite that fails, with a non-zero exit status. QXTOUCH_JOBS, if set,
 # caps the parallel build and test jobs (the presets' own counts otherwise).
 set -euo pipefail
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-for preset in host host-asan win32; do
+for preset in host host-asan host-tsan win32; do
     echo "==== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
