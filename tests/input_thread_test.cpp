@@ -312,6 +312,53 @@ TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThr
     EXPECT_EQ(inputWindows().size(), 1u);
 }
 
+// Another program may post a close to the input window at any time; the
+// window stays, the loop goes on and touches keep arriving.
+TEST_F(InputThreadTest, CloseFromOutsideLeavesTheWindowAndTouchesArrive) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const os::WindowHandle input = manager.inputWindow.load();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(os::postMessageW(input, os::wmClose, 0, 0));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}, {device, 2}}));
+    EXPECT_TRUE(qxTouchDeinitialize());
+    EXPECT_TRUE(inputWindows().empty());
+}
+
+// When reading the queue fails, the loop ends and the teardown runs as for a
+// stop; the stop that follows returns and the next start works.
+TEST_F(InputThreadTest, FailedReadOfTheQueueEndsTheLoopAndTheNextStartWorks) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    desktop.arm(sim::Fault::getMessage);
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(manager.inputThread.wait(os::infinite));
+    EXPECT_TRUE(inputWindows().empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    EXPECT_TRUE(manager.touchClients.empty());
+    EXPECT_TRUE(qxTouchDeinitialize());
+
+    desktop.clearDebugOutput();
+    const os::WindowHandle again = screenWindow();
+    startLibrary();
+    ASSERT_EQ(inputWindows().size(), 1u);
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(3)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(touchesOf(manager, again), (std::vector<Decoded>{{device, 3}}));
+    EXPECT_TRUE(touchesOf(manager, window).empty());
+}
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }
