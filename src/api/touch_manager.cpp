@@ -1,6 +1,7 @@
 #include "api/touch_manager.h"
 
 #include "input/input_thread.h"
+#include "support/kept_at_exit.h"
 
 CQXTouchManager::CQXTouchManager()
     : inputWindow(os::nullWindow),
@@ -86,8 +87,9 @@ bool stopInput(CQXTouchManager& manager) {
 }
 
 namespace {
-// Built by the library's static initialisation at load, destroyed at unload.
-CQXTouchManager theManager;
+// Built by the library's static initialisation at load, destroyed at an
+// unload by FreeLibrary and left untouched when the process exits.
+TQXKeptAtExit<CQXTouchManager> theManager;
 }  // namespace
 
-CQXTouchManager& touchManager() { return theManager; }
+CQXTouchManager& touchManager() { return *theManager; }

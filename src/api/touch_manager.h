@@ -17,7 +17,8 @@ class CQXTouchManager {
 public:
     CQXTouchManager();
     // Stops the input thread as qxTouchDeinitialize does, except while the
-    // process exits (the system has ended the thread already).
+    // process exits (the system has ended the thread already). The library's
+    // own manager is not destroyed at all then (support/kept_at_exit.h).
     ~CQXTouchManager();
 
     CQXTouchManager(const CQXTouchManager&) = delete;
