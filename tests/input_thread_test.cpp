@@ -359,6 +359,69 @@ TEST_F(InputThreadTest, FailedReadOfTheQueueEndsTheLoopAndTheNextStartWorks) {
     EXPECT_TRUE(touchesOf(manager, window).empty());
 }
 
+// A fault that lasts while reports flow: the thread lives on, what was
+// queued before stays as it was, and delivery resumes once the fault ends.
+struct LastingFault {
+    const char* what;
+    sim::Fault fault;
+    std::vector<std::int32_t> contacts;  // ids queued for the window at the end
+};
+
+class LastingFaultTest : public InputThreadTest, public ::testing::WithParamInterface<LastingFault> {};
+
+TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
+    const LastingFault& c = GetParam();
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const os::WindowHandle input = manager.inputWindow.load();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+
+    desktop.arm(c.fault, sim::everyCall);
+    for (std::uint8_t id = 2; id <= 4; ++id) desktop.sendReport(device, reportOfContact(id));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    desktop.disarm(c.fault);
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
+
+    desktop.clearPostedMessages();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(5)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    std::vector<std::int32_t> contacts;
+    for (const Decoded& d : touchesOf(manager, window)) contacts.push_back(d.contactId);
+    EXPECT_EQ(contacts, c.contacts);
+    std::size_t notices = 0;
+    for (const auto& posted : desktop.postedMessages()) {
+        if (posted.window == window && posted.message == QXM_TOUCHDATA && posted.delivered) ++notices;
+    }
+    EXPECT_EQ(notices, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastingFaultTest,
+    ::testing::Values(LastingFault{"posting", sim::Fault::postMessage, {1, 2, 3, 4, 5}},
+                      LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 5}},
+                      LastingFault{"monitor info", sim::Fault::monitorInfo, {1, 2, 3, 4, 5}}),
+    qxtest::nameFromWhat<LastingFault>);
+
+// A registered window destroyed between two reports: its records stay where
+// they were, and the next report goes to the window now under the contact.
+TEST_F(InputThreadTest, WindowDestroyedBetweenReportsLeavesTheOthersServed) {
+    const os::WindowHandle below = screenWindow();
+    const os::WindowHandle above = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(os::destroyWindow(above));
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(touchesOf(manager, above), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager, below), (std::vector<Decoded>{{device, 2}}));
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+}
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }
