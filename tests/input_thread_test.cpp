@@ -422,6 +422,40 @@ TEST_F(InputThreadTest, WindowDestroyedBetweenReportsLeavesTheOthersServed) {
     EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
 }
 
+// Records lost for lack of memory are counted and written once for the
+// report, after the rest of it has been delivered.
+TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeLifted =
+        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+    const std::vector<std::string> oneLost{"QXTOUCH - records dropped: out of memory (1)\n"};
+    int refusals = 0;
+    for (int skip = 0; skip < 8; ++skip) {
+        SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
+        qxTouchDefTouchProc(qxtest::qxWindow(window));
+        desktop.clearDebugOutput();
+        int refused = 0;
+        {
+            const qxtest::FailingAllocationsElsewhere failing(1, skip);
+            ASSERT_TRUE(desktop.sendReport(device, threeDown));
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            refused = failing.refused();
+        }
+        refusals += refused;
+        EXPECT_EQ(output(), refused != 0 ? oneLost : std::vector<std::string>{});
+        EXPECT_EQ(qxTouchGetTouchCount(qxtest::qxWindow(window)), refused != 0 ? 2u : 3u);
+        desktop.clearDebugOutput();
+        ASSERT_TRUE(desktop.sendReport(device, threeLifted));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        EXPECT_EQ(output(), std::vector<std::string>{}) << "written for the report that lost records only";
+        manager.deviceTable.at(device).activeContacts.clear();
+    }
+    EXPECT_NE(refusals, 0) << "no allocation was refused at all";
+}
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }

@@ -13,6 +13,7 @@ CQXTouchManager::CQXTouchManager()
       touchNotifySet(),
       gestureClients(),
       gestureNotifySet(),
+      droppedRecords(0),
       stopRequested(false),
       inputThreadLeaving(false) {}
 

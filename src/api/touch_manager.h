@@ -35,6 +35,9 @@ public:
     TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
+    // Touch records and gesture events of the report in hand that could not
+    // be stored for lack of memory; input thread only.
+    std::uint32_t droppedRecords;
 
     // A stop asked for before the input window exists cannot be posted; the
     // thread looks here before it enters its message loop.
