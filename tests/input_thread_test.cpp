@@ -312,6 +312,150 @@ TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThr
     EXPECT_EQ(inputWindows().size(), 1u);
 }
 
+// Another program may post a close to the input window at any time; the
+// window stays, the loop goes on and touches keep arriving.
+TEST_F(InputThreadTest, CloseFromOutsideLeavesTheWindowAndTouchesArrive) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const os::WindowHandle input = manager.inputWindow.load();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(os::postMessageW(input, os::wmClose, 0, 0));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}, {device, 2}}));
+    EXPECT_TRUE(qxTouchDeinitialize());
+    EXPECT_TRUE(inputWindows().empty());
+}
+
+// When reading the queue fails, the loop ends and the teardown runs as for a
+// stop; the stop that follows returns and the next start works.
+TEST_F(InputThreadTest, FailedReadOfTheQueueEndsTheLoopAndTheNextStartWorks) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    desktop.arm(sim::Fault::getMessage);
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(manager.inputThread.wait(os::infinite));
+    EXPECT_TRUE(inputWindows().empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    EXPECT_TRUE(manager.touchClients.empty());
+    EXPECT_TRUE(qxTouchDeinitialize());
+
+    desktop.clearDebugOutput();
+    const os::WindowHandle again = screenWindow();
+    startLibrary();
+    ASSERT_EQ(inputWindows().size(), 1u);
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(3)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(touchesOf(manager, again), (std::vector<Decoded>{{device, 3}}));
+    EXPECT_TRUE(touchesOf(manager, window).empty());
+}
+
+// A fault that lasts while reports flow: the thread lives on, what was
+// queued before stays as it was, and delivery resumes once the fault ends.
+struct LastingFault {
+    const char* what;
+    sim::Fault fault;
+    std::vector<std::int32_t> contacts;  // ids queued for the window at the end
+};
+
+class LastingFaultTest : public InputThreadTest, public ::testing::WithParamInterface<LastingFault> {};
+
+TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
+    const LastingFault& c = GetParam();
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const os::WindowHandle input = manager.inputWindow.load();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+
+    desktop.arm(c.fault, sim::everyCall);
+    for (std::uint8_t id = 2; id <= 4; ++id) desktop.sendReport(device, reportOfContact(id));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    desktop.disarm(c.fault);
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
+
+    desktop.clearPostedMessages();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(5)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    std::vector<std::int32_t> contacts;
+    for (const Decoded& d : touchesOf(manager, window)) contacts.push_back(d.contactId);
+    EXPECT_EQ(contacts, c.contacts);
+    std::size_t notices = 0;
+    for (const auto& posted : desktop.postedMessages()) {
+        if (posted.window == window && posted.message == QXM_TOUCHDATA && posted.delivered) ++notices;
+    }
+    EXPECT_EQ(notices, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastingFaultTest,
+    ::testing::Values(LastingFault{"posting", sim::Fault::postMessage, {1, 2, 3, 4, 5}},
+                      LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 5}},
+                      LastingFault{"monitor info", sim::Fault::monitorInfo, {1, 2, 3, 4, 5}}),
+    qxtest::nameFromWhat<LastingFault>);
+
+// A registered window destroyed between two reports: its records stay where
+// they were, and the next report goes to the window now under the contact.
+TEST_F(InputThreadTest, WindowDestroyedBetweenReportsLeavesTheOthersServed) {
+    const os::WindowHandle below = screenWindow();
+    const os::WindowHandle above = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    ASSERT_TRUE(os::destroyWindow(above));
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(touchesOf(manager, above), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager, below), (std::vector<Decoded>{{device, 2}}));
+    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+}
+
+// Records lost for lack of memory are counted and written once for the
+// report, after the rest of it has been delivered.
+TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeLifted =
+        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+    const std::vector<std::string> oneLost{"QXTOUCH - records dropped: out of memory (1)\n"};
+    int refusals = 0;
+    for (int skip = 0; skip < 8; ++skip) {
+        SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
+        qxTouchDefTouchProc(qxtest::qxWindow(window));
+        desktop.clearDebugOutput();
+        int refused = 0;
+        {
+            const qxtest::FailingAllocationsElsewhere failing(1, skip);
+            ASSERT_TRUE(desktop.sendReport(device, threeDown));
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            refused = failing.refused();
+        }
+        refusals += refused;
+        EXPECT_EQ(output(), refused != 0 ? oneLost : std::vector<std::string>{});
+        EXPECT_EQ(qxTouchGetTouchCount(qxtest::qxWindow(window)), refused != 0 ? 2u : 3u);
+        desktop.clearDebugOutput();
+        ASSERT_TRUE(desktop.sendReport(device, threeLifted));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        EXPECT_EQ(output(), std::vector<std::string>{}) << "written for the report that lost records only";
+        manager.deviceTable.at(device).activeContacts.clear();
+    }
+    EXPECT_NE(refusals, 0) << "no allocation was refused at all";
+}
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }

@@ -1,15 +1,20 @@
 // Starting and stopping the input thread through the exported functions, and
 // the manager's own start, stop and destruction.
 #include "input/input_thread.h"
+#include "support/kept_at_exit.h"
 #include "test_support.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 using qxtest::DesktopTest;
+using qxtest::HeldElsewhere;
+using qxtest::obtainableElsewhere;
 using qxtest::TablesView;
 using qxtest::qxWindow;
 
@@ -253,6 +258,46 @@ TEST_F(LifecycleTest, DestroyingAManagerWhoseThreadRunsStopsTheThread) {
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
     EXPECT_EQ(desktop.moduleReferences(), 0);
     EXPECT_TRUE(desktop.waitUntilIdle());
+}
+
+// At process exit another thread may have died holding the lock or halfway
+// through a table. The library's manager is kept as it is then: its
+// destruction takes no lock and walks, changes or frees no table. The
+// manager lives in storage of the test's own, so that what the destruction
+// left behind can be read afterwards.
+TEST_F(LifecycleTest, ManagerLeftAtProcessExitKeepsItsTablesAndTakesNoLock) {
+    struct Block {
+        alignas(TQXKeptAtExit<CQXTouchManager>) unsigned char bytes[sizeof(TQXKeptAtExit<CQXTouchManager>)];
+    };
+    const auto block = std::make_unique<Block>();
+    auto* kept = new (block->bytes) TQXKeptAtExit<CQXTouchManager>();
+    CQXTouchManager& manager = **kept;
+    const os::WindowHandle window{0x1234};
+    const os::DeviceHandle device{0x10};
+    manager.touchClients[window].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
+    manager.touchNotifySet.insert(window);
+    manager.gestureClients[window];
+    manager.deviceTable[device].activeContacts.insert(4);
+    {
+        HeldElsewhere held(manager.guard);
+        desktop.setDllShutdownInProgress(true);
+        kept->~TQXKeptAtExit<CQXTouchManager>();
+        desktop.setDllShutdownInProgress(false);
+
+        EXPECT_FALSE(obtainableElsewhere(manager.guard)) << "the lock is still the other thread's";
+        ASSERT_EQ(manager.touchClients.size(), 1u);
+        const auto& queue = manager.touchClients.at(window).queue;
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(queue[0].x, 1);
+        EXPECT_EQ(queue[0].contactId, 4);
+        EXPECT_EQ(queue[0].tick, 5u);
+        EXPECT_EQ(manager.touchNotifySet.size(), 1u);
+        EXPECT_EQ(manager.gestureClients.size(), 1u);
+        ASSERT_EQ(manager.deviceTable.size(), 1u);
+        EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
+    }
+    // What the system would take back; here the test frees it.
+    manager.~CQXTouchManager();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The lock, stopwatch, handle and thread classes.
 #include "support/guard_lock.h"
 #include "support/handle.h"
+#include "support/kept_at_exit.h"
 #include "support/stopwatch.h"
 #include "test_support.h"
 
@@ -15,58 +16,9 @@
 namespace {
 
 using qxtest::DesktopTest;
+using qxtest::HeldElsewhere;
+using qxtest::obtainableElsewhere;
 using Clock = std::chrono::steady_clock;
-
-// Whether a holder built on another thread with this timeout obtains the lock.
-// The holder is gone again before this returns.
-bool obtainableElsewhere(CQXGuardLock::CQXGuardBase& guard, std::uint32_t timeout = 0) {
-    bool obtained = false;
-    std::thread other([&] {
-        const CQXGuardLock holder(guard, timeout);
-        obtained = holder.isObtained();
-    });
-    other.join();
-    return obtained;
-}
-
-// Another thread that holds the lock through a holder with INFINITE from
-// construction until release().
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(CQXGuardLock::CQXGuardBase& guard)
-        : holder([this, &guard] {
-              const CQXGuardLock hold(guard, os::infinite);
-              std::unique_lock<std::mutex> lock(mutex);
-              held = hold.isObtained();
-              changed.notify_all();
-              changed.wait(lock, [this] { return released; });
-          }) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return held; });
-    }
-    ~HeldElsewhere() { release(); }
-    HeldElsewhere(const HeldElsewhere&) = delete;
-    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
-
-    // The holder's destructor has run when this returns.
-    void release() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-        if (holder.joinable()) {
-            holder.join();
-        }
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool released = false;
-    std::thread holder;  // last: started once the members above exist
-};
 
 // A lockable that only counts, to see what a holder asks of it.
 class CountingGuard final : public CQXGuardLock::CQXGuardBase {
@@ -454,5 +406,44 @@ TEST_F(ThreadTest, DestroyingTheObjectClosesTheHandleAndLeavesTheThreadRunning) 
     gate.waitFinished();
     EXPECT_TRUE(desktop.waitUntilIdle());
 }
+
+// ------------------------------------------------------ objects kept at exit
+
+// Counts its destructions into a counter of the test.
+class DestructionProbe {
+public:
+    explicit DestructionProbe(int& counter) : destroyed(counter) {}
+    ~DestructionProbe() { ++destroyed; }
+    DestructionProbe(const DestructionProbe&) = delete;
+    DestructionProbe& operator=(const DestructionProbe&) = delete;
+
+private:
+    int& destroyed;
+};
+
+struct KeptAtExitCase {
+    const char* what;
+    bool processExiting;
+    int destructions;
+};
+
+class KeptAtExitTest : public DesktopTest, public ::testing::WithParamInterface<KeptAtExitCase> {};
+
+TEST_P(KeptAtExitTest, DestroysItsObjectOnlyWhileTheProcessGoesOn) {
+    const KeptAtExitCase& c = GetParam();
+    int destroyed = 0;
+    {
+        const TQXKeptAtExit<DestructionProbe> kept(destroyed);
+        EXPECT_EQ(destroyed, 0);
+        desktop.setDllShutdownInProgress(c.processExiting);
+    }
+    desktop.setDllShutdownInProgress(false);
+    EXPECT_EQ(destroyed, c.destructions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptAtExitTest,
+                         ::testing::Values(KeptAtExitCase{"unload", false, 1},
+                                           KeptAtExitCase{"process exit", true, 0}),
+                         qxtest::nameFromWhat<KeptAtExitCase>);
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
+#include "support/guard_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qxtest {
@@ -89,5 +92,56 @@ std::string nameFromWhat(const ::testing::TestParamInfo<Case>& info) {
     }
     return name;
 }
+
+// Whether a holder built on another thread with this timeout obtains the lock.
+// The holder is gone again before this returns.
+inline bool obtainableElsewhere(CQXGuardLock::CQXGuardBase& guard, std::uint32_t timeout = 0) {
+    bool obtained = false;
+    std::thread other([&] {
+        const CQXGuardLock holder(guard, timeout);
+        obtained = holder.isObtained();
+    });
+    other.join();
+    return obtained;
+}
+
+// Another thread that holds the lock through a holder with INFINITE from
+// construction until release().
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(CQXGuardLock::CQXGuardBase& guard)
+        : holder([this, &guard] {
+              const CQXGuardLock hold(guard, os::infinite);
+              std::unique_lock<std::mutex> lock(mutex);
+              held = hold.isObtained();
+              changed.notify_all();
+              changed.wait(lock, [this] { return released; });
+          }) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
+    ~HeldElsewhere() { release(); }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+
+    // The holder's destructor has run when this returns.
+    void release() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        if (holder.joinable()) {
+            holder.join();
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    std::thread holder;  // last: started once the members above exist
+};
 
 }  // namespace qxtest

@@ -1,6 +1,7 @@
 #include "api/touch_manager.h"
 
 #include "input/input_thread.h"
+#include "support/kept_at_exit.h"
 
 CQXTouchManager::CQXTouchManager()
     : inputWindow(os::nullWindow),
@@ -12,6 +13,7 @@ CQXTouchManager::CQXTouchManager()
       touchNotifySet(),
       gestureClients(),
       gestureNotifySet(),
+      droppedRecords(0),
       stopRequested(false),
       inputThreadLeaving(false) {}
 
@@ -86,8 +88,9 @@ bool stopInput(CQXTouchManager& manager) {
 }
 
 namespace {
-// Built by the library's static initialisation at load, destroyed at unload.
-CQXTouchManager theManager;
+// Built by the library's static initialisation at load, destroyed at an
+// unload by FreeLibrary and left untouched when the process exits.
+TQXKeptAtExit<CQXTouchManager> theManager;
 }  // namespace
 
-CQXTouchManager& touchManager() { return theManager; }
+CQXTouchManager& touchManager() { return *theManager; }

@@ -17,7 +17,8 @@ class CQXTouchManager {
 public:
     CQXTouchManager();
     // Stops the input thread as qxTouchDeinitialize does, except while the
-    // process exits (the system has ended the thread already).
+    // process exits (the system has ended the thread already). The library's
+    // own manager is not destroyed at all then (support/kept_at_exit.h).
     ~CQXTouchManager();
 
     CQXTouchManager(const CQXTouchManager&) = delete;
@@ -34,6 +35,9 @@ public:
     TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
+    // Touch records and gesture events of the report in hand that could not
+    // be stored for lack of memory; input thread only.
+    std::uint32_t droppedRecords;
 
     // A stop asked for before the input window exists cannot be posted; the
     // thread looks here before it enters its message loop.

@@ -20,10 +20,36 @@ DigitizerInfo* digitizerOf(CQXTouchManager& manager, os::DeviceHandle device) no
     }
 }
 
+// Once per report in which records were lost, so that a client missing a
+// contact can see why without the output flooding. Built in a fixed buffer:
+// memory has just run out.
+void reportDropped(CQXTouchManager& manager) noexcept {
+    if (manager.droppedRecords == 0) {
+        return;
+    }
+    static const wchar_t prefix[] = L"QXTOUCH - records dropped: out of memory (";
+    wchar_t text[sizeof(prefix) / sizeof(prefix[0]) + 16] = {};
+    std::size_t length = 0;
+    for (const wchar_t* c = prefix; *c != L'\0'; ++c) text[length++] = *c;
+    wchar_t digits[12] = {};
+    std::size_t count = 0;
+    for (std::uint32_t n = manager.droppedRecords; count == 0 || n != 0; n /= 10) {
+        digits[count++] = static_cast<wchar_t>(L'0' + n % 10);
+    }
+    while (count != 0) text[length++] = digits[--count];
+    text[length++] = L')';
+    text[length++] = L'\n';
+    os::outputDebugStringW(text);
+    manager.droppedRecords = 0;
+}
+
 }  // namespace
 
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots) {
     DigitizerInfo* info = slots.count != 0 ? digitizerOf(manager, device) : nullptr;
+    if (slots.count != 0 && info == nullptr) {
+        manager.droppedRecords += static_cast<std::uint32_t>(slots.count);
+    }
     for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
@@ -33,7 +59,9 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
         try {
             contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
         } catch (...) {
-            continue;  // out of memory: a down that cannot be remembered is dropped
+            // Out of memory: a down that cannot be remembered is dropped.
+            ++manager.droppedRecords;
+            continue;
         }
         digitizerToScreen(slots.fullScale, slot.rawX, slot.rawY, *info, contact);
         // What lies under the point does not depend on which registered
@@ -44,4 +72,5 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
     }
     classifyGestures(manager);
     notifyClients(manager);
+    reportDropped(manager);
 }

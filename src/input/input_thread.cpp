@@ -139,6 +139,13 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
         }
         return os::defWindowProcW(window, message, wParam, lParam);
     }
+    if (message == os::wmClose) {
+        // Any program may post a close to a top-level window (a restart
+        // manager, a polite kill); by default the window would go and touch
+        // input would stop while the library still says it is started. The
+        // library stops itself through its own message only.
+        return 0;
+    }
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }

@@ -209,6 +209,7 @@ constexpr std::uint32_t errorNotEnoughQuota = 1816;
 constexpr std::uint32_t wmNull = 0x0000;
 constexpr std::uint32_t wmCreate = 0x0001;
 constexpr std::uint32_t wmDestroy = 0x0002;
+constexpr std::uint32_t wmClose = 0x0010;
 constexpr std::uint32_t wmQuit = 0x0012;
 constexpr std::uint32_t wmDisplayChange = 0x007E;  // sent to top-level windows only
 constexpr std::uint32_t wmInput = 0x00FF;

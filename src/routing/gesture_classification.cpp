@@ -26,7 +26,7 @@ constexpr std::size_t sliceLength = 25;
 class CQXWindowEvents {
 public:
     CQXWindowEvents(CQXTouchManager& manager, os::WindowHandle target, GestureClient& entry) noexcept
-        : notifySet(manager.gestureNotifySet), window(target), client(entry) {}
+        : notifySet(manager.gestureNotifySet), dropped(manager.droppedRecords), window(target), client(entry) {}
 
     ~CQXWindowEvents() {
         if (markedHere && !emitted) {
@@ -40,25 +40,25 @@ public:
     // Both return whether the event was stored.
     bool push(const GestureEvent& event) noexcept {
         if (!mark()) {
-            return false;
+            return drop();
         }
         try {
             client.queue.push_back(event);
             emitted = true;
             return true;
         } catch (...) {
-            return false;
+            return drop();
         }
     }
 
     bool begin(const GestureEvent& event) noexcept {
         if (!mark()) {
-            return false;
+            return drop();
         }
         try {
             client.openGestures.insert(event.contactId);
         } catch (...) {
-            return false;
+            return drop();
         }
         try {
             client.queue.push_back(event);
@@ -66,11 +66,16 @@ public:
             return true;
         } catch (...) {
             client.openGestures.erase(event.contactId);
-            return false;
+            return drop();
         }
     }
 
 private:
+    bool drop() noexcept {
+        ++dropped;
+        return false;
+    }
+
     bool mark() noexcept {
         if (marked) {
             return true;
@@ -85,6 +90,7 @@ private:
     }
 
     TQXFlatSet<os::WindowHandle>& notifySet;
+    std::uint32_t& dropped;
     const os::WindowHandle window;
     GestureClient& client;
     bool marked = false;      // in the set, by this pass or before it

@@ -21,6 +21,7 @@ void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& cli
         if (marked) {
             manager.touchNotifySet.erase(window);
         }
+        ++manager.droppedRecords;
     }
 }
 

@@ -190,4 +190,36 @@ TEST_F(WindowTest, UserDataHoldsWhatWasStored) {
     os::destroyWindow(window);
 }
 
+// A close posted from another program reaches the procedure like any message;
+// passed on to the default procedure, it ends the window, while other
+// messages passed on leave it standing.
+TEST_F(WindowTest, DefaultProcedureDestroysTheWindowOnCloseOnly) {
+    struct Case {
+        std::uint32_t message;
+        bool standsAfter;
+        std::size_t destroyNotices;
+    };
+    const Case cases[] = {
+        {os::wmUser + 5, true, 0},
+        {os::wmNull, true, 0},
+        {os::wmClose, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        os::WindowHandle window = createTestWindow();
+        ASSERT_NE(window, os::nullWindow);
+        ASSERT_TRUE(os::postMessageW(window, c.message, 0, 0));
+        os::Message m{};
+        ASSERT_EQ(os::getMessageW(&m, window, 0, 0), 1);
+        EXPECT_EQ(m.message, c.message);
+        os::dispatchMessageW(&m);
+        EXPECT_EQ(deliveredTo(window, c.message).size(), 1u);
+        EXPECT_EQ(os::isWindow(window), c.standsAfter);
+        EXPECT_EQ(deliveredTo(window, os::wmDestroy).size(), c.destroyNotices);
+        if (c.standsAfter) {
+            EXPECT_TRUE(os::destroyWindow(window));
+        }
+    }
+}
+
 }  // namespace

@@ -246,6 +246,28 @@ TEST_F(Dll, DisplayChangeSentToTheInputWindowWritesTheDeviceReportAgain) {
     EXPECT_TRUE(library.deinitialize());
 }
 
+TEST_F(Dll, CloseFromAnotherProgramLeavesTheInputWindowAndTheLibraryStoppable) {
+    qxtest::DebugOutputCapture output;
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr);
+    const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+    ASSERT_EQ(output.textsFromThread(inputThread), std::vector<std::string>{"Found 0 digitizers.\n"});
+    // Posted messages are handled in order: the display change, which writes
+    // the device report again, is seen only once the close has been handled,
+    // and only if the window survived it.
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(PostMessageW(window, WM_DISPLAYCHANGE, 32,
+                             MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return output.textsFromThread(inputThread).size() == 2; }))
+        << "the display change after the close was never handled";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(findInputWindow(), window);
+    EXPECT_TRUE(library.deinitialize());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(findInputWindow(), nullptr);
+}
+
 TEST_F(Dll, FiftyStartStopCycles) {
     const qxtest::Watchdog watchdog("fifty start/stop cycles", 60000);
     for (int cycle = 0; cycle < 50; ++cycle) {

@@ -256,7 +256,12 @@ LResult dispatchMessageW(const Message* message) {
     return proc(message->window, message->message, message->wParam, message->lParam);
 }
 
-LResult defWindowProcW(WindowHandle, std::uint32_t, WParam, LParam) { return 0; }
+LResult defWindowProcW(WindowHandle window, std::uint32_t message, WParam, LParam) {
+    // What Windows does by default for a close asked for from outside: the
+    // window goes, and with it any loop that reads only its messages.
+    if (message == wmClose) destroyWindow(window);
+    return 0;
+}
 
 bool postMessageW(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
     countCall(Service::postMessageW);

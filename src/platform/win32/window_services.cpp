@@ -113,7 +113,8 @@ static_assert(sizeof(Message) == sizeof(MSG), "MSG");
 
 #undef QX_SAME_FIELD
 
-static_assert(wmInput == WM_INPUT && wmQuit == WM_QUIT && wmUser == WM_USER && wmDisplayChange == WM_DISPLAYCHANGE,
+static_assert(wmInput == WM_INPUT && wmQuit == WM_QUIT && wmClose == WM_CLOSE && wmUser == WM_USER &&
+                  wmDisplayChange == WM_DISPLAYCHANGE,
               "message numbers");
 static_assert(ridInput == RID_INPUT && ridHeader == RID_HEADER && ridiDeviceName == RIDI_DEVICENAME &&
                   ridiDeviceInfo == RIDI_DEVICEINFO && ridevInputSink == RIDEV_INPUTSINK &&
