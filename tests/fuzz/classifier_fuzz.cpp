@@ -69,15 +69,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reasoning.duration == last.tick - first.tick);
     check(reasoning.diagonal == (code >= GESTURE_UP_RIGHT));
     check((reasoning.speedBasis == SpeedBasis::leftUntouched) == (plain == untouched));
+    const double adx = std::fabs(static_cast<double>(reasoning.dx));
+    const double ady = std::fabs(static_cast<double>(reasoning.dy));
     if (reasoning.speedBasis != SpeedBasis::leftUntouched) {
         check(reasoning.speed == plain);
-        check(std::isfinite(reasoning.distance) && reasoning.distance >= 0.0);
+        // Pixels per millisecond over the distance the code's axis names.
+        switch (reasoning.speedBasis) {
+        case SpeedBasis::horizontal:
+            check(code == GESTURE_IN_PLACE || code == GESTURE_LEFT || code == GESTURE_RIGHT);
+            check(reasoning.distance == adx);
+            break;
+        case SpeedBasis::vertical:
+            check(code == GESTURE_UP || code == GESTURE_DOWN);
+            check(reasoning.distance == ady);
+            break;
+        case SpeedBasis::both:
+            check(reasoning.distance == adx + ady);
+            break;
+        case SpeedBasis::leftUntouched:
+            break;
+        }
+        if (reasoning.duration == 0) {
+            check(plain == 0.0f);
+        } else {
+            check(plain == static_cast<float>(reasoning.distance / static_cast<double>(reasoning.duration)));
+        }
     } else {
         check(code == GESTURE_IN_PLACE);
         check(reasoning.strayedAt < track.size());
     }
     if (code == GESTURE_IN_PLACE) check(reasoning.strayedAt <= track.size());
-    if (reasoning.speedBasis == SpeedBasis::both) check(reasoning.diagonal);
+    check((reasoning.speedBasis == SpeedBasis::both) == reasoning.diagonal);
     if (reasoning.diagonal) {
         check(reasoning.chord.below + reasoning.chord.onOrAbove <= track.size());
         check(reasoning.ratioTest != RatioTest::none);
