@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every test: configures, builds and runs the host, host-asan, host-tsan and
-# win32 test suites (the last under Wine, headless) with their presets. Stops at the
-# first suite that fails, with a non-zero exit status. QXTOUCH_JOBS, if set,
+# win32 test suites (the last under Wine, headless) with their presets, then
+# builds the host-fuzz preset and gives each fuzz target a short run from its
+# seed corpus. Stops at the first suite that fails, with a non-zero exit
+# status. QXTOUCH_JOBS, if set,
 # caps the parallel build and test jobs (the presets' own counts otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +16,25 @@ for preset in host host-asan host-tsan win32; do
     cmake --build --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
     if ! ctest --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}; then
         echo "==== $preset: tests failed" >&2
+        exit 1
+    fi
+done
+# Fuzz smoke runs: QXTOUCH_FUZZ_SECONDS each (20 unless set). New inputs and
+# any crash go to a scratch directory, so the seed corpora stay as committed.
+echo "==== host-fuzz"
+cmake --preset host-fuzz
+cmake --build --preset host-fuzz ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+for target in report_path recording_reader classifier raw_input; do
+    echo "==== fuzz $target"
+    mkdir -p "$scratch/$target"
+    seeds=()
+    if [ -d "tests/fuzz/corpus/$target" ]; then seeds=("tests/fuzz/corpus/$target"); fi
+    if ! "build/host-fuzz/tests/fuzz/qxtouch_${target}_fuzz" -max_total_time="${QXTOUCH_FUZZ_SECONDS:-20}" \
+        -print_final_stats=1 -artifact_prefix="$scratch/$target-" "$scratch/$target" "${seeds[@]}"; then
+        echo "==== fuzz $target: failed, input kept in $scratch" >&2
+        trap - EXIT
         exit 1
     fi
 done

@@ -496,6 +496,9 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     } catch (const Json::parse_error&) {
         if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not a qxtouch recording");
+    } catch (const Json::out_of_range&) {
+        // Well-formed JSON with a number beyond what the parser can hold.
+        fail(line_, "", "a number too large to read");
     }
     desktop_ = desktopFrom(header, line_);
     digitizerIds_ = sortedIds(desktop_);
@@ -541,6 +544,8 @@ std::optional<RecordedReport> RecordingReader::next() {
     } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
+    } catch (const Json::out_of_range&) {
+        fail(line_, "", "a number too large to read");
     }
     const ObjectFields f(line, line_, "", {"tick", "digitizer", "report"});
     RecordedReport report;

@@ -1,0 +1,54 @@
+// libFuzzer target: the recording reader on any bytes. It may refuse them
+// with a RecordingError and nothing else; what it accepts must be what a
+// reader would accept again once written back.
+#include "platform/sim/scenario/recording.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Traps, so that libFuzzer keeps the input, after naming the line that failed.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        scenario::RecordingReader reader(in);
+        std::ostringstream out;
+        scenario::RecordingWriter writer(out, reader.desktop(), false);
+        std::size_t reports = 0;
+        std::size_t lastLine = 1;
+        try {
+            while (auto report = reader.next()) {
+                check(reader.line() > lastLine);
+                lastLine = reader.line();
+                writer.write(*report);
+                ++reports;
+            }
+            check(!reader.next());
+        } catch (const scenario::RecordingError& error) {
+            check(error.line() >= 1);
+            // A spent reader gives nothing more.
+            check(!reader.next());
+        }
+        // What was accepted reads back the same way.
+        std::istringstream again(out.str());
+        scenario::RecordingReader second(again);
+        std::size_t reread = 0;
+        while (second.next()) ++reread;
+        check(reread == reports);
+    } catch (const scenario::RecordingError& error) {
+        check(error.line() <= size + 1);
+    }
+    return 0;
+}
