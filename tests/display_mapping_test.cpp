@@ -172,16 +172,7 @@ TEST(RegistryNeedleTest, LowerCasedFromFirstHid) {
 
 // ------------------------------------------------------------------ monitors
 
-sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t orientation = 0,
-                         bool reportsOrientation = true) {
-    sim::MonitorSpec spec;
-    spec.deviceName = name;
-    spec.rect = rect;
-    spec.primary = primary;
-    spec.orientation = orientation;
-    spec.reportsOrientationField = reportsOrientation;
-    return spec;
-}
+using scenario::monitorSpec;
 
 struct MonitorCase {
     const char* what;
@@ -225,30 +216,30 @@ sim::MonitorSpec scaledBy(sim::MonitorSpec spec, std::uint32_t scale) {
     return spec;
 }
 
-const auto primary1080 = monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true);
+const auto primary1080 = monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorMappingTest,
     ::testing::Values(
         MonitorCase{"the primary at (0, 0)", {primary1080}, 0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"a second monitor below the primary",
-                    {primary1080, monitor(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false)},
+                    {primary1080, monitorSpec(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false)},
                     1080, true, "\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, 0, false},
         MonitorCase{"side by side: (0, 1080) is on neither, the nearest is the primary",
-                    {primary1080, monitor(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false)},
+                    {primary1080, monitorSpec(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false)},
                     1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"one monitor serves both rows", {primary1080}, 1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080},
                     0, true},
         MonitorCase{"turned 90 degrees, reported in dmFields",
-                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 1)},
+                    {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 1)},
                     0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 1, true},
-        MonitorCase{"turned 180 degrees", {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 2)}, 0, true,
+        MonitorCase{"turned 180 degrees", {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 2)}, 0, true,
                     "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 2, true},
         MonitorCase{"turned, but the driver leaves the field out",
-                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 3, false)},
+                    {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 3, false)},
                     0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 0, true},
         MonitorCase{"an orientation outside 0 to 3 gives 0",
-                    {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 7)},
+                    {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 7)},
                     0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"no monitor at all", {}, 0, false, "", {0, 0, 0, 0}, 0, false},
         // A DPI-unaware process sees a scaled monitor in logical pixels, and
@@ -263,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorCase{"200 %: rcMonitor", scenario::scaledMonitor(200).monitors, 0, true, "\\\\.\\DISPLAY1",
                     {0, 0, 1280, 720}, 0, true, {0, 0, 2560, 1440}},
         MonitorCase{"150 % turned 90 degrees: the orientation still from the mode",
-                    {scaledBy(monitor(L"\\\\.\\DISPLAY1", {0, 0, 1440, 2560}, true, 1), 150)},
+                    {scaledBy(monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1440, 2560}, true, 1), 150)},
                     0, true, "\\\\.\\DISPLAY1", {0, 0, 960, 1707}, 1, true, {0, 0, 1440, 2560}},
         MonitorCase{"a second monitor at 150 % below a primary at 125 %",
                     scenario::stackedScaledMonitors(125, 150).monitors,
@@ -275,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayMappingTest, MonitorLeftOfThePrimaryHasNegativeLeftEdge) {
     desktop.addMonitor(primary1080);
-    desktop.addMonitor(monitor(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false));
+    desktop.addMonitor(monitorSpec(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false));
     DigitizerInfo info;
     EXPECT_TRUE(readDisplaySettings(L"\\\\.\\DISPLAY2", info));
     EXPECT_EQ(info.monitorRect.left, -1280);

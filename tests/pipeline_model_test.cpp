@@ -156,16 +156,7 @@ struct Desk {
     std::map<std::string, Screen> screens;  // by digitizer name
 };
 
-sim::MonitorSpec monitorSpec(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t orientation,
-                             bool reportsOrientation = true) {
-    sim::MonitorSpec spec;
-    spec.deviceName = name;
-    spec.rect = rect;
-    spec.primary = primary;
-    spec.orientation = orientation;
-    spec.reportsOrientationField = reportsOrientation;
-    return spec;
-}
+using scenario::monitorSpec;
 
 const os::Rect upper{0, 0, 1920, 1080};
 const os::Rect lower{0, 1080, 1920, 2160};

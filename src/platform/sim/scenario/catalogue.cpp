@@ -73,15 +73,23 @@ std::vector<Digitizer> build() {
 }
 
 sim::MonitorSpec monitor(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t scale = 100) {
-    sim::MonitorSpec spec;
-    spec.deviceName = name;
-    spec.rect = rect;
-    spec.primary = primary;
+    sim::MonitorSpec spec = monitorSpec(name, rect, primary);
     spec.scale = scale;
     return spec;
 }
 
 }  // namespace
+
+sim::MonitorSpec monitorSpec(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t orientation,
+                             bool reportsOrientation) {
+    sim::MonitorSpec spec;
+    spec.deviceName = name;
+    spec.rect = rect;
+    spec.primary = primary;
+    spec.orientation = orientation;
+    spec.reportsOrientationField = reportsOrientation;
+    return spec;
+}
 
 const std::vector<Digitizer>& catalogue() {
     static const std::vector<Digitizer> all = build();

@@ -41,6 +41,11 @@ const std::vector<Digitizer>& catalogue();
 std::vector<Digitizer> decodedDigitizers();
 const Digitizer& digitizerNamed(const std::string& name);
 
+// One monitor: its current mode's rectangle, whether it is the primary, the
+// mode's orientation (DMDO_DEFAULT ... DMDO_270) and whether the mode says it.
+sim::MonitorSpec monitorSpec(const wchar_t* name, os::Rect rect, bool primary, std::uint32_t orientation = 0,
+                             bool reportsOrientation = true);
+
 // Monitor layouts. Each is a list of monitors in the order they are added.
 struct MonitorLayout {
     const char* name;
