@@ -321,8 +321,10 @@ static void drawStrokes(HDC dc) {
     }
 }
 
+/* Tabs in the text line up the columns of the gesture list. */
 static void drawLine(HDC dc, int* y, int lineHeight, const char* text) {
-    TextOutA(dc, 12, *y, text, (int)strlen(text));
+    static const int tabStops[] = {28, 220, 280, 360};
+    TabbedTextOutA(dc, 12, *y, text, (int)strlen(text), 4, tabStops, 12);
     *y += lineHeight;
 }
 
@@ -343,24 +345,28 @@ static void drawText(HDC dc) {
 
     if (!demo.digitizersListed) {
         drawLine(dc, &y, lineHeight, "Touch screens: the system's device list could not be read.");
+    } else if (demo.digitizerCount == 0) {
+        drawLine(dc, &y, lineHeight, "Touch screens found: none.");
     } else {
         snprintf(line, sizeof(line), "Touch screens found: %d", demo.digitizerCount);
         drawLine(dc, &y, lineHeight, line);
         for (i = 0; i < demo.digitizerCount; ++i) {
             const Digitizer* digitizer = &demo.digitizers[i];
             bool decoded = digitizer->vendorId == 0x0596 || digitizer->vendorId == 0x0EEF;
-            snprintf(line, sizeof(line), "    %d. vendor 0x%04lX, product 0x%04lX%s", i + 1, digitizer->vendorId,
+            snprintf(line, sizeof(line), "\t%d. vendor 0x%04lX, product 0x%04lX%s", i + 1, digitizer->vendorId,
                      digitizer->productId, decoded ? "" : " (not a family qxtouch reads: ignored)");
             drawLine(dc, &y, lineHeight, line);
         }
     }
+    drawLine(dc, &y, lineHeight,
+             "\t(qxtouch writes its own list, with each screen's monitor, to the debugger output.)");
     y += lineHeight / 2;
 
     drawLine(dc, &y, lineHeight, "Last gestures, newest first:");
-    if (demo.gestureCount == 0) drawLine(dc, &y, lineHeight, "    none yet");
+    if (demo.gestureCount == 0) drawLine(dc, &y, lineHeight, "\tnone yet");
     for (i = 0; i < demo.gestureCount; ++i) {
         const GestureEvent* event = &demo.gestures[i];
-        snprintf(line, sizeof(line), "    %-24s %-6s %7.2f px/ms   contact %ld at (%ld, %ld)", gestureName(event->code),
+        snprintf(line, sizeof(line), "\t%s\t%s\t%.2f px/ms\tcontact %ld at (%ld, %ld)", gestureName(event->code),
                  phaseName(event->phase), (double)event->speed, (long)event->contactId, (long)event->x, (long)event->y);
         drawLine(dc, &y, lineHeight, line);
     }
