@@ -187,7 +187,9 @@ static void applyTouch(HWND window, const TouchPoint* touch) {
         case TOUCH_DOWN:
         case TOUCH_MOVE:
             /* A move without a down is a finger that slid in from another
-             * window: its path starts here. */
+             * window: its path starts here. A down for a contact that is
+             * drawn already (the library found its digitizers anew
+             * mid-stroke) goes on with the same path. */
             if (stroke == NULL) stroke = newStroke(touch->device, touch->contactId);
             if (stroke != NULL) addPoint(stroke, touch);
             break;
