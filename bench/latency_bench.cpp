@@ -8,10 +8,15 @@
 // read, decoding, routing, gesture tracks and classification, the posts),
 // seen through observeInputPasses. "fetch" is one exported call of a client
 // (qxTouchGetTouches, qxTouchGetTouchCount, qxTouchGetGestures or
-// qxTouchGetGestureCount, whichever its window is registered for). Each is
-// given as p50, p99, p99.9 and max in microseconds, as counters of the
-// configuration's run, and once more as a table of every run side by side
-// when the program ends.
+// qxTouchGetGestureCount, whichever its window is registered for). "wake" is
+// how long a report waited between its sending and its pass: the desktop's
+// queue and the scheduler waking the input thread, not the library's work,
+// but the measure of what any sleep costs on this machine. Each is given as
+// p50, p99, p99.9 and max in microseconds, as counters of the
+// configuration's run and once more as a table of every run side by side
+// when the program ends, with the share of passes in which the input thread
+// slept (waited for the guard, as nothing else in a pass blocks) and in which
+// it lost its core to another thread.
 //
 // The percentiles come from a histogram whose buckets are less than 1 % wide;
 // each is the upper end of its bucket (never above the max, which is exact).
@@ -38,6 +43,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -168,22 +174,55 @@ scenario::Bytes reportAt(int k) {
 
 // ---------------------------------------------------------- measurement
 
-// Times each pass on the input thread once counting has started.
+// Context switches of the calling thread so far: voluntary ones (it slept,
+// here on the guard) and involuntary ones (the scheduler took its core).
+struct Switches {
+    long slept = 0;
+    long preempted = 0;
+    static Switches now() noexcept {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return Switches{usage.ru_nvcsw, usage.ru_nivcsw};
+    }
+};
+
+// Times each pass on the input thread once counting has started, and how
+// long its report waited to be taken. The context switches are read outside
+// the timed span.
 class PassTimer final : public InputPassObserver {
 public:
-    explicit PassTimer(const std::atomic<bool>& countingFlag) : counting(countingFlag) {}
-    void passBegins() noexcept override { began = Clock::now(); }
+    PassTimer(const std::atomic<bool>& countingFlag, std::size_t reports) : sentAt(reports), counting(countingFlag) {}
+    void passBegins() noexcept override {
+        before = Switches::now();
+        began = Clock::now();
+        const std::uint64_t k = passes.load(std::memory_order_relaxed);
+        if (counting.load(std::memory_order_relaxed) && k < sentAt.size()) wake.add(nanosBetween(sentAt[k], began));
+    }
     void passEnded() noexcept override {
-        if (counting.load(std::memory_order_relaxed)) histogram.add(nanosBetween(began, Clock::now()));
+        const Clock::time_point ended = Clock::now();
+        const Switches after = Switches::now();
+        if (counting.load(std::memory_order_relaxed)) {
+            pass.add(nanosBetween(began, ended));
+            slept += after.slept != before.slept ? 1 : 0;
+            preempted += after.preempted != before.preempted ? 1 : 0;
+        }
         passes.fetch_add(1, std::memory_order_relaxed);
     }
+    // When report k was handed to the desktop: written by the pacing thread
+    // before it sends the report, read by the input thread after taking it
+    // (the desktop's lock orders the two).
+    std::vector<Clock::time_point> sentAt;
     // Read once the input thread is idle or stopped.
-    Histogram histogram;
+    Histogram pass;
+    Histogram wake;
+    std::uint64_t slept = 0;      // passes in which the input thread slept
+    std::uint64_t preempted = 0;  // passes in which it lost its core
     std::atomic<std::uint64_t> passes{0};
 
 private:
     const std::atomic<bool>& counting;
     Clock::time_point began;
+    Switches before;
 };
 
 // A client thread: the exported calls of its window's registrations, in a
@@ -271,6 +310,9 @@ struct Row {
     double reportsPerSecond;
     Histogram pass;
     Histogram fetch;
+    Histogram wake;
+    double slept;  // shares of the counted passes
+    double preempted;
 };
 std::vector<std::unique_ptr<Row>>& rows() {
     static std::vector<std::unique_ptr<Row>> all;
@@ -304,7 +346,7 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
 
         std::atomic<bool> counting{false};
         std::atomic<bool> running{true};
-        PassTimer timer(counting);
+        PassTimer timer(counting, stream.size());
         observeInputPasses(&timer);
         if (!qxTouchInitialize() || !desktop.waitUntilIdle()) {
             observeInputPasses(nullptr);
@@ -325,6 +367,7 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
                 counting.store(true);
                 countingFrom = Clock::now();
             }
+            timer.sentAt[static_cast<std::size_t>(k)] = Clock::now();
             desktop.sendReport(device, stream[static_cast<std::size_t>(k)]);
             if (k % housekeepingEvery == housekeepingEvery - 1) {
                 std::this_thread::sleep_until(due + reportPeriod / 2);
@@ -343,7 +386,11 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
         row->clients = clients;
         row->reports = reports;
         row->reportsPerSecond = static_cast<double>(reports) / seconds;
-        row->pass = timer.histogram;
+        row->pass = timer.pass;
+        row->wake = timer.wake;
+        const auto counted = static_cast<double>(std::max<std::uint64_t>(timer.pass.count(), 1));
+        row->slept = static_cast<double>(timer.slept) / counted;
+        row->preempted = static_cast<double>(timer.preempted) / counted;
         std::uint64_t records = 0;
         for (auto& client : threads) {
             row->fetch.merge(client->histogram);
@@ -355,6 +402,9 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
         }
         setCounters(state, "pass", row->pass);
         setCounters(state, "fetch", row->fetch);
+        setCounters(state, "wake", row->wake);
+        state.counters["pass_slept_%"] = 100.0 * row->slept;
+        state.counters["pass_preempted_%"] = 100.0 * row->preempted;
         state.counters["reports/s"] = row->reportsPerSecond;
         state.counters["fetches"] = static_cast<double>(row->fetch.count());
         state.counters["records"] = static_cast<double>(records);
@@ -371,30 +421,50 @@ BENCHMARK(BM_LatencyUnderLoad)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+void printDistribution(const Histogram& h) {
+    if (h.count() == 0) {
+        std::printf(" %7s %7s %7s %7s |", "-", "-", "-", "-");
+        return;
+    }
+    std::printf(" %7.2f %7.2f %7.1f %7.1f |", h.percentileMicros(0.5), h.percentileMicros(0.99),
+                h.percentileMicros(0.999), h.maxMicros());
+}
+
+double ratio(double value, double base) { return base > 0.0 ? value / base : 0.0; }
+
 void printTable() {
     if (rows().empty()) return;
+    std::printf("\nMicroseconds: p50, p99, p99.9 and max of each\n");
+    std::printf("%7s %9s | %-31s | %-12s | %-31s | %-31s\n", "", "", "pass (input thread, per report)", "passes that",
+                "fetch (one exported call)", "wake (report sent -> pass)");
+    const auto quantiles = [] { std::printf(" %7s %7s %7s %7s |", "p50", "p99", "p99.9", "max"); };
+    std::printf("%7s %9s |", "clients", "reports/s");
+    quantiles();
+    std::printf(" %5s %6s |", "slept", "lost");
+    quantiles();
+    quantiles();
+    std::printf("\n");
+    for (const auto& row : rows()) {
+        std::printf("%7d %9.0f |", row->clients, row->reportsPerSecond);
+        printDistribution(row->pass);
+        std::printf(" %4.1f%% %5.1f%% |", 100.0 * row->slept, 100.0 * row->preempted);
+        printDistribution(row->fetch);
+        printDistribution(row->wake);
+        std::printf("\n");
+    }
     const Row* quiet = nullptr;
     for (const auto& row : rows()) {
         if (row->clients == 0 && quiet == nullptr) quiet = row.get();
     }
-    std::printf("\nLatency in microseconds (p99.9 of the pass against the run without clients in the last column)\n");
-    std::printf("%7s %8s %9s | %8s %8s %8s %8s | %8s %8s %8s %8s | %6s\n", "clients", "reports", "reports/s",
-                "pass p50", "p99", "p99.9", "max", "fetch p50", "p99", "p99.9", "max", "x p99.9");
+    if (quiet == nullptr) return;
+    std::printf("\nThe pass against the run without clients\n%7s | %7s %7s %7s %7s\n", "clients", "p50", "p99", "p99.9",
+                "max");
     for (const auto& row : rows()) {
-        const Histogram& p = row->pass;
-        const Histogram& f = row->fetch;
-        const double ratio = quiet != nullptr && quiet->pass.percentileMicros(0.999) > 0
-                                 ? p.percentileMicros(0.999) / quiet->pass.percentileMicros(0.999)
-                                 : 0.0;
-        std::printf("%7d %8d %9.0f | %8.1f %8.1f %8.1f %8.1f |", row->clients, row->reports, row->reportsPerSecond,
-                    p.percentileMicros(0.5), p.percentileMicros(0.99), p.percentileMicros(0.999), p.maxMicros());
-        if (f.count() == 0) {
-            std::printf(" %8s %8s %8s %8s |", "-", "-", "-", "-");
-        } else {
-            std::printf(" %8.2f %8.2f %8.1f %8.1f |", f.percentileMicros(0.5), f.percentileMicros(0.99),
-                        f.percentileMicros(0.999), f.maxMicros());
+        std::printf("%7d |", row->clients);
+        for (const double q : {0.5, 0.99, 0.999}) {
+            std::printf(" %6.1fx", ratio(row->pass.percentileMicros(q), quiet->pass.percentileMicros(q)));
         }
-        std::printf(" %6.2f\n", ratio);
+        std::printf(" %6.1fx\n", ratio(row->pass.maxMicros(), quiet->pass.maxMicros()));
     }
 }
 
