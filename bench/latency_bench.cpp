@@ -15,8 +15,9 @@
 // p50, p99, p99.9 and max in microseconds, as counters of the
 // configuration's run and once more as a table of every run side by side
 // when the program ends, with the share of passes in which the input thread
-// slept (waited for the guard, as nothing else in a pass blocks) and in which
-// it lost its core to another thread.
+// slept (waited for a lock: the guard, which the clients take too, or now and
+// then the simulated desktop's own) and in which it lost its core to another
+// thread.
 //
 // The percentiles come from a histogram whose buckets are less than 1 % wide;
 // each is the upper end of its bucket (never above the max, which is exact).
@@ -175,7 +176,7 @@ scenario::Bytes reportAt(int k) {
 // ---------------------------------------------------------- measurement
 
 // Context switches of the calling thread so far: voluntary ones (it slept,
-// here on the guard) and involuntary ones (the scheduler took its core).
+// in a pass on a lock) and involuntary ones (the scheduler took its core).
 struct Switches {
     long slept = 0;
     long preempted = 0;
