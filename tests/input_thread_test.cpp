@@ -8,8 +8,11 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -454,6 +457,52 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
         manager.deviceTable.at(device).activeContacts.clear();
     }
     EXPECT_NE(refusals, 0) << "no allocation was refused at all";
+}
+
+// Records what the input thread showed it, one letter a call.
+class PassLog final : public InputPassObserver {
+public:
+    void passBegins() noexcept override { note('b'); }
+    void passEnded() noexcept override { note('e'); }
+    std::string calls() const {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+    bool onlyOtherThreads() const { return !sawCaller.load(); }
+
+private:
+    void note(char c) noexcept {
+        sawCaller = sawCaller.load() || std::this_thread::get_id() == caller;
+        const std::lock_guard<std::mutex> lock(mutex);
+        log += c;
+    }
+    mutable std::mutex mutex;
+    std::string log;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> sawCaller{false};
+};
+
+TEST_F(InputThreadTest, PassObserverSeesEveryInputMessageAndNothingElse) {
+    const os::WindowHandle window = screenWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    PassLog log;
+    observeInputPasses(&log);
+    startLibrary();
+    EXPECT_EQ(log.calls(), "") << "setting up is no pass";
+    // A batched block is one message and one pass; input of another type
+    // is a WM_INPUT too, so it is a pass, if a short one.
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    ASSERT_TRUE(desktop.sendReports(device, {reportOfContact(2), reportOfContact(3)}));
+    ASSERT_TRUE(desktop.sendNonHidInput(device, os::rimTypeKeyboard));
+    ASSERT_TRUE(os::postMessageW(inputWindows().at(0), os::wmClose, 0, 0));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(log.calls(), "bebebe");
+    EXPECT_TRUE(log.onlyOtherThreads()) << "the passes run on the input thread";
+    observeInputPasses(nullptr);
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(4)));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(log.calls(), "bebebe") << "a removed observer sees nothing";
+    EXPECT_EQ(touchesOf(manager, window).size(), 4u);
 }
 
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {

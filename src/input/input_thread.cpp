@@ -7,8 +7,11 @@
 #include "support/heap_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+std::atomic<InputPassObserver*> passObserver{nullptr};
 
 const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
@@ -98,6 +101,10 @@ bool createInputWindow(CQXTouchManager& manager) {
 
 }  // namespace
 
+void observeInputPasses(InputPassObserver* observer) noexcept {
+    passObserver.store(observer, std::memory_order_release);
+}
+
 void runInputThread(CQXTouchManager& manager) {
     if (!enumerateDigitizers(manager)) {
         return;
@@ -149,9 +156,16 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }
+    InputPassObserver* const observer = passObserver.load(std::memory_order_acquire);
+    if (observer != nullptr) {
+        observer->passBegins();
+    }
     auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData));
     if (manager != nullptr) {
         handleInput(*manager, lParam);
+    }
+    if (observer != nullptr) {
+        observer->passEnded();
     }
     return 0;
 }

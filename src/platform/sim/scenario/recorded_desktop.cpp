@@ -11,11 +11,11 @@ namespace {
 
 const wchar_t* const penMappingKey = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
+}  // namespace
+
 QXWindow qxWindow(os::WindowHandle window) {
     return reinterpret_cast<QXWindow>(static_cast<std::uintptr_t>(os::handleValue(window)));
 }
-
-}  // namespace
 
 os::DeviceHandle PlacedDesktop::deviceOf(const std::string& id) const {
     for (std::size_t i = 0; i < ids_.size(); ++i) {

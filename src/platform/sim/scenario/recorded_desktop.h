@@ -6,6 +6,7 @@
 
 #include "platform/os.h"
 #include "platform/sim/scenario/recording.h"
+#include "qxtouch.h"
 
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ private:
 // covering the whole monitor without a frame, named "monitor1",
 // "monitor2", ... in monitor order and registered for touches and gestures.
 PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
+
+// The handle the exported functions take for a window of the simulated
+// desktop, whose handles are 32-bit values.
+QXWindow qxWindow(os::WindowHandle window);
 
 // Registers every window with the library as the recording says: for
 // touches, for gestures, or both.
