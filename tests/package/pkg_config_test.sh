@@ -21,9 +21,9 @@ export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 # the package (a sysroot elsewhere would be put in front of every path).
 failures=0
 for sysroot in "" "$(dirname "$prefix")"; do
-    flags=$(PKG_CONFIG_SYSROOT_DIR=$sysroot pkg-config --cflags --libs qxtouch)
+    flags=$(PKG_CONFIG_SYSROOT_DIR=$sysroot pkg-config --cflags --libs qxtouch | sed "s/ *$//")
     want="-I$prefix/lib/pkgconfig/../../include -L$prefix/lib/pkgconfig/../../lib -lqxtouch"
-    if [ "$(echo $flags)" != "$want" ]; then
+    if [ "$flags" != "$want" ]; then
         echo "pkg-config with sysroot '$sysroot': $flags" >&2
         echo "                           expected: $want" >&2
         failures=$((failures + 1))
