@@ -2,6 +2,12 @@
 # both import libraries, the header, a CMake package and a pkg-config file.
 # Every path written into the package files is relative to the files
 # themselves, so the tree works wherever it is unpacked.
+
+# A cross build's files are for another system: unless told otherwise they go
+# into the build tree, not into this machine's /usr/local.
+if(CMAKE_CROSSCOMPILING AND CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX ${PROJECT_BINARY_DIR}/install CACHE PATH "Install path prefix" FORCE)
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
