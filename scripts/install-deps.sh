@@ -14,6 +14,8 @@ packages=(
     binutils-mingw-w64-i686
     wine wine32                                         # runs the cross-built tests; wine32 is an i386 package
     xvfb xauth                                          # headless X server for Wine
+    llvm lld clang                                      # qxtouch.lib (llvm-dlltool), the MSVC-style client test
+    pkg-config zip unzip                                # the package: its pkg-config test, the zip
 )
 
 as_root() {

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Configures and builds a consumer project against the installed package with
+# find_package(qxtouch CONFIG) and runs its program under Wine. KIND is
+# mingw (tests/package/consumer, the MinGW cross toolchain, which must get
+# libqxtouch.dll.a) or msvc (tests/package/msvc_consumer, clang in MSVC mode
+# with lld-link, which must get qxtouch.lib) or host (tests/package/host_consumer,
+# a project for Linux, which the package must turn away).
+#
+#   find_package_test.sh KIND PREFIX WORK_DIR WINE_RUN...
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+kind=$1
+prefix=$2
+work=$3
+shift 3
+
+case $kind in
+mingw)
+    project=$here/consumer
+    import_library=$prefix/lib/libqxtouch.dll.a
+    program=consumer.exe
+    want_output="consumer: qxtouch 0.14 ok"
+    ;;
+msvc)
+    project=$here/msvc_consumer
+    import_library=$prefix/lib/qxtouch.lib
+    program=msvc_consumer.exe
+    want_output="msvc client: ok"
+    ;;
+host)
+    rm -rf "$work"
+    if cmake -S "$here/host_consumer" -B "$work" -DCMAKE_PREFIX_PATH="$prefix" >"$work.configure.log" 2>&1; then
+        cat "$work.configure.log"
+        echo "find_package: a Linux project found the package" >&2
+        exit 1
+    fi
+    if ! grep -qF "qxtouch is a 32-bit Windows DLL; this project does not build for Windows" "$work.configure.log"; then
+        cat "$work.configure.log"
+        echo "find_package: the package did not say why it does not suit a Linux project" >&2
+        exit 1
+    fi
+    echo "find_package: a Linux project is told the package does not suit it"
+    exit 0
+    ;;
+*)
+    echo "usage: $0 mingw|msvc|host PREFIX WORK_DIR WINE_RUN..." >&2
+    exit 2
+    ;;
+esac
+
+rm -rf "$work"
+cmake -S "$project" -B "$work" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$project/toolchain.cmake" -DQXTOUCH_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
+want="-- qxtouch 0.14, import library $import_library"
+if ! grep -qxF -- "$want" "$work.configure.log"; then
+    cat "$work.configure.log"
+    echo "find_package: expected the line: $want" >&2
+    exit 1
+fi
+cmake --build "$work" >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
+output=$("$@" "$work/$program" | tr -d '\r')
+echo "$output"
+[ "$output" = "$want_output" ]

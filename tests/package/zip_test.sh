@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Makes the zip with scripts/package.sh from this build tree, unpacks it, and
+# checks its exact file list, the DLL's exports (names and ordinals) and that
+# qxtouch.lib holds an import of each of them.
+#
+#   zip_test.sh SOURCE_DIR BUILD_DIR WORK_DIR LLVM_READOBJ [ABSENT...]
+#
+# ABSENT names files of the list (relative to the package's folder) whose
+# programs this tree does not build; empty arguments are ignored. LICENSE is
+# expected when the source tree has one. QXTOUCH_PACKAGE_PENDING may name
+# more files to leave out, separated by spaces.
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+work=$3
+readobj=$4
+shift 4
+absent=" ${QXTOUCH_PACKAGE_PENDING:-} $* "
+[ -f "$source_dir/LICENSE" ] || absent+=" LICENSE "
+
+rm -rf "$work"
+mkdir -p "$work"
+zip=$work/qxtouch-0.14-win32.zip
+bash "$source_dir/scripts/package.sh" --no-build --build-dir "$build_dir" --output "$zip"
+
+expected=(
+    LICENSE
+    README.md
+    bin/qxtouch-capture.exe
+    bin/qxtouch.dll
+    bin/touch-demo.exe
+    include/qxtouch.h
+    lib/cmake/qxtouch/qxtouchConfig.cmake
+    lib/cmake/qxtouch/qxtouchConfigVersion.cmake
+    lib/libqxtouch.dll.a
+    lib/pkgconfig/qxtouch.pc
+    lib/qxtouch.lib
+)
+want=
+for file in "${expected[@]}"; do
+    case $absent in *" $file "*) continue ;; esac
+    want+="qxtouch-0.14-win32/$file"$'\n'
+done
+got=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
+failures=0
+if [ "$got" != "$(printf %s "$want" | LC_ALL=C sort)" ]; then
+    echo "zip: files differ from the expected list (< expected, > in the zip):" >&2
+    diff <(printf %s "$want" | LC_ALL=C sort) <(echo "$got") >&2 || true
+    failures=$((failures + 1))
+fi
+
+unzip -q "$zip" -d "$work/unpacked"
+package=$work/unpacked/qxtouch-0.14-win32
+exports=$("$readobj" --coff-exports "$package/bin/qxtouch.dll" |
+    awk '/Ordinal: /{ordinal=$2} /Name: /{print ordinal, $2}')
+want_exports="1 qxTouchGetVersion
+2 qxTouchInitialize
+3 qxTouchDeinitialize
+4 qxTouchRegisterWindow
+5 qxTouchUnregisterWindow
+6 qxTouchDefTouchProc
+7 qxTouchGetTouchCount
+8 qxTouchGetTouches
+9 qxTouchDefGestureProc
+10 qxTouchGetGestureCount
+11 qxTouchGetGestures"
+if [ "$exports" != "$want_exports" ]; then
+    echo "zip: qxtouch.dll exports" >&2
+    echo "$exports" >&2
+    echo "expected" >&2
+    echo "$want_exports" >&2
+    failures=$((failures + 1))
+fi
+
+# Short import members, one per function, each imported without the leading
+# underscore of its C name.
+noprefix=$("$readobj" "$package/lib/qxtouch.lib" | grep -c 'Name type: noprefix' || true)
+if [ "$noprefix" != 11 ]; then
+    echo "zip: qxtouch.lib has $noprefix undecorated imports, expected 11" >&2
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "zip: $zip: $(echo "$got" | wc -l) files as expected, 11 exports"
+exit $((failures > 0))
