@@ -62,6 +62,19 @@ TEST_F(DllFile, IsA32BitDll) {
     EXPECT_NE(image.characteristics & 0x2000, 0);  // IMAGE_FILE_DLL
 }
 
+TEST_F(DllFile, HeaderNamesVistaAsTheOldestSystem) {
+    // Its imports need Vista: AcquireSRWLockExclusive, GetTickCount64.
+    EXPECT_EQ(image.osVersion.major, 6);
+    EXPECT_EQ(image.osVersion.minor, 0);
+    EXPECT_EQ(image.subsystemVersion.major, 6);
+    EXPECT_EQ(image.subsystemVersion.minor, 0);
+}
+
+TEST_F(DllFile, ImageVersionIsTheLibrarys) {
+    EXPECT_EQ(image.imageVersion.major, 0);
+    EXPECT_EQ(image.imageVersion.minor, 14);
+}
+
 TEST_F(DllFile, ExportsExactlyTheElevenFunctionsByNameAndOrdinal) {
     const auto& expected = qxtest::exportTable;
     EXPECT_EQ(image.exportName, "qxtouch.dll");
