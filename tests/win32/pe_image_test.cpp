@@ -101,6 +101,17 @@ TEST_F(DllFile, ImportsOnlySystemDlls) {
     EXPECT_TRUE(imports("user32.dll"));
 }
 
+TEST_F(DllFile, ShipsWithoutDebuggingSectionsAndNamesItsDebugFile) {
+    const auto has = [&](const char* name) {
+        return std::find(image.sections.begin(), image.sections.end(), name) != image.sections.end();
+    };
+    for (const std::string& section : image.sections) EXPECT_NE(section.rfind(".debug", 0), 0u) << section;
+    EXPECT_TRUE(has(".gnu_debuglink"));
+    EXPECT_TRUE(has(".text"));
+    EXPECT_TRUE(has(".edata"));
+    EXPECT_TRUE(has(".rsrc"));
+}
+
 TEST_F(DllFile, TruncatedCopiesAreRejected) {
     std::uint32_t peOffset = 0;
     std::memcpy(&peOffset, bytes.data() + 0x3C, 4);
