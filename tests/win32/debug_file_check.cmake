@@ -2,7 +2,10 @@
 # .gnu_debuglink naming qxtouch.dll.debug, which lies beside it and holds the
 # debugging information.
 #
-#   cmake -DOBJDUMP=... -DDLL=.../qxtouch.dll -P debug_file_check.cmake
+#   cmake -DOBJDUMP=... -DDLL=.../qxtouch.dll [-DGDB=...] -P debug_file_check.cmake
+#
+# With a gdb that reads PE files, the debugger must find a function's source
+# line through the link: it checks the file's CRC, too.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable OBJDUMP DLL)
@@ -67,5 +70,12 @@ endif()
 sections_of(${DLL}.debug kept)
 if(NOT ".debug_info" IN_LIST kept OR NOT ".debug_line" IN_LIST kept)
     message(FATAL_ERROR "${DLL}.debug holds no debugging information; its sections: ${kept}")
+endif()
+if(GDB)
+    execute_process(COMMAND ${GDB} -nx -batch -ex "info line qxTouchGetVersion" ${DLL}
+                    OUTPUT_VARIABLE found ERROR_VARIABLE found)
+    if(NOT found MATCHES "src/api/exports\\.cpp")
+        message(FATAL_ERROR "gdb finds no source line of qxTouchGetVersion through ${name}.debug:\n${found}")
+    endif()
 endif()
 message(STATUS "${name}: ${shipped}; ${name}.debug: ${kept}")
