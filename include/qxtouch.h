@@ -8,23 +8,58 @@
  * then fetches its records with qxTouchGetTouches / qxTouchGetGestures or
  * throws them away with qxTouchDefTouchProc / qxTouchDefGestureProc.
  *
- * Usable from C99 and C++. All functions use the C calling convention.
+ * Usable from C89 and C++98 on. All functions use the C calling convention.
+ * The header includes no Windows header: it may come before or after
+ * <windows.h> and <winsock2.h> in any order.
+ *
+ * Threads: qxTouchInitialize and qxTouchDeinitialize take no lock; call them
+ * from one controlling thread, never at the same time as each other (a
+ * window's own thread is fine: the library never waits for a window).
+ * qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
+ * called from any thread at any time, started or not; they serialise on the
+ * library's one lock. Neither qxTouchInitialize nor qxTouchDeinitialize
+ * belongs in DllMain: the input thread cannot start or end while the loader
+ * lock is held.
  */
 #ifndef QXTOUCH_H
 #define QXTOUCH_H
 
+/* The version qxTouchGetVersion returns. */
+#define QXTOUCH_VERSION_MAJOR 0
+#define QXTOUCH_VERSION_MINOR 14
+#define QXTOUCH_VERSION_STRING "0.14"
+
+#include <stddef.h>
+/* Compilers of the C89 era from Microsoft have no <stdint.h>. */
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef signed __int32 int32_t;
+typedef unsigned __int32 uint32_t;
+#else
 #include <stdint.h>
-#ifndef __cplusplus
-#include <stdbool.h>
 #endif
 
-/* A window handle (HWND). The library's own sources see only the opaque
- * type and never include <windows.h>; applications get the real HWND. On the
- * host, windows of the simulated desktop have 32-bit handle values. */
-#if defined(_WIN32) && !defined(QXTOUCH_NO_WINDOWS_H)
-#include <windows.h>
+/* The DLL's bool results and argument are one byte: C++ bool, C99 _Bool.
+ * C89 has neither, and unsigned char is passed and returned the same way;
+ * so that the header defines no bool of its own, the functions are declared
+ * with QXBool. */
+#if defined(__cplusplus)
+typedef bool QXBool;
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L
+#include <stdbool.h>
+typedef bool QXBool;
+#else
+typedef unsigned char QXBool;
+#endif
+
+/* A window handle (HWND). <windows.h> declares HWND as a pointer to struct
+ * HWND__ (STRICT, its default), so that is the type here too and the header
+ * needs no Windows header. Should <windows.h> have come first, its own HWND
+ * is taken, which also serves programs built with NO_STRICT. On the host,
+ * windows of the simulated desktop have 32-bit handle values. */
+#if defined(_WIN32) && defined(_WINDEF_)
 typedef HWND QXWindow;
 #else
+struct HWND__;
 typedef struct HWND__ *QXWindow;
 #endif
 
@@ -38,7 +73,17 @@ typedef struct HWND__ *QXWindow;
 extern "C" {
 #endif
 
-/* Posted (never sent) to a window once per input report that queued records for it. */
+/* Posted, never sent, to a registered window after an input report that
+ * queued records for it: at most one of each per report and window, in
+ * ascending window-handle order, every QXM_TOUCHDATA of a report before its
+ * first QXM_GESTUREDATA. wParam and lParam are both 0: the message carries
+ * no data, the records wait in the window's queue (QXM_TOUCHDATA: fetch them
+ * with qxTouchGetTouches or drop them with qxTouchDefTouchProc;
+ * QXM_GESTUREDATA: qxTouchGetGestures or qxTouchDefGestureProc). The queue
+ * may hold the records of several reports, or none when they were fetched
+ * already. A window unregistered while a report was being handled may still
+ * get that report's message; calling a count or fetch function then would
+ * register it again. */
 #define QXM_TOUCHDATA 0x0470   /* WM_USER + 0x70 */
 #define QXM_GESTUREDATA 0x0471 /* WM_USER + 0x71 */
 
@@ -95,12 +140,12 @@ typedef struct GestureEvent {
                         * (duration 0), never infinity or NaN */
 } GestureEvent;
 
-/* The layouts are part of the interface: checked at compile time in C and
- * C++. C99 has no static assertion, so there an array of negative size
- * stands in for one. */
-#if defined(__cplusplus)
+/* The layouts are part of the interface: checked at compile time in every
+ * language version. Where there is no static assertion (C before C11, C++
+ * before C++11) an array of negative size stands in for one. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 #define QXTOUCH_STATIC_ASSERT(condition, text) static_assert(condition, text)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define QXTOUCH_STATIC_ASSERT(condition, text) _Static_assert(condition, text)
 #else
 #define QXTOUCH_CONCAT_(a, b) a##b
@@ -108,7 +153,6 @@ typedef struct GestureEvent {
 #define QXTOUCH_STATIC_ASSERT(condition, text) \
     typedef char QXTOUCH_CONCAT(qxtouch_layout_check_, __LINE__)[(condition) ? 1 : -1]
 #endif
-#include <stddef.h>
 QXTOUCH_STATIC_ASSERT(sizeof(TouchPoint) == 24, "TouchPoint is 24 bytes");
 QXTOUCH_STATIC_ASSERT(offsetof(TouchPoint, x) == 0, "TouchPoint.x at 0");
 QXTOUCH_STATIC_ASSERT(offsetof(TouchPoint, y) == 4, "TouchPoint.y at 4");
@@ -124,18 +168,25 @@ QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, phase) == 12, "GestureEvent.phase a
 QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, code) == 16, "GestureEvent.code at 16");
 QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, speed) == 20, "GestureEvent.speed at 20");
 QXTOUCH_STATIC_ASSERT(sizeof(float) == 4, "speed is an IEEE 754 single");
+QXTOUCH_STATIC_ASSERT(sizeof(QXBool) == 1, "bool results are one byte");
 #undef QXTOUCH_STATIC_ASSERT
 #undef QXTOUCH_CONCAT
 #undef QXTOUCH_CONCAT_
 
-/* 1: "0.14"; the same static string on every call. */
+/* The numbers are the functions' ordinals. */
+
+/* 1: "0.14" (QXTOUCH_VERSION_STRING); the same static string on every call. */
 const char *QXTOUCH_CALL qxTouchGetVersion(void);
-/* 2: starts the input thread unless already started; false when no thread could be made. */
-bool QXTOUCH_CALL qxTouchInitialize(void);
+/* 2: starts the input thread unless already started; false when no thread
+ * could be made. True says only that the thread exists: finding the
+ * digitizers and making its window happen after the return. */
+QXBool QXTOUCH_CALL qxTouchInitialize(void);
 /* 3: stops the input thread and waits for its end. Every registration and
- * queued record is gone afterwards. Returns true when the thread was found
- * ended, false when there was no thread to wait for. */
-bool QXTOUCH_CALL qxTouchDeinitialize(void);
+ * queued record is gone afterwards. Returns true when the thread has ended,
+ * also on a second call (the ended thread is kept until the next
+ * qxTouchInitialize); false when there is no thread to wait for: never
+ * started, or the last qxTouchInitialize could not make one. */
+QXBool QXTOUCH_CALL qxTouchDeinitialize(void);
 /* 4: registers a window for touches (gestures false) or gestures, emptying an
  * existing entry. False only when memory ran out.
  * Register top-level windows. A touch over a child window (a button, any
@@ -143,7 +194,7 @@ bool QXTOUCH_CALL qxTouchDeinitialize(void);
  * client coordinates. A registered child window is therefore never the
  * window under a contact: it receives only ups, which reach every window
  * registered for touches. */
-bool QXTOUCH_CALL qxTouchRegisterWindow(QXWindow window, bool gestures);
+QXBool QXTOUCH_CALL qxTouchRegisterWindow(QXWindow window, QXBool gestures);
 /* 5: removes the window from both tables. */
 void QXTOUCH_CALL qxTouchUnregisterWindow(QXWindow window);
 /* 6: discards the window's queued touches. */
@@ -158,6 +209,23 @@ void QXTOUCH_CALL qxTouchDefGestureProc(QXWindow window);
 uint32_t QXTOUCH_CALL qxTouchGetGestureCount(QXWindow window);
 /* 11: copies up to maximum queued gestures, oldest first, and removes them. */
 uint32_t QXTOUCH_CALL qxTouchGetGestures(QXWindow window, GestureEvent *gestures, uint32_t maximum);
+
+/* The same functions as pointer types, for programs that load the DLL with
+ * LoadLibrary and look the functions up with GetProcAddress (by name or by
+ * the ordinal above). Laid out as C declarators, like the prototypes. */
+/* clang-format off */
+typedef const char *(QXTOUCH_CALL *PFN_qxTouchGetVersion)(void);
+typedef QXBool(QXTOUCH_CALL *PFN_qxTouchInitialize)(void);
+typedef QXBool(QXTOUCH_CALL *PFN_qxTouchDeinitialize)(void);
+typedef QXBool(QXTOUCH_CALL *PFN_qxTouchRegisterWindow)(QXWindow window, QXBool gestures);
+typedef void(QXTOUCH_CALL *PFN_qxTouchUnregisterWindow)(QXWindow window);
+typedef void(QXTOUCH_CALL *PFN_qxTouchDefTouchProc)(QXWindow window);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetTouchCount)(QXWindow window);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetTouches)(QXWindow window, TouchPoint *touches, uint32_t maximum);
+typedef void(QXTOUCH_CALL *PFN_qxTouchDefGestureProc)(QXWindow window);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetGestureCount)(QXWindow window);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetGestures)(QXWindow window, GestureEvent *gestures, uint32_t maximum);
+/* clang-format on */
 
 #ifdef __cplusplus
 }

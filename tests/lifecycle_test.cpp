@@ -53,6 +53,13 @@ TEST_F(LifecycleTest, VersionIsTheSameStaticStringAtAnyTime) {
     EXPECT_EQ(std::string(qxTouchGetVersion()), "0.14");
 }
 
+TEST_F(LifecycleTest, HeaderVersionIsTheLibrarys) {
+    EXPECT_EQ(std::string(QXTOUCH_VERSION_STRING), "0.14");
+    EXPECT_EQ(QXTOUCH_VERSION_MAJOR, 0);
+    EXPECT_EQ(QXTOUCH_VERSION_MINOR, 14);
+    EXPECT_EQ(std::string(qxTouchGetVersion()), QXTOUCH_VERSION_STRING);
+}
+
 TEST_F(LifecycleTest, RunningThreadHoldsOneModuleReferenceAndItsWindow) {
     startLibrary();
     EXPECT_TRUE(touchManager().started);

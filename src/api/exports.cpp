@@ -8,7 +8,7 @@
 
 namespace {
 
-const char versionText[] = "0.14";
+const char versionText[] = QXTOUCH_VERSION_STRING;
 
 // Window handles are 32-bit values on both backends.
 os::WindowHandle handleOf(QXWindow window) {

@@ -28,6 +28,6 @@ TQXString<char> toNarrow(const TQXString<wchar_t>& source);
 TQXString<wchar_t>& convert(const TQXString<char>& source, TQXString<wchar_t>& target);
 TQXString<char>& convert(const TQXString<wchar_t>& source, TQXString<char>& target);
 
-// Lower-cases in place with the wide ctype facet of the process's global
-// locale as it was on the first call.
+// Lower-cases in place as the wide ctype facet of the classic locale does:
+// with the C runtime's towlower.
 TQXString<wchar_t>& makeLower(TQXString<wchar_t>& text);

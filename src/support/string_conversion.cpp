@@ -2,7 +2,7 @@
 #include "support/qx_string.h"
 
 #include <climits>
-#include <locale>
+#include <cwctype>
 
 namespace {
 
@@ -59,11 +59,14 @@ TQXString<char> toNarrow(const TQXString<wchar_t>& source) {
 }
 
 TQXString<wchar_t>& makeLower(TQXString<wchar_t>& text) {
-    // Made once, from the global locale of that moment, and kept until unload.
-    static const std::locale folding{std::locale()};
-    const auto& facet = std::use_facet<std::ctype<wchar_t>>(folding);
+    // The wide ctype facet of the global C++ locale, without the locale
+    // machinery, which would be most of the DLL. The DLL carries its own C++
+    // runtime, whose global locale nothing but the DLL could change, so it is
+    // always the classic one; and the classic facet's tolower is the C
+    // runtime's towlower, both in MinGW's runtime and, for a process that
+    // keeps the "C" locale, in glibc's.
     for (auto& c : text) {
-        c = facet.tolower(c);
+        c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
     }
     return text;
 }

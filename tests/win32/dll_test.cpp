@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -18,20 +19,21 @@ const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 using qxtest::ExportName;
 using qxtest::exportTable;
 
-// The eleven functions of one loaded copy of the DLL.
+// The eleven functions of one loaded copy of the DLL, through the header's
+// pointer types.
 struct Library {
     HMODULE module = nullptr;
-    decltype(&qxTouchGetVersion) getVersion = nullptr;
-    decltype(&qxTouchInitialize) initialize = nullptr;
-    decltype(&qxTouchDeinitialize) deinitialize = nullptr;
-    decltype(&qxTouchRegisterWindow) registerWindow = nullptr;
-    decltype(&qxTouchUnregisterWindow) unregisterWindow = nullptr;
-    decltype(&qxTouchDefTouchProc) defTouchProc = nullptr;
-    decltype(&qxTouchGetTouchCount) getTouchCount = nullptr;
-    decltype(&qxTouchGetTouches) getTouches = nullptr;
-    decltype(&qxTouchDefGestureProc) defGestureProc = nullptr;
-    decltype(&qxTouchGetGestureCount) getGestureCount = nullptr;
-    decltype(&qxTouchGetGestures) getGestures = nullptr;
+    PFN_qxTouchGetVersion getVersion = nullptr;
+    PFN_qxTouchInitialize initialize = nullptr;
+    PFN_qxTouchDeinitialize deinitialize = nullptr;
+    PFN_qxTouchRegisterWindow registerWindow = nullptr;
+    PFN_qxTouchUnregisterWindow unregisterWindow = nullptr;
+    PFN_qxTouchDefTouchProc defTouchProc = nullptr;
+    PFN_qxTouchGetTouchCount getTouchCount = nullptr;
+    PFN_qxTouchGetTouches getTouches = nullptr;
+    PFN_qxTouchDefGestureProc defGestureProc = nullptr;
+    PFN_qxTouchGetGestureCount getGestureCount = nullptr;
+    PFN_qxTouchGetGestures getGestures = nullptr;
 
     bool load() {
         module = LoadLibraryW(dllName);
@@ -50,6 +52,21 @@ struct Library {
         return function != nullptr;
     }
 };
+
+// The pointer types are the functions' own types, not merely convertible.
+#define QXTEST_POINTER_TYPE_IS_EXACT(name) static_assert(std::is_same<PFN_##name, decltype(&name)>::value, "PFN_" #name)
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetVersion);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchInitialize);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchDeinitialize);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchRegisterWindow);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchUnregisterWindow);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchDefTouchProc);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetTouchCount);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetTouches);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchDefGestureProc);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestureCount);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestures);
+#undef QXTEST_POINTER_TYPE_IS_EXACT
 
 // The hidden input window of this process, if there is one. Other test
 // programs share the desktop and may have one of their own.
@@ -133,6 +150,7 @@ TEST_F(Dll, VersionIsOneStaticStringAtEveryStage) {
     const char* before = library.getVersion();
     ASSERT_NE(before, nullptr);
     EXPECT_STREQ(before, "0.14");
+    EXPECT_STREQ(before, QXTOUCH_VERSION_STRING);
     MEMORY_BASIC_INFORMATION memory{};
     ASSERT_NE(VirtualQuery(before, &memory, sizeof(memory)), 0u);
     EXPECT_EQ(memory.AllocationBase, static_cast<void*>(library.module)) << "the string lives in the DLL's image";
@@ -190,6 +208,7 @@ TEST_F(Dll, DeinitializeReportsWhetherThereWasAThreadToWaitFor) {
     ASSERT_TRUE(library.initialize());
     EXPECT_TRUE(library.initialize()) << "already started";
     EXPECT_TRUE(library.deinitialize());
+    EXPECT_TRUE(library.deinitialize()) << "the ended thread is kept until the next start";
 }
 
 TEST_F(Dll, HiddenInputWindowExistsOnlyWhileStarted) {

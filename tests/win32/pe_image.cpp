@@ -38,6 +38,15 @@ public:
         return true;
     }
 
+    // length bytes up to the first NUL among them.
+    bool padded(std::uint64_t offset, std::uint64_t length, std::string& value) const {
+        if (!has(offset, length)) return false;
+        const char* begin = reinterpret_cast<const char*>(bytes_.data() + static_cast<std::size_t>(offset));
+        const void* end = std::memchr(begin, 0, static_cast<std::size_t>(length));
+        value.assign(begin, end != nullptr ? static_cast<const char*>(end) : begin + length);
+        return true;
+    }
+
 private:
     const std::vector<std::uint8_t>& bytes_;
 };
@@ -86,6 +95,20 @@ private:
     const Reader& reader_;
     std::vector<Section> sections_;
 };
+
+// Eight bytes, NUL-padded; a longer name is "/" and the decimal offset of
+// the name in the string table (which binutils writes for names such as
+// .gnu_debuglink and .debug_info).
+bool sectionName(const Reader& reader, std::uint64_t header, std::uint64_t strings, std::string& name) {
+    if (!reader.padded(header, 8, name)) return false;
+    if (name.size() < 2 || name[0] != '/') return true;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return true;
+        offset = offset * 10 + static_cast<std::uint64_t>(name[i] - '0');
+    }
+    return strings != 0 && reader.text(strings + offset, name);
+}
 
 constexpr std::uint16_t pe32Magic = 0x10B;
 constexpr std::uint32_t maxExports = 65536;  // ordinals are 16-bit
@@ -188,7 +211,11 @@ bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& pe, std::string
         return false;
     }
     std::uint32_t directoryCount;
-    if (!reader.u32(optional + 92, directoryCount)) {
+    if (!reader.u16(optional + 40, pe.osVersion.major) || !reader.u16(optional + 42, pe.osVersion.minor) ||
+        !reader.u16(optional + 44, pe.imageVersion.major) || !reader.u16(optional + 46, pe.imageVersion.minor) ||
+        !reader.u16(optional + 48, pe.subsystemVersion.major) ||
+        !reader.u16(optional + 50, pe.subsystemVersion.minor) || !reader.u16(optional + 68, pe.subsystem) ||
+        !reader.u32(optional + 92, directoryCount)) {
         error = "optional header lies outside the file";
         return false;
     }
@@ -201,6 +228,14 @@ bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& pe, std::string
             return false;
         }
     }
+    // The string table follows the symbol table; only long section names
+    // use it in an image.
+    std::uint32_t symbolTable, symbolCount;
+    if (!reader.u32(coff + 8, symbolTable) || !reader.u32(coff + 12, symbolCount)) {
+        error = "COFF header lies outside the file";
+        return false;
+    }
+    const std::uint64_t strings = symbolTable == 0 ? 0 : symbolTable + 18ull * symbolCount;
     std::vector<Section> sections;
     const std::uint64_t sectionTable = optional + optionalSize;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
@@ -212,6 +247,12 @@ bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& pe, std::string
             return false;
         }
         sections.push_back(s);
+        std::string name;
+        if (!sectionName(reader, at, strings, name)) {
+            error = "section name lies outside the file";
+            return false;
+        }
+        pe.sections.push_back(name);
     }
     const Image image(reader, std::move(sections));
     constexpr int exportDirectory = 0, importDirectory = 1, delayImportDirectory = 13;

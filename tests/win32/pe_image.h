@@ -1,5 +1,6 @@
 // A reader for the parts of a 32-bit PE image that say what a DLL offers and
-// what it needs: its export directory and the names of the DLLs it imports.
+// what it needs: its export directory, the names of the DLLs it imports, the
+// versions its header names, and its sections.
 // It reads bytes only (no loader involved), checking every offset and size
 // against the file before it reads, so a damaged file gives an error.
 #pragma once
@@ -17,9 +18,20 @@ struct PeExport {
     bool forwarded;         // the address points into the export directory (a forwarder string)
 };
 
+// A major.minor pair of the optional header.
+struct PeVersion {
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+};
+
 struct PeImage {
     std::uint16_t machine = 0;
     std::uint16_t characteristics = 0;
+    PeVersion osVersion;         // the oldest system the image is meant for
+    PeVersion imageVersion;      // the image's own version
+    PeVersion subsystemVersion;  // the oldest subsystem it is meant for
+    std::uint16_t subsystem = 0;
+    std::vector<std::string> sections;  // section names as the table gives them, in order
     std::string exportName;  // the name the export directory gives the DLL
     std::uint32_t ordinalBase = 0;
     std::vector<PeExport> exports;             // one per export address table slot, in ordinal order

@@ -62,6 +62,19 @@ TEST_F(DllFile, IsA32BitDll) {
     EXPECT_NE(image.characteristics & 0x2000, 0);  // IMAGE_FILE_DLL
 }
 
+TEST_F(DllFile, HeaderNamesVistaAsTheOldestSystem) {
+    // Its imports need Vista: AcquireSRWLockExclusive, GetTickCount64.
+    EXPECT_EQ(image.osVersion.major, 6);
+    EXPECT_EQ(image.osVersion.minor, 0);
+    EXPECT_EQ(image.subsystemVersion.major, 6);
+    EXPECT_EQ(image.subsystemVersion.minor, 0);
+}
+
+TEST_F(DllFile, ImageVersionIsTheLibrarys) {
+    EXPECT_EQ(image.imageVersion.major, 0);
+    EXPECT_EQ(image.imageVersion.minor, 14);
+}
+
 TEST_F(DllFile, ExportsExactlyTheElevenFunctionsByNameAndOrdinal) {
     const auto& expected = qxtest::exportTable;
     EXPECT_EQ(image.exportName, "qxtouch.dll");
@@ -86,6 +99,17 @@ TEST_F(DllFile, ImportsOnlySystemDlls) {
     };
     EXPECT_TRUE(imports("kernel32.dll"));
     EXPECT_TRUE(imports("user32.dll"));
+}
+
+TEST_F(DllFile, ShipsWithoutDebuggingSectionsAndNamesItsDebugFile) {
+    const auto has = [&](const char* name) {
+        return std::find(image.sections.begin(), image.sections.end(), name) != image.sections.end();
+    };
+    for (const std::string& section : image.sections) EXPECT_NE(section.rfind(".debug", 0), 0u) << section;
+    EXPECT_TRUE(has(".gnu_debuglink"));
+    EXPECT_TRUE(has(".text"));
+    EXPECT_TRUE(has(".edata"));
+    EXPECT_TRUE(has(".rsrc"));
 }
 
 TEST_F(DllFile, TruncatedCopiesAreRejected) {

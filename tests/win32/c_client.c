@@ -1,0 +1,89 @@
+/* A C application of qxtouch.dll, built once per C standard (C89 on, with
+ * -pedantic and warnings as errors): it links with the import library and
+ * runs against the DLL, and looks the functions up as a program that loads
+ * the DLL itself would, by name and by ordinal, through the header's
+ * pointer types. */
+#include "qxtouch.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+static int failures = 0;
+
+static void check(int condition, const char* what) {
+    if (!condition) {
+        fprintf(stderr, "c client: %s\n", what);
+        ++failures;
+    }
+}
+
+/* GetProcAddress gives every function as FARPROC; a function pointer cast
+ * through the one type that converts to any other keeps -Wextra quiet. */
+typedef void (*AnyFunction)(void);
+
+static AnyFunction byName(HMODULE module, const char* name) { return (AnyFunction)GetProcAddress(module, name); }
+
+static AnyFunction byOrdinal(HMODULE module, WORD ordinal) {
+    return (AnyFunction)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+}
+
+static void checkLookups(void) {
+    HMODULE module = GetModuleHandleW(L"qxtouch.dll");
+    PFN_qxTouchGetVersion getVersion;
+    PFN_qxTouchGetVersion getVersionByOrdinal;
+    PFN_qxTouchGetTouchCount getTouchCount;
+    PFN_qxTouchGetGestures getGestures;
+
+    check(module != NULL, "qxtouch.dll is not loaded");
+    if (module == NULL) return;
+    getVersion = (PFN_qxTouchGetVersion)byName(module, "qxTouchGetVersion");
+    getVersionByOrdinal = (PFN_qxTouchGetVersion)byOrdinal(module, 1);
+    getTouchCount = (PFN_qxTouchGetTouchCount)byName(module, "qxTouchGetTouchCount");
+    getGestures = (PFN_qxTouchGetGestures)byOrdinal(module, 11);
+    check(getVersion != NULL && getVersionByOrdinal != NULL, "qxTouchGetVersion not found");
+    check(getTouchCount != NULL && getGestures != NULL, "qxTouchGetTouchCount or ordinal 11 not found");
+    if (getVersion == NULL || getVersionByOrdinal == NULL || getTouchCount == NULL || getGestures == NULL) return;
+    /* The same static string as through the import library. */
+    check(getVersion() == qxTouchGetVersion(), "qxTouchGetVersion by name gives another string");
+    check(getVersionByOrdinal() == qxTouchGetVersion(), "ordinal 1 gives another string");
+    check(getTouchCount(NULL) == 0, "qxTouchGetTouchCount by name");
+    check(getGestures(NULL, NULL, 0) == 0, "ordinal 11");
+    qxTouchUnregisterWindow(NULL);
+}
+
+int main(void) {
+    TouchPoint touches[3];
+    GestureEvent gestures[3];
+    HWND window = CreateWindowExW(0, L"STATIC", L"c client", WS_OVERLAPPED, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
+    const char* version = qxTouchGetVersion();
+
+    check(window != NULL, "no window to register");
+    check(strcmp(version, "0.14") == 0, "version is not 0.14");
+    check(strcmp(QXTOUCH_VERSION_STRING, version) == 0, "QXTOUCH_VERSION_STRING is not the DLL's version");
+    check(QXTOUCH_VERSION_MAJOR == 0 && QXTOUCH_VERSION_MINOR == 14, "QXTOUCH_VERSION_MAJOR and _MINOR");
+    check(qxTouchGetVersion() == version, "version string moved");
+    check(QXM_TOUCHDATA == 0x470 && QXM_GESTUREDATA == 0x471, "message numbers");
+    check(TOUCH_DOWN == 1 && TOUCH_MOVE == 2 && TOUCH_UP == 4, "touch states");
+    check(GESTURE_BEGIN == 1 && GESTURE_UPDATE == 0 && GESTURE_END == 4, "gesture phases");
+    check(GESTURE_IN_PLACE == 1 && GESTURE_DOWN_LEFT == 13, "gesture codes");
+    check(sizeof(TouchPoint) == 24 && sizeof(GestureEvent) == 24 && sizeof(QXBool) == 1, "record sizes");
+
+    check(qxTouchInitialize(), "qxTouchInitialize failed");
+    check(qxTouchRegisterWindow(window, 0), "register for touches");
+    check(qxTouchRegisterWindow(window, 1), "register for gestures");
+    check(qxTouchGetTouchCount(window) == 0, "touch count");
+    check(qxTouchGetTouches(window, touches, 3) == 0, "touch fetch");
+    qxTouchDefTouchProc(window);
+    check(qxTouchGetGestureCount(window) == 0, "gesture count");
+    check(qxTouchGetGestures(window, gestures, 3) == 0, "gesture fetch");
+    qxTouchDefGestureProc(window);
+    qxTouchUnregisterWindow(window);
+    checkLookups();
+    check(qxTouchDeinitialize(), "qxTouchDeinitialize found no thread");
+    check(qxTouchDeinitialize(), "a second qxTouchDeinitialize found no ended thread");
+
+    DestroyWindow(window);
+    if (failures == 0) printf("c client: ok\n");
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+# What the DLL's link took in, from the linker's map: none of the C++
+# runtime's locale or stream machinery (facets, iostreams, string streams),
+# which would make up most of the DLL, and a size within budget.
+#
+#   cmake -DMAP=qxtouch.map -DDLL=qxtouch.dll -DBUDGET=bytes -P link_map_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable MAP DLL BUDGET)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "${variable} is not set")
+    endif()
+endforeach()
+if(NOT EXISTS ${MAP})
+    message(FATAL_ERROR "no link map at ${MAP}")
+endif()
+
+file(STRINGS ${MAP} members REGEX "libstdc\\+\\+\\.a\\([^)]+\\)")
+set(runtime_members "")
+foreach(line IN LISTS members)
+    string(REGEX MATCHALL "libstdc\\+\\+\\.a\\([^)]+\\)" found "${line}")
+    list(APPEND runtime_members ${found})
+endforeach()
+list(REMOVE_DUPLICATES runtime_members)
+list(LENGTH runtime_members count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "the map names no member of libstdc++.a: not a map of the DLL's link")
+endif()
+
+set(machinery "locale|ios|stream|ctype|codecvt|facet|monetary|numeric_members|time_members|messages|collate")
+set(unwanted "")
+foreach(member IN LISTS runtime_members)
+    if(member MATCHES "\\((.*[-_]|)(${machinery})")
+        list(APPEND unwanted ${member})
+    endif()
+endforeach()
+# The same by symbol, in case a member of another name brings them:
+# std::locale, std::ios_base and the stream buffers.
+file(STRINGS ${MAP} symbols REGEX "_ZNSt6locale|_ZNSt8ios_base|_ZNSt15basic_streambuf|std::locale|std::ios_base")
+list(APPEND unwanted ${symbols})
+if(unwanted)
+    list(JOIN unwanted "\n  " text)
+    message(FATAL_ERROR "the DLL links in locale or stream machinery:\n  ${text}")
+endif()
+
+file(SIZE ${DLL} size)
+if(size GREATER BUDGET)
+    message(FATAL_ERROR "${DLL} is ${size} bytes, more than its budget of ${BUDGET}")
+endif()
+message(STATUS "${count} members of libstdc++.a, none of locales or streams; ${size} bytes of at most ${BUDGET}")
