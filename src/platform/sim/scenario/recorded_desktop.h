@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/os.h"
-#include "platform/sim/scenario/recording.h"
+#include "recording/recording.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,4 @@
-#include "platform/sim/scenario/recording.h"
-
-#include "platform/sim/scenario/reports.h"
+#include "recording/recording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +15,7 @@ namespace scenario {
 namespace {
 
 using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
 using OrderedJson = nlohmann::ordered_json;
 
 const char* const formatName = "qxtouch-recording";
@@ -447,10 +446,8 @@ std::string headerLine(const RecordedDesktop& desktop) {
     for (const RecordedRegistryValue& r : desktop.penMapping) {
         OrderedJson value;
         value["name"] = utf8FromWide(r.name);
-        const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
-                                        [&r](const RegistryTypeName& t) { return t.type == r.type; });
-        if (named != std::end(registryTypeNames)) {
-            value["type"] = named->name;
+        if (const char* name = registryTypeName(r.type)) {
+            value["type"] = name;
         } else {
             value["type"] = r.type;
         }
@@ -483,6 +480,12 @@ std::string headerLine(const RecordedDesktop& desktop) {
 }
 
 }  // namespace
+
+const char* registryTypeName(std::uint32_t type) {
+    const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
+                                    [type](const RegistryTypeName& t) { return t.type == type; });
+    return named != std::end(registryTypeNames) ? named->name : nullptr;
+}
 
 RecordingError::RecordingError(std::size_t line, std::string field, const std::string& message)
     : std::runtime_error(describe(line, field, message)), line_(line), field_(std::move(field)), message_(message) {}
