@@ -23,11 +23,6 @@ void destroyInputWindow(CQXTouchManager& manager) {
     manager.inputWindow.store(os::nullWindow);
 }
 
-bool registerForTouchScreens(os::WindowHandle window) {
-    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
-    return os::registerRawInputDevices(&device, 1, sizeof(device));
-}
-
 void runMessageLoop(CQXTouchManager& manager) {
     os::Message message{};
     const os::WindowHandle window = manager.inputWindow.load();
@@ -97,6 +92,11 @@ bool createInputWindow(CQXTouchManager& manager) {
 }
 
 }  // namespace
+
+bool registerForTouchScreens(os::WindowHandle window) {
+    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
+    return os::registerRawInputDevices(&device, 1, sizeof(device));
+}
 
 void runInputThread(CQXTouchManager& manager) {
     if (!enumerateDigitizers(manager)) {
