@@ -33,9 +33,10 @@ std::string describe(std::size_t line, const std::string& field, const std::stri
 std::string jsonString(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // ------------------------------------------------------------- text encodings
-// JSON text is UTF-8; the desktop's wide strings hold code points (UTF-32 on
-// the host). The parser has checked the UTF-8 already, so a bad sequence can
-// only come from elsewhere and becomes U+FFFD.
+// JSON text is UTF-8; the desktop's wide strings hold code points on the
+// host (a 32-bit wchar_t) and UTF-16 on Windows, where a character beyond
+// U+FFFF takes two units. The parser has checked the UTF-8 already, so a bad
+// sequence can only come from elsewhere and becomes U+FFFD.
 std::wstring wideFromUtf8(const std::string& text) {
     std::wstring wide;
     wide.reserve(text.size());
@@ -55,7 +56,12 @@ std::wstring wideFromUtf8(const std::string& text) {
             ++i;
             continue;
         }
-        wide.push_back(static_cast<wchar_t>(code));
+        if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(code));
+        }
         i += length;
     }
     return wide;
@@ -64,8 +70,15 @@ std::wstring wideFromUtf8(const std::string& text) {
 std::string utf8FromWide(const std::wstring& wide) {
     std::string text;
     text.reserve(wide.size());
-    for (const wchar_t unit : wide) {
-        auto code = static_cast<std::uint32_t>(unit);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        auto code = static_cast<std::uint32_t>(wide[i]);
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size()) {
+            const auto low = static_cast<std::uint32_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
         if (code < 0x80) {
             text.push_back(static_cast<char>(code));

@@ -155,6 +155,26 @@ TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
     DeleteFileW(recording.c_str());
 }
 
+// Windows names are UTF-16: a character beyond U+FFFF is two units, which the
+// recording writes as one UTF-8 character and reads back as the same two.
+TEST(RecordingOnWindows, KeepsCharactersBeyondTheBasicPlane) {
+    scenario::RecordedDesktop desktop;
+    scenario::RecordedMonitor monitor;
+    monitor.device = L"\\\\.\\DISPLAY\U0001F5A5";
+    ASSERT_EQ(monitor.device.size(), 13u);
+    monitor.rect = {0, 0, 1920, 1080};
+    desktop.monitors.push_back(monitor);
+    std::stringstream file;
+    scenario::RecordingWriter writer(file, desktop);
+    const std::string text = file.str();
+    EXPECT_EQ(text.substr(0, text.find(",\"rect\"")),
+              "{\"format\":\"qxtouch-recording\",\"version\":1,\"monitors\":[{\"device\":\"\\\\\\\\."
+              "\\\\DISPLAY\xF0\x9F\x96\xA5\"");
+    scenario::RecordingReader reader(file);
+    ASSERT_EQ(reader.desktop().monitors.size(), 1u);
+    EXPECT_EQ(reader.desktop().monitors[0].device, monitor.device);
+}
+
 TEST(CaptureProgram, BadUsageExitsWithTwo) {
     const ProgramRun run = runCapture(L"--seconds 0 out.jsonl");
     EXPECT_EQ(run.exitCode, 2u);
