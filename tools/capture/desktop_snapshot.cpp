@@ -4,7 +4,11 @@
 #include "devices/digitizer_enumeration.h"
 #include "devices/digitizer_family.h"
 
+#include <algorithm>
 #include <exception>
+#include <new>
+#include <string>
+#include <utility>
 
 namespace capture {
 
