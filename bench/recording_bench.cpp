@@ -1,6 +1,6 @@
 // What a recording costs per report line: writing 62-byte reports and
 // reading them back, the way a capture tool and replay stream them.
-#include "platform/sim/scenario/recording.h"
+#include "recording/recording.h"
 #include "platform/sim/scenario/reports.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Touch recordings: what the writer puts in a file is what the reader gives
 // back, the reader takes every spelling the format allows, and a bad file
 // is refused with its line, its field and a message that says what is wrong.
-#include "platform/sim/scenario/recording.h"
+#include "recording/recording.h"
 
 #include "test_support.h"
 

@@ -26,11 +26,6 @@ void destroyInputWindow(CQXTouchManager& manager) {
     manager.inputWindow.store(os::nullWindow);
 }
 
-bool registerForTouchScreens(os::WindowHandle window) {
-    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
-    return os::registerRawInputDevices(&device, 1, sizeof(device));
-}
-
 void runMessageLoop(CQXTouchManager& manager) {
     os::Message message{};
     const os::WindowHandle window = manager.inputWindow.load();
@@ -103,6 +98,11 @@ bool createInputWindow(CQXTouchManager& manager) {
 
 void observeInputPasses(InputPassObserver* observer) noexcept {
     passObserver.store(observer, std::memory_order_release);
+}
+
+bool registerForTouchScreens(os::WindowHandle window) {
+    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
+    return os::registerRawInputDevices(&device, 1, sizeof(device));
 }
 
 void runInputThread(CQXTouchManager& manager) {

@@ -14,19 +14,9 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
     if (header.type != os::rimTypeHid || !ensureDigitizerKnown(manager, header.device)) {
         return;
     }
-    if (filled < os::rawHidDataOffset) {
-        return;
-    }
-    os::RawHid hid;
-    std::memcpy(&hid, block + os::rawHidOffset, sizeof(hid));
-    if (hid.sizeHid == 0) {
-        return;
-    }
-    // Counted by division, so that dwCount x dwSizeHid cannot overflow.
-    const std::size_t inside = (filled - os::rawHidDataOffset) / hid.sizeHid;
-    const std::size_t reports = hid.count < inside ? hid.count : inside;
-    const std::uint8_t* report = block + os::rawHidDataOffset;
-    for (std::size_t i = 0; i < reports; ++i, report += hid.sizeHid) {
+    const RawHidReports reports = wholeReports(block, filled);
+    const std::uint8_t* report = reports.first;
+    for (std::size_t i = 0; i < reports.count; ++i, report += reports.size) {
         // A decoder may re-enumerate; a device gone from the table has no
         // family any more.
         const auto entry = manager.deviceTable.find(header.device);
@@ -37,6 +27,24 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
         if (traits == nullptr) {
             return;  // a touch screen of another vendor: known, but not ours to decode
         }
-        traits->decode(manager, header.device, report, hid.sizeHid);
+        traits->decode(manager, header.device, report, reports.size);
     }
+}
+
+RawHidReports wholeReports(const std::uint8_t* block, std::size_t filled) {
+    RawHidReports reports;
+    if (filled < os::rawHidDataOffset) {
+        return reports;
+    }
+    os::RawHid hid;
+    std::memcpy(&hid, block + os::rawHidOffset, sizeof(hid));
+    if (hid.sizeHid == 0) {
+        return reports;
+    }
+    // Counted by division, so that dwCount x dwSizeHid cannot overflow.
+    const std::size_t inside = (filled - os::rawHidDataOffset) / hid.sizeHid;
+    reports.first = block + os::rawHidDataOffset;
+    reports.size = hid.sizeHid;
+    reports.count = hid.count < inside ? hid.count : inside;
+    return reports;
 }

@@ -11,3 +11,13 @@
 // as its own pass; only reports that lie wholly inside the bytes read are
 // handed on.
 void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::size_t filled);
+
+// The reports of a RIM_TYPEHID block of `filled` bytes (its header already
+// checked) that lie wholly inside those bytes: `count` reports of `size`
+// bytes each from `first`, none when RAWHID is cut off or says 0 bytes.
+struct RawHidReports {
+    const std::uint8_t* first = nullptr;
+    std::uint32_t size = 0;
+    std::size_t count = 0;
+};
+RawHidReports wholeReports(const std::uint8_t* block, std::size_t filled);

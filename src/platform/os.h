@@ -72,6 +72,12 @@ struct Message {  // MSG
 
 using WindowProc = LResult (*)(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
 using ThreadRoutine = std::uint32_t (*)(void* parameter);
+// MonitorEnumProc without its device context, which the seam never has: the
+// monitor, its rectangle as the process sees it, the caller's value. False
+// ends the enumeration.
+using MonitorEnumProc = bool (*)(MonitorHandle monitor, const Rect* monitorRect, LParam data);
+// HandlerRoutine of SetConsoleCtrlHandler: true when the event was handled.
+using ConsoleCtrlRoutine = bool (*)(std::uint32_t ctrlType);
 
 struct WndClassEx {  // WNDCLASSEXW; 48 bytes on the 32-bit platform
     std::uint32_t size;
@@ -267,6 +273,10 @@ constexpr std::uint32_t regMultiSz = 7;
 
 constexpr std::uint32_t cpAcp = 0;
 
+constexpr std::uint32_t ctrlCEvent = 0;
+constexpr std::uint32_t ctrlBreakEvent = 1;
+constexpr std::uint32_t ctrlCloseEvent = 2;
+
 constexpr std::uint32_t getModuleHandleExFlagFromAddress = 0x00000004u;
 
 // ------------------------------------------------------------- kernel services
@@ -291,6 +301,11 @@ std::uint32_t getTickCount();
 
 void outputDebugStringA(const char* text);
 void outputDebugStringW(const wchar_t* text);
+
+// Adds or removes a handler of the console's control events (Ctrl+C,
+// Ctrl+Break, the console window closed). Handlers run on a thread of the
+// system's, the last added first, until one returns true.
+bool setConsoleCtrlHandler(ConsoleCtrlRoutine routine, bool add);
 
 // On the process heap (HeapAlloc / HeapFree); null when memory runs out.
 void* heapAlloc(std::size_t bytes);
@@ -351,6 +366,9 @@ bool screenToClient(WindowHandle window, Point* point);
 
 // ------------------------------------------------- monitors, display settings
 MonitorHandle monitorFromPoint(Point point, std::uint32_t flags);
+// EnumDisplayMonitors over the whole virtual screen (no device context, no
+// clipping rectangle).
+bool enumDisplayMonitors(MonitorEnumProc proc, LParam data);
 bool getMonitorInfoW(MonitorHandle monitor, MonitorInfoEx* info);
 bool enumDisplaySettingsW(const wchar_t* deviceName, std::uint32_t modeNumber, DevMode* mode);
 

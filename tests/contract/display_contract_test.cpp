@@ -33,6 +33,28 @@ TEST_F(MonitorTest, PointOffEveryMonitorGoesToTheNearestOne) {
     EXPECT_EQ(edges(info.monitor), edges(leftmost));
 }
 
+TEST_F(MonitorTest, EnumerationGivesEveryMonitorWithItsRectangle) {
+    struct Seen {
+        static bool add(os::MonitorHandle monitor, const os::Rect* rect, os::LParam data) {
+            auto& seen = *reinterpret_cast<std::vector<std::vector<int>>*>(data);
+            os::MonitorInfoEx info{};
+            info.size = sizeof(info);
+            // The handle is one the other monitor services take.
+            seen.push_back(os::getMonitorInfoW(monitor, &info) ? edges(info.monitor) : std::vector<int>{});
+            seen.push_back(edges(*rect));
+            return true;
+        }
+    };
+    std::vector<std::vector<int>> seen;
+    ASSERT_TRUE(os::enumDisplayMonitors(&Seen::add, reinterpret_cast<os::LParam>(&seen)));
+    std::vector<std::vector<int>> expected;
+    for (const os::Rect& rect : contract::monitorRectangles()) {
+        expected.push_back(edges(rect));
+        expected.push_back(edges(rect));
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(MonitorTest, PrimaryMonitorHoldsTheOrigin) {
     os::MonitorHandle primary = os::monitorFromPoint({0, 0}, os::monitorDefaultToNull);
     ASSERT_NE(primary, os::nullMonitor);

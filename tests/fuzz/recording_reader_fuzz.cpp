@@ -1,7 +1,7 @@
 // libFuzzer target: the recording reader on any bytes. It may refuse them
 // with a RecordingError and nothing else; what it accepts must be what a
 // reader would accept again once written back.
-#include "platform/sim/scenario/recording.h"
+#include "recording/recording.h"
 
 #include <cstddef>
 #include <cstdio>

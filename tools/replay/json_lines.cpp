@@ -1,8 +1,8 @@
 #include "json_lines.h"
 
+#include "common/text.h"
 #include "explanation.h"
 #include "record_names.h"
-#include "text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ void writeLine(std::ostream& out, const ordered_json& line) {
 }
 
 std::string windowName(const CQXReplaySession& session, std::size_t window, os::WindowHandle handle) {
-    return window != noWindow ? session.windows()[window].name : hexId(os::handleValue(handle));
+    return window != noWindow ? session.windows()[window].name : tools::hexId(os::handleValue(handle));
 }
 
 }  // namespace
@@ -42,10 +42,10 @@ void CQXJsonLines::devices(const CQXReplaySession& session) {
         const DigitizerInfo& info = placed.info;
         digitizers.push_back(ordered_json{
             {"id", placed.id},
-            {"vendor", hexId(info.vendorId)},
-            {"product", hexId(info.productId)},
+            {"vendor", tools::hexId(info.vendorId)},
+            {"product", tools::hexId(info.productId)},
             {"family", familyName(info.family)},
-            {"monitor", utf8FromAnsi(info.monitorName)},
+            {"monitor", tools::utf8FromAnsi(info.monitorName)},
             {"monitorRect", ordered_json::array({info.monitorRect.left, info.monitorRect.top, info.monitorRect.right,
                                                  info.monitorRect.bottom})},
             {"orientation", info.orientation},

@@ -1,7 +1,7 @@
 #include "record_names.h"
 
+#include "common/text.h"
 #include "qxtouch.h"
-#include "text.h"
 
 namespace replay {
 
@@ -46,7 +46,7 @@ std::string messageName(std::uint32_t message) {
     switch (message) {
         case QXM_TOUCHDATA: return "QXM_TOUCHDATA";
         case QXM_GESTUREDATA: return "QXM_GESTUREDATA";
-        default: return hexId(message);
+        default: return tools::hexId(message);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "replay_session.h"
 
 #include "api/touch_manager.h"
-#include "placement_reason.h"
+#include "common/placement_reason.h"
+#include "common/text.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/scenario/recorded_desktop.h"
-#include "text.h"
 
 #include <cstdint>
 
@@ -116,7 +116,7 @@ void CQXReplaySession::readDeviceTable() {
         PlacedDigitizer placed;
         placed.id = digitizerId(os::handleValue(device));
         placed.info = info;
-        placed.reason = placementReason(info);
+        placed.reason = tools::placementReason(info);
         digitizers_.push_back(std::move(placed));
     }
 }

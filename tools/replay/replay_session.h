@@ -5,8 +5,8 @@
 #pragma once
 
 #include "devices/digitizer_info.h"
-#include "platform/sim/scenario/recording.h"
 #include "qxtouch.h"
+#include "recording/recording.h"
 #include "slice_collector.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "svg_picture.h"
 
+#include "common/text.h"
 #include "record_names.h"
-#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,10 +196,10 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     out_ << "</g>\n<g class=\"monitor-names\">\n";
     for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
         const os::Rect& r = monitor.rect;
-        const std::string name = utf8FromWide(monitor.device);
+        const std::string name = tools::utf8FromWide(monitor.device);
         std::string placed;
         for (const PlacedDigitizer& digitizer : session.digitizers()) {
-            if (!digitizer.info.monitorName.empty() && utf8FromAnsi(digitizer.info.monitorName) == name) {
+            if (!digitizer.info.monitorName.empty() && tools::utf8FromAnsi(digitizer.info.monitorName) == name) {
                 placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
             }
         }

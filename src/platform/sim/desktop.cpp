@@ -59,6 +59,7 @@ void Desktop::reset() {
     s.faults = {};
     s.dllShutdown = false;
     s.debugOutput.clear();
+    s.consoleHandlers.clear();
     s.tickFrozen = false;
     s.tickBase = 0;
     s.tickStart = Clock::now();

@@ -227,6 +227,14 @@ public:
     std::uint64_t serviceCalls(Service service) const;
     void resetServiceCalls();
 
+    // A console control event (os::ctrlCEvent, ctrlBreakEvent,
+    // ctrlCloseEvent) as the console delivers it: the handlers added with
+    // setConsoleCtrlHandler, the last added first, until one returns true.
+    // Windows runs them on a thread of its own; here they run on the calling
+    // thread, so that a test knows when they are done. False when none
+    // handled it (Windows would then end the process).
+    bool sendConsoleCtrlEvent(std::uint32_t ctrlType);
+
     // Debugger output: one entry per OutputDebugString call, in call order
     // (wide text converted to UTF-8).
     // ANSI text is converted from Windows-1252 to UTF-8 as well, so that every

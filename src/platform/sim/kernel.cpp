@@ -4,7 +4,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -224,6 +226,24 @@ bool queryPerformanceCounter(std::int64_t* count) {
     return true;
 }
 
+bool setConsoleCtrlHandler(ConsoleCtrlRoutine routine, bool add) {
+    // A null routine only turns the process's own Ctrl+C handling on or off.
+    if (routine == nullptr) return true;
+    State& s = state();
+    Lock lock(s.mutex);
+    if (add) {
+        s.consoleHandlers.push_back(routine);
+        return true;
+    }
+    const auto it = std::find(s.consoleHandlers.rbegin(), s.consoleHandlers.rend(), routine);
+    if (it == s.consoleHandlers.rend()) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    s.consoleHandlers.erase(std::next(it).base());
+    return true;
+}
+
 std::uint32_t getTickCount() {
     countCall(Service::getTickCount);
     State& s = state();
@@ -321,6 +341,20 @@ bool dllShutdownInProgress() {
 namespace sim {
 
 using namespace detail;
+
+bool Desktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
+    SysVector<os::ConsoleCtrlRoutine> handlers;
+    {
+        State& s = state();
+        Lock lock(s.mutex);
+        handlers = s.consoleHandlers;
+    }
+    // Called without the lock: a handler calls back into the seam.
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        if ((*it)(ctrlType)) return true;
+    }
+    return false;
+}
 
 void Desktop::setTickCount(std::uint32_t ms) {
     State& s = state();

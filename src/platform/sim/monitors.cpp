@@ -107,6 +107,24 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
     return nullMonitor;
 }
 
+bool enumDisplayMonitors(MonitorEnumProc proc, LParam data) {
+    if (proc == nullptr) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    SysVector<std::pair<MonitorHandle, Rect>> monitors;
+    {
+        State& s = state();
+        Lock lock(s.mutex);
+        for (const MonitorRecord& m : s.monitors) monitors.emplace_back(m.handle, seenMonitorRectLocked(s, m));
+    }
+    // The procedure runs without the lock: it asks for each monitor's details.
+    for (const auto& [handle, rect] : monitors) {
+        if (!proc(handle, &rect, data)) break;
+    }
+    return true;
+}
+
 bool getMonitorInfoW(MonitorHandle monitor, MonitorInfoEx* info) {
     if (info == nullptr || (info->size != sizeof(MonitorInfoEx) && info->size != monitorInfoSize)) {
         setLastError(errorInvalidParameter);

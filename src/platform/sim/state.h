@@ -216,6 +216,7 @@ struct State {
                   "one fault slot for every fault");
     bool dllShutdown = false;
     SysVector<SysString> debugOutput;
+    SysVector<os::ConsoleCtrlRoutine> consoleHandlers;  // in the order added
 
     bool tickFrozen = false;
     std::uint32_t tickBase = 0;

@@ -358,6 +358,28 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
     return win32::fromNative<MonitorHandle>(MonitorFromPoint(win32::toNative(point), flags));
 }
 
+namespace {
+
+// os::MonitorEnumProc is a plain function without the device context; the
+// system calls a __stdcall MONITORENUMPROC.
+struct MonitorEnumCall {
+    MonitorEnumProc proc;
+    LParam data;
+};
+
+BOOL CALLBACK monitorEnumTrampoline(HMONITOR monitor, HDC, LPRECT rect, LPARAM raw) {
+    const auto* call = reinterpret_cast<const MonitorEnumCall*>(raw);
+    const Rect seen{rect->left, rect->top, rect->right, rect->bottom};
+    return call->proc(win32::fromNative<MonitorHandle>(monitor), &seen, call->data) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+bool enumDisplayMonitors(MonitorEnumProc proc, LParam data) {
+    MonitorEnumCall call{proc, data};
+    return EnumDisplayMonitors(nullptr, nullptr, monitorEnumTrampoline, reinterpret_cast<LPARAM>(&call)) != FALSE;
+}
+
 bool getMonitorInfoW(MonitorHandle monitor, MonitorInfoEx* info) {
     return GetMonitorInfoW(win32::toNative(monitor), reinterpret_cast<LPMONITORINFO>(info)) != FALSE;
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/os.h"
-#include "platform/sim/scenario/recording.h"
 #include "qxtouch.h"
+#include "recording/recording.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "placement_reason.h"
+#include "common/placement_reason.h"
 
+#include "common/text.h"
 #include "devices/digitizer_family.h"
 #include "devices/display_mapping.h"
-#include "text.h"
 
-namespace replay {
+namespace tools {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string placementReason(const DigitizerInfo& info) {
     return rule + ": " + whichMonitor(info, second);
 }
 
-}  // namespace replay
+}  // namespace tools

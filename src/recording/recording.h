@@ -1,7 +1,9 @@
 // Touch recordings: a desktop and the raw-input reports of its digitizers,
-// one JSON Lines file (docs/recording-format.md). Written by capture tools
-// and the example generator, read by qxtouch-replay, the tests and the fuzz
-// targets. Host only.
+// one JSON Lines file (docs/recording-format.md). Written by qxtouch-capture
+// on a real desktop and by the example generator, read by qxtouch-replay, the
+// tests and the fuzz targets. It knows nothing of either backend, so that
+// the Windows build writes recordings with the same code the host reads them
+// with.
 //
 // The reader streams: it holds the desktop and one report at a time, so a
 // recording of any length can be replayed in constant memory.
@@ -47,6 +49,10 @@ struct RecordedRegistryValue {
     std::wstring text;                // REG_SZ and REG_EXPAND_SZ
     std::vector<std::uint8_t> bytes;  // any other type, as stored
 };
+
+// "REG_SZ", "REG_DWORD", ... as the format names registry types; null for a
+// type it knows by number only.
+const char* registryTypeName(std::uint32_t type);
 
 struct RecordedWindow {
     std::string name;  // unique in the recording

@@ -1,11 +1,11 @@
-// Text as the replay prints it: UTF-8 from the library's wide and ANSI
+// Text as the tools print it: UTF-8 from the library's wide and ANSI
 // strings, and hexadecimal ids.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace replay {
+namespace tools {
 
 std::string utf8FromWide(const std::wstring& text);
 // The library's narrow strings are in the simulated desktop's ANSI code page,
@@ -14,4 +14,4 @@ std::string utf8FromAnsi(const std::string& text);
 // "0x0596": four upper-case digits at least.
 std::string hexId(std::uint32_t value);
 
-}  // namespace replay
+}  // namespace tools

@@ -1,6 +1,4 @@
-#include "platform/sim/scenario/recording.h"
-
-#include "platform/sim/scenario/reports.h"
+#include "recording/recording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +15,7 @@ namespace scenario {
 namespace {
 
 using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
 using OrderedJson = nlohmann::ordered_json;
 
 const char* const formatName = "qxtouch-recording";
@@ -34,9 +33,10 @@ std::string describe(std::size_t line, const std::string& field, const std::stri
 std::string jsonString(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // ------------------------------------------------------------- text encodings
-// JSON text is UTF-8; the desktop's wide strings hold code points (UTF-32 on
-// the host). The parser has checked the UTF-8 already, so a bad sequence can
-// only come from elsewhere and becomes U+FFFD.
+// JSON text is UTF-8; the desktop's wide strings hold code points on the
+// host (a 32-bit wchar_t) and UTF-16 on Windows, where a character beyond
+// U+FFFF takes two units. The parser has checked the UTF-8 already, so a bad
+// sequence can only come from elsewhere and becomes U+FFFD.
 std::wstring wideFromUtf8(const std::string& text) {
     std::wstring wide;
     wide.reserve(text.size());
@@ -56,7 +56,12 @@ std::wstring wideFromUtf8(const std::string& text) {
             ++i;
             continue;
         }
-        wide.push_back(static_cast<wchar_t>(code));
+        if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(code));
+        }
         i += length;
     }
     return wide;
@@ -65,8 +70,15 @@ std::wstring wideFromUtf8(const std::string& text) {
 std::string utf8FromWide(const std::wstring& wide) {
     std::string text;
     text.reserve(wide.size());
-    for (const wchar_t unit : wide) {
-        auto code = static_cast<std::uint32_t>(unit);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        auto code = static_cast<std::uint32_t>(wide[i]);
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size()) {
+            const auto low = static_cast<std::uint32_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
         if (code < 0x80) {
             text.push_back(static_cast<char>(code));
@@ -447,10 +459,8 @@ std::string headerLine(const RecordedDesktop& desktop) {
     for (const RecordedRegistryValue& r : desktop.penMapping) {
         OrderedJson value;
         value["name"] = utf8FromWide(r.name);
-        const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
-                                        [&r](const RegistryTypeName& t) { return t.type == r.type; });
-        if (named != std::end(registryTypeNames)) {
-            value["type"] = named->name;
+        if (const char* name = registryTypeName(r.type)) {
+            value["type"] = name;
         } else {
             value["type"] = r.type;
         }
@@ -483,6 +493,12 @@ std::string headerLine(const RecordedDesktop& desktop) {
 }
 
 }  // namespace
+
+const char* registryTypeName(std::uint32_t type) {
+    const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
+                                    [type](const RegistryTypeName& t) { return t.type == type; });
+    return named != std::end(registryTypeNames) ? named->name : nullptr;
+}
 
 RecordingError::RecordingError(std::size_t line, std::string field, const std::string& message)
     : std::runtime_error(describe(line, field, message)), line_(line), field_(std::move(field)), message_(message) {}

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace replay {
+namespace tools {
 
 // "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)",
 // "registry value \"20-\\\\?\\HID#...\" names this device: second screen ...",
@@ -14,4 +14,4 @@ namespace replay {
 // it while nothing changes the desktop.
 std::string placementReason(const DigitizerInfo& info);
 
-}  // namespace replay
+}  // namespace tools

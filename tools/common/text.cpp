@@ -1,8 +1,8 @@
-#include "text.h"
+#include "common/text.h"
 
 #include <cstdio>
 
-namespace replay {
+namespace tools {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string hexId(std::uint32_t value) {
     return text;
 }
 
-}  // namespace replay
+}  // namespace tools

@@ -1,0 +1,406 @@
+// qxtouch-capture on the simulated desktop: what it records of the desktop
+// and of every report, checked against what the library made of the same
+// reports live once the capture is replayed; how it stops; --list; and its
+// refusals.
+#include "capture_session.h"
+#include "command.h"
+#include "desktop_snapshot.h"
+#include "platform/sim/scenario/catalogue.h"
+#include "platform/sim/scenario/recorded_desktop.h"
+#include "recording/recording.h"
+#include "test_support.h"
+#include "tool_run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qxtest::qxWindow;
+using scenario::Bytes;
+using scenario::encodeReport0596;
+using scenario::encodeReport0EEF;
+
+// Long enough for a capture thread that went wrong to show as a failure
+// rather than a hang; a healthy one ends at once.
+constexpr std::uint32_t endTimeoutMs = 30000;
+
+scenario::RecordedDigitizer recordedDigitizer(const char* id, const char* catalogueName) {
+    const sim::DeviceSpec& spec = scenario::digitizerNamed(catalogueName).device;
+    scenario::RecordedDigitizer d;
+    d.id = id;
+    d.vendor = spec.vendorId;
+    d.product = spec.productId;
+    d.version = spec.versionNumber;
+    d.path = spec.name;
+    return d;
+}
+
+// Two stacked monitors, the second turned 180 degrees; a vendor-0x0EEF panel
+// that a pen-mapping value puts on the second, and a vendor-0x0596 panel on
+// the first. The ids are the ones the capture gives them, in plug order.
+scenario::RecordedDesktop twoScreens() {
+    scenario::RecordedDesktop desktop;
+    scenario::RecordedMonitor first;
+    first.device = L"\\\\.\\DISPLAY1";
+    first.rect = {0, 0, 1920, 1080};
+    first.primary = true;
+    scenario::RecordedMonitor second;
+    second.device = L"\\\\.\\DISPLAY2";
+    second.rect = {0, 1080, 1920, 2160};
+    second.orientation = 2;
+    desktop.monitors = {first, second};
+    desktop.digitizers = {recordedDigitizer("touch1", "panel0EEF"), recordedDigitizer("touch2", "panel0596")};
+    scenario::RecordedRegistryValue mapping;
+    const std::string& path = scenario::digitizerNamed("panel0EEF").device.name;
+    mapping.name = L"20-" + std::wstring(path.begin(), path.end());
+    mapping.text = L"\\\\.\\DISPLAY2";
+    desktop.penMapping = {mapping};
+    return desktop;
+}
+
+// What one WM_INPUT brings: a digitizer's reports, several of one size
+// batched into one block.
+struct Step {
+    std::uint32_t tick;
+    std::size_t digitizer;  // index into the desktop's digitizers
+    std::vector<Bytes> reports;
+};
+
+// Both families, a stroke each, and a block of three reports of the 0x0596
+// panel: its down, move and up in one WM_INPUT. Bytes from the layouts of
+// the scenario kit.
+std::vector<Step> strokes() {
+    return {
+        {1000, 0, {encodeReport0EEF({{0, true, 0x0800, 0x0800}})}},
+        {1016, 0, {encodeReport0EEF({{0, true, 0x0900, 0x0700}})}},
+        {1032,
+         1,
+         {encodeReport0596(16, {{0, true, 0x4000, 0x4000}}), encodeReport0596(16, {{0, true, 0x5000, 0x4000}}),
+          encodeReport0596(16, {{0, false, 0x5000, 0x4000}})}},
+        {1048, 0, {encodeReport0EEF({{0, false, 0x0900, 0x0700}})}},
+        {1064, 1, {encodeReport0596(19, {{0, true, 0x1000, 0x2000}, {1, true, 0x6000, 0x5000}})}},
+        {1080, 1, {encodeReport0596(19, {{0, false, 0x1000, 0x2000}, {1, false, 0x6000, 0x5000}})}},
+    };
+}
+
+std::string speedText(double speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", speed);
+    return text;
+}
+
+std::string touchText(const std::string& device, std::int32_t contact, std::int32_t state, std::int32_t x,
+                      std::int32_t y, std::uint32_t tick) {
+    return "touch " + device + " contact " + std::to_string(contact) + " state " + std::to_string(state) + " at " +
+           std::to_string(x) + "," + std::to_string(y) + " tick " + std::to_string(tick);
+}
+
+std::string gestureText(std::int32_t contact, std::int32_t phase, std::int32_t code, double speed, std::int32_t x,
+                        std::int32_t y) {
+    return "gesture contact " + std::to_string(contact) + " phase " + std::to_string(phase) + " code " +
+           std::to_string(code) + " speed " + speedText(speed) + " at " + std::to_string(x) + "," + std::to_string(y);
+}
+
+using RecordsByWindow = std::map<std::string, std::vector<std::string>>;
+
+class CaptureTest : public qxtest::DesktopTest {
+protected:
+    // The records each window got while the steps were sent straight to the
+    // library: the windows replay makes for a recording without windows,
+    // one per monitor, registered for both.
+    RecordsByWindow live(const scenario::RecordedDesktop& recorded, const std::vector<Step>& steps) {
+        desktop.reset();
+        desktop.setTickCount(0);
+        const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
+        scenario::registerWindows(placed);
+        EXPECT_TRUE(qxTouchInitialize());
+        EXPECT_TRUE(desktop.waitUntilIdle());
+        RecordsByWindow records;
+        for (const Step& step : steps) {
+            desktop.setTickCount(step.tick);
+            EXPECT_TRUE(desktop.sendReports(placed.devices[step.digitizer], step.reports));
+            EXPECT_TRUE(desktop.waitUntilIdle());
+            for (const scenario::PlacedWindow& w : placed.windows) {
+                TouchPoint touches[64];
+                const std::uint32_t got = qxTouchGetTouches(qxWindow(w.handle), touches, 64);
+                for (std::uint32_t i = 0; i < got; ++i) {
+                    std::string device;
+                    for (std::size_t d = 0; d < placed.devices.size(); ++d) {
+                        if (os::handleValue(placed.devices[d]) == touches[i].device) device = recorded.digitizers[d].id;
+                    }
+                    records[w.name].push_back(touchText(device, touches[i].contactId, touches[i].state, touches[i].x,
+                                                        touches[i].y, touches[i].tick));
+                }
+                GestureEvent gestures[64];
+                const std::uint32_t events = qxTouchGetGestures(qxWindow(w.handle), gestures, 64);
+                for (std::uint32_t i = 0; i < events; ++i) {
+                    const GestureEvent& g = gestures[i];
+                    records[w.name].push_back(
+                        gestureText(g.contactId, g.phase, g.code, static_cast<double>(g.speed), g.x, g.y));
+                }
+            }
+        }
+        qxTouchDeinitialize();
+        return records;
+    }
+
+    // The records qxtouch-replay prints for a recording, by window.
+    static RecordsByWindow replayed(const std::string& recording) {
+        const qxtest::ToolRun run = qxtest::runTool(QXTOUCH_REPLAY, {"--only", "touches,gestures", recording});
+        EXPECT_EQ(run.status, 0) << run.err;
+        RecordsByWindow records;
+        std::istringstream lines(run.out);
+        std::string text;
+        std::getline(lines, text);  // the devices line
+        while (std::getline(lines, text)) {
+            const nlohmann::json line = nlohmann::json::parse(text);
+            if (line["kind"] == "touch") {
+                records[line["window"]].push_back(touchText(line["device"], line["contactId"], line["stateValue"],
+                                                            line["x"], line["y"], line["tick"]));
+            } else {
+                records[line["window"]].push_back(gestureText(line["contactId"], line["phaseValue"], line["codeValue"],
+                                                              line["speed"], line["x"], line["y"]));
+            }
+        }
+        return records;
+    }
+
+    // A capture started on the desktop as it is and settled in its message
+    // loop.
+    std::unique_ptr<capture::CQXCaptureSession> startCapture(std::ostream& out) {
+        capture::DesktopSnapshot snapshot;
+        EXPECT_TRUE(capture::snapshotDesktop(snapshot));
+        auto session = std::make_unique<capture::CQXCaptureSession>(out, std::move(snapshot));
+        EXPECT_TRUE(session->start());
+        EXPECT_TRUE(desktop.waitUntilIdle());
+        return session;
+    }
+};
+
+TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveLive) {
+    const scenario::RecordedDesktop recorded = twoScreens();
+    const RecordsByWindow expected = live(recorded, strokes());
+    // Both panels were decoded: touches and gestures on both monitors.
+    ASSERT_EQ(expected.size(), 2u);
+
+    desktop.reset();
+    desktop.setTickCount(0);
+    const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
+    const std::string path = qxtest::scratchDirectory() + "/strokes.jsonl";
+    {
+        std::ofstream out(path, std::ios::binary);
+        auto session = startCapture(out);
+        for (const Step& step : strokes()) {
+            desktop.setTickCount(step.tick);
+            ASSERT_TRUE(desktop.sendReports(placed.devices[step.digitizer], step.reports));
+            ASSERT_TRUE(desktop.waitUntilIdle());
+        }
+        EXPECT_TRUE(session->stopsOnConsoleEvents());
+        EXPECT_TRUE(desktop.sendConsoleCtrlEvent(os::ctrlCEvent));
+        ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+        EXPECT_EQ(session->failure(), "");
+        EXPECT_EQ(session->reportsWritten(), 8u);
+    }
+
+    std::ifstream in(path, std::ios::binary);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(
+        header,
+        R"({"format":"qxtouch-recording","version":1,"monitors":[)"
+        R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true,"orientation":0,"reportsOrientation":true},)"
+        R"({"device":"\\\\.\\DISPLAY2","rect":[0,1080,1920,2160],"primary":false,"orientation":2,"reportsOrientation":true}],)"
+        R"("digitizers":[{"id":"touch1","type":2,"usagePage":13,"usage":4,"vendor":"0x0EEF","product":"0x7200","version":"0x0100",)"
+        R"("path":"\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"},)"
+        R"({"id":"touch2","type":2,"usagePage":13,"usage":4,"vendor":"0x0596","product":"0x0500","version":"0x0100",)"
+        R"("path":"\\\\?\\HID#VID_0596&PID_0500&MI_00#8&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"}],)"
+        R"("penMapping":[{"name":"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",)"
+        R"("type":"REG_SZ","data":"\\\\.\\DISPLAY2"}]})");
+
+    // Every report of every block, with the tick it came at, in order.
+    in.seekg(0);
+    scenario::RecordingReader reader(in);
+    std::size_t report = 0;
+    for (const Step& step : strokes()) {
+        for (const Bytes& bytes : step.reports) {
+            SCOPED_TRACE("report " + std::to_string(report++));
+            const auto read = reader.next();
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->tick, step.tick);
+            EXPECT_EQ(read->digitizer, recorded.digitizers[step.digitizer].id);
+            EXPECT_EQ(read->bytes, bytes);
+        }
+    }
+    EXPECT_FALSE(reader.next().has_value());
+
+    EXPECT_EQ(replayed(path), expected);
+}
+
+TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::Desktop&)> stop;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCEvent)); }},
+        {"Ctrl+Break", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlBreakEvent)); }},
+        {"the console closed", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCloseEvent)); }},
+        {"its window closed",
+         [](sim::Desktop& d) {
+             const auto windows = d.windowsOfClass(L"QXTOUCH_CAPTURE");
+             ASSERT_EQ(windows.size(), 1u);
+             EXPECT_TRUE(os::postMessageW(windows[0], os::wmClose, 0, 0));
+         }},
+    };
+    const Bytes tap = encodeReport0EEF({{0, true, 0x0800, 0x0800}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        desktop.setTickCount(500);
+        desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+        const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        std::ostringstream out;
+        auto session = startCapture(out);
+        ASSERT_TRUE(desktop.sendReport(panel, tap));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        // A panel plugged in after the start has no id in the first line.
+        const os::DeviceHandle late = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
+        ASSERT_TRUE(desktop.sendReports(late, {encodeReport0596(16, {}), encodeReport0596(16, {})}));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        c.stop(desktop);
+        ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+        EXPECT_EQ(session->failure(), "");
+        EXPECT_EQ(session->reportsWritten(), 1u);
+        EXPECT_EQ(session->reportsOfUnknownDevices(), 2u);
+        const std::string text = out.str();
+        EXPECT_EQ(text.substr(text.find('\n') + 1),
+                  "{\"tick\":500,\"digitizer\":\"touch1\",\"report\":\"010101000008000800000000\"}\n");
+        // The window and its class are gone, and no input goes anywhere.
+        EXPECT_TRUE(desktop.windowsOfClass(L"QXTOUCH_CAPTURE").empty());
+        EXPECT_FALSE(desktop.classIsRegistered(L"QXTOUCH_CAPTURE"));
+        EXPECT_TRUE(desktop.rawInputRegistrations().empty());
+        session.reset();
+        // With no capture running, a console event is not the capture's.
+        EXPECT_FALSE(desktop.sendConsoleCtrlEvent(os::ctrlCEvent));
+    }
+}
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun command(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "qxtouch-capture");
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = capture::runCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    return CommandRun{status, out.str(), err.str()};
+}
+
+TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
+    scenario::RecordedDesktop recorded = twoScreens();
+    recorded.digitizers.push_back(recordedDigitizer("touch3", "otherVendor"));
+    scenario::placeDesktop(recorded);
+
+    const CommandRun run = command({"--list"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Found 3 digitizers.\n"
+              "1. touch1: vendor 0x0EEF product 0x7200 version 0x0100, family 0EEF\n"
+              "   path: \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+              "   monitor: \\\\.\\DISPLAY2(0,1080,1920,2160), orientation 2\n"
+              "   why: registry value \"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#"
+              "{4d1e55b2-f16f-11cf-88cb-001111000030}\" names this device: second screen (the monitor at 0, 1080)\n"
+              "2. touch2: vendor 0x0596 product 0x0500 version 0x0100, family 0596\n"
+              "   path: \\\\?\\HID#VID_0596&PID_0500&MI_00#8&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+              "   monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation 0, primary\n"
+              "   why: vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)\n"
+              "3. touch3: vendor 0x1234 product 0x0001 version 0x0100, family none, its reports are ignored\n"
+              "   path: \\\\?\\HID#VID_1234&PID_0001#9&4d5e6f70&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+              "   monitor: none\n"
+              "   why: not placed: another vendor\n"
+              "2 monitors:\n"
+              "   \\\\.\\DISPLAY1(0,0,1920,1080), orientation 0, primary\n"
+              "   \\\\.\\DISPLAY2(0,1080,1920,2160), orientation 2\n"
+              "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 1 value:\n"
+              "   \"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\" "
+              "(REG_SZ): \"\\\\.\\DISPLAY2\"\n");
+    // Nothing was recorded, and nothing was left registered.
+    EXPECT_TRUE(desktop.rawInputRegistrations().empty());
+}
+
+TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
+    const std::string existing = qxtest::writeScratchFile("existing.jsonl", "keep me\n");
+    const std::string directory = qxtest::scratchDirectory();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string firstErrorLine;
+    };
+    const Case cases[] = {
+        {{}, 2, "qxtouch-capture: no output file: -o FILE"},
+        {{"--frobnicate", "out.jsonl"}, 2, "qxtouch-capture: The following argument was not expected: --frobnicate"},
+        {{"--seconds", "0", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value 0 not in range 1 to 604800"},
+        {{"--seconds", "two", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value two not in range 1 to 604800"},
+        {{"-o", "a.jsonl", "b.jsonl"}, 2, "qxtouch-capture: one output file: -o FILE or FILE, not both"},
+        {{"--list", "out.jsonl"}, 2, "qxtouch-capture: --list records nothing: it takes no FILE, --force or --seconds"},
+        {{existing}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
+        {{"-o", existing, "--seconds", "1"}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
+        {{"--force", directory}, 1, "qxtouch-capture: " + directory + " is a directory"},
+        {{"--force", directory + "/no/such/folder/out.jsonl"},
+         1,
+         "qxtouch-capture: cannot create " + directory + "/no/such/folder/out.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandRun run = command(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstErrorLine);
+        EXPECT_EQ(run.out, "");
+    }
+    // The file refused is as it was.
+    EXPECT_EQ(qxtest::readFile(existing), "keep me\n");
+}
+
+TEST_F(CaptureTest, ForceOverwritesAndSecondsEndsTheCapture) {
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024}, true));
+    const std::string path = qxtest::writeScratchFile("overwritten.jsonl", "old\n");
+    const CommandRun run = command({"--force", "--seconds", "1", "-o", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "qxtouch-capture: recording 0 digitizers to " + path + " for 1 s; Ctrl+C stops\n" +
+                           "qxtouch-capture: 0 reports written to " + path + "\n");
+    EXPECT_EQ(qxtest::readFile(path),
+              "{\"format\":\"qxtouch-recording\",\"version\":1,\"monitors\":[{\"device\":\"\\\\\\\\.\\\\DISPLAY1\","
+              "\"rect\":[0,0,1280,1024],\"primary\":true,\"orientation\":0,\"reportsOrientation\":true}],"
+              "\"digitizers\":[]}\n");
+}
+
+// The program itself, as a user runs it: on the host it finds an empty
+// simulated desktop.
+TEST(CaptureProgram, ListsAnEmptyDesktopAndRefusesBadUsage) {
+    const qxtest::ToolRun list = qxtest::runTool(QXTOUCH_CAPTURE, {"--list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "Found 0 digitizers.\n"
+              "0 monitors:\n"
+              "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 0 values\n");
+    const qxtest::ToolRun bad = qxtest::runTool(QXTOUCH_CAPTURE, {});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "qxtouch-capture: no output file: -o FILE\n"
+              "usage: qxtouch-capture [--force] [--seconds N] (-o FILE | FILE)\n"
+              "       qxtouch-capture --list\n");
+}
+
+}  // namespace

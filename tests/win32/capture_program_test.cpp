@@ -1,0 +1,184 @@
+// qxtouch-capture.exe on the real backend, under Wine: there are no touch
+// screens to find, but the monitors are real, and a timed capture must end
+// by itself with a recording that the reader takes.
+#include "recording/recording.h"
+#include "win32_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring besideThisProgram(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path, length);
+    return dir.substr(0, dir.find_last_of(L"\\/") + 1) + name;
+}
+
+std::wstring scratchPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir, length) + L"qxtouch-capture-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+}
+
+std::string narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+std::string readAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Console lines end in CR LF; the text compared is without the CRs.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct ProgramRun {
+    DWORD exitCode = 0xFFFFFFFFu;
+    std::string out;
+    std::string err;
+};
+
+// Runs qxtouch-capture.exe with `arguments`, its output into scratch files.
+ProgramRun runCapture(const std::wstring& arguments, DWORD timeoutMs = 60000) {
+    const std::wstring outPath = scratchPath(L"stdout.txt");
+    const std::wstring errPath = scratchPath(L"stderr.txt");
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::wstring command = L"\"" + besideThisProgram(L"qxtouch-capture.exe") + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    ProgramRun run;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = readAll(outPath);
+    run.err = readAll(errPath);
+    DeleteFileW(outPath.c_str());
+    DeleteFileW(errPath.c_str());
+    return run;
+}
+
+// The primary monitor as the process sees it, "\\.\DISPLAY1(0,0,1280,1024)".
+std::string primaryMonitorText(RECT* rect) {
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(monitor, &info);
+    *rect = info.rcMonitor;
+    return narrow(info.szDevice) + "(" + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+           std::to_string(rect->right) + "," + std::to_string(rect->bottom) + ")";
+}
+
+TEST(CaptureProgram, ListFindsNoDigitizersAndTheMonitor) {
+    const ProgramRun run = runCapture(L"--list");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    RECT rect{};
+    const std::string monitor = primaryMonitorText(&rect);
+    EXPECT_EQ(linesOf(run.out),
+              (std::vector<std::string>{
+                  "Found 0 digitizers.",
+                  "1 monitor:",
+                  "   " + monitor + ", orientation 0, primary",
+                  "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 0 values",
+              }));
+}
+
+TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
+    const std::wstring recording = scratchPath(L"two-seconds.jsonl");
+    DeleteFileW(recording.c_str());
+    const DWORD start = GetTickCount();
+    const ProgramRun run = runCapture(L"--seconds 2 -o \"" + recording + L"\"");
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_GE(took, 2000u);
+    EXPECT_EQ(linesOf(run.err),
+              (std::vector<std::string>{
+                  "qxtouch-capture: recording 0 digitizers to " + narrow(recording) + " for 2 s; Ctrl+C stops",
+                  "qxtouch-capture: 0 reports written to " + narrow(recording),
+              }));
+
+    std::ifstream in(recording.c_str(), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    scenario::RecordingReader reader(in);
+    RECT rect{};
+    const std::string monitor = primaryMonitorText(&rect);
+    ASSERT_EQ(reader.desktop().monitors.size(), 1u);
+    const scenario::RecordedMonitor& recorded = reader.desktop().monitors[0];
+    EXPECT_EQ(narrow(recorded.device) + "(" + std::to_string(recorded.rect.left) + "," +
+                  std::to_string(recorded.rect.top) + "," + std::to_string(recorded.rect.right) + "," +
+                  std::to_string(recorded.rect.bottom) + ")",
+              monitor);
+    EXPECT_TRUE(recorded.primary);
+    EXPECT_TRUE(reader.desktop().digitizers.empty());
+    EXPECT_TRUE(reader.desktop().penMapping.empty());
+    EXPECT_FALSE(reader.next().has_value());
+    in.close();
+
+    // A second run does not overwrite it.
+    const ProgramRun again = runCapture(L"--seconds 2 \"" + recording + L"\"");
+    EXPECT_EQ(again.exitCode, 1u);
+    EXPECT_EQ(linesOf(again.err),
+              (std::vector<std::string>{"qxtouch-capture: " + narrow(recording) + " exists; --force overwrites it"}));
+    DeleteFileW(recording.c_str());
+}
+
+// Windows names are UTF-16: a character beyond U+FFFF is two units, which the
+// recording writes as one UTF-8 character and reads back as the same two.
+TEST(RecordingOnWindows, KeepsCharactersBeyondTheBasicPlane) {
+    scenario::RecordedDesktop desktop;
+    scenario::RecordedMonitor monitor;
+    monitor.device = L"\\\\.\\DISPLAY\U0001F5A5";
+    ASSERT_EQ(monitor.device.size(), 13u);
+    monitor.rect = {0, 0, 1920, 1080};
+    desktop.monitors.push_back(monitor);
+    std::stringstream file;
+    scenario::RecordingWriter writer(file, desktop);
+    const std::string text = file.str();
+    EXPECT_EQ(text.substr(0, text.find(",\"rect\"")),
+              "{\"format\":\"qxtouch-recording\",\"version\":1,\"monitors\":[{\"device\":\"\\\\\\\\."
+              "\\\\DISPLAY\xF0\x9F\x96\xA5\"");
+    scenario::RecordingReader reader(file);
+    ASSERT_EQ(reader.desktop().monitors.size(), 1u);
+    EXPECT_EQ(reader.desktop().monitors[0].device, monitor.device);
+}
+
+TEST(CaptureProgram, BadUsageExitsWithTwo) {
+    const ProgramRun run = runCapture(L"--seconds 0 out.jsonl");
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(linesOf(run.err).front(), "qxtouch-capture: --seconds: Value 0 not in range 1 to 604800");
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "capture_session.h"
+
+#include "devices/digitizer_family.h"
+#include "input/input_thread.h"
+#include "input/raw_input_dispatch.h"
+#include "support/heap_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+namespace capture {
+
+namespace {
+
+// A class name of its own: the library's "TEST_M_TOUCH" may be registered in
+// the same process.
+const wchar_t captureWindowClass[] = L"QXTOUCH_CAPTURE";
+
+// The capture the console's events stop; null while none runs.
+std::atomic<CQXCaptureSession*> consoleTarget{nullptr};
+
+// The console gives a handler of the close event five seconds before it ends
+// the process; the capture's last line is written well within that.
+constexpr std::uint32_t closeGraceMs = 4000;
+
+}  // namespace
+
+CQXCaptureSession::CQXCaptureSession(std::ostream& out, DesktopSnapshot snapshot)
+    : out_(out), snapshot_(std::move(snapshot)), writer_(out, snapshot_.recorded, true) {}
+
+CQXCaptureSession::~CQXCaptureSession() {
+    if (thread_ != os::nullHandle) {
+        requestStop();
+        os::waitForSingleObject(thread_, os::infinite);
+        os::closeHandle(thread_);
+    }
+    if (consoleHandler_) {
+        os::setConsoleCtrlHandler(&CQXCaptureSession::consoleEvent, false);
+    }
+    CQXCaptureSession* self = this;
+    consoleTarget.compare_exchange_strong(self, nullptr);
+}
+
+bool CQXCaptureSession::start() {
+    thread_ = os::createThread(nullptr, 0, &CQXCaptureSession::threadEntry, this, 0, nullptr);
+    if (thread_ == os::nullHandle) {
+        return false;
+    }
+    CQXCaptureSession* none = nullptr;
+    if (consoleTarget.compare_exchange_strong(none, this)) {
+        consoleHandler_ = os::setConsoleCtrlHandler(&CQXCaptureSession::consoleEvent, true);
+    }
+    return true;
+}
+
+bool CQXCaptureSession::consoleEvent(std::uint32_t ctrlType) {
+    CQXCaptureSession* session = consoleTarget.load();
+    if (session == nullptr) {
+        return false;
+    }
+    session->requestStop();
+    if (ctrlType == os::ctrlCloseEvent) {
+        // The process ends when this handler returns.
+        session->waitForEnd(closeGraceMs);
+    }
+    return true;
+}
+
+void CQXCaptureSession::requestStop() {
+    // The flag first: a thread that has not published its window yet sees
+    // it before it enters the loop; one that has gets the message.
+    stopRequested_.store(true);
+    const os::WindowHandle window = window_.load();
+    if (window != os::nullWindow) {
+        os::postMessageW(window, QXC_STOPCAPTURE, 0, 0);
+    }
+}
+
+bool CQXCaptureSession::waitForEnd(std::uint32_t milliseconds) {
+    return thread_ == os::nullHandle || os::waitForSingleObject(thread_, milliseconds) == os::waitObject0;
+}
+
+std::uint32_t CQXCaptureSession::threadEntry(void* parameter) {
+    static_cast<CQXCaptureSession*>(parameter)->run();
+    return 0;
+}
+
+void CQXCaptureSession::fail(const std::string& why) {
+    if (failure_.empty()) failure_ = why;
+    stopping_ = true;
+}
+
+void CQXCaptureSession::run() {
+    const os::ModuleHandle module = os::currentModule();
+    os::WndClassEx windowClass{};
+    windowClass.size = sizeof(windowClass);
+    windowClass.windowProc = &CQXCaptureSession::windowProc;
+    windowClass.instance = module;
+    windowClass.className = captureWindowClass;
+    if (os::registerClassExW(&windowClass) == 0) {
+        fail("cannot register the capture's window class");
+        return;
+    }
+    // A hidden top-level window: the raw input reaches it through
+    // RIDEV_INPUTSINK, and a close sent to the program's windows reaches it.
+    const os::WindowHandle window = os::createWindowExW(0, captureWindowClass, L"qxtouch-capture", 0, 10, 10, 10, 10,
+                                                        os::nullWindow, 0, module, nullptr);
+    if (window == os::nullWindow) {
+        fail("cannot create the capture's window");
+    } else {
+        os::setWindowLongW(window, os::gwlUserData, reinterpret_cast<os::LongPtr>(this));
+        if (!registerForTouchScreens(window)) {
+            fail("cannot register for the raw input of touch screens");
+        } else {
+            window_.store(window);
+            if (!stopRequested_.load()) {
+                runMessageLoop(window);
+            }
+            window_.store(os::nullWindow);
+            // No input goes to a window that is gone.
+            const os::RawInputDevice removal{usagePageDigitizer, usageTouchScreen, os::ridevRemove, os::nullWindow};
+            os::registerRawInputDevices(&removal, 1, sizeof(removal));
+        }
+        os::destroyWindow(window);
+    }
+    os::unregisterClassW(captureWindowClass, module);
+}
+
+void CQXCaptureSession::runMessageLoop(os::WindowHandle window) {
+    os::Message message{};
+    while (!stopping_ && os::getMessageW(&message, window, 0, 0) > 0) {
+        os::translateMessage(&message);
+        os::dispatchMessageW(&message);
+    }
+}
+
+os::LResult CQXCaptureSession::windowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam,
+                                          os::LParam lParam) {
+    auto* session = reinterpret_cast<CQXCaptureSession*>(os::getWindowLongW(window, os::gwlUserData));
+    if (session == nullptr) {
+        return os::defWindowProcW(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case os::wmInput:
+            // Nothing may be thrown through the system's dispatch.
+            try {
+                session->handleInput(lParam);
+            } catch (const std::exception& error) {
+                session->fail(std::string("cannot record a report: ") + error.what());
+            }
+            return 0;
+        case QXC_STOPCAPTURE:
+        case os::wmClose:
+            // A close is how a session ends it; the window itself goes
+            // with the loop's end.
+            session->stopping_ = true;
+            return 0;
+        default: return os::defWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void CQXCaptureSession::handleInput(os::LParam lParam) {
+    const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
+    const std::uint32_t headerSize = sizeof(os::RawInputHeader);
+    std::uint32_t size = 0;
+    os::getRawInputData(rawInput, os::ridInput, nullptr, &size, headerSize);
+    const CQXHeapBuffer buffer(size);
+    if (!buffer) {
+        fail("out of memory for a raw-input block");
+        return;
+    }
+    const std::uint32_t read = os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size, headerSize);
+    const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
+    const auto* block = buffer.as<std::uint8_t>();
+    os::RawInputHeader header{};
+    if (filled >= sizeof(header)) {
+        std::memcpy(&header, block, sizeof(header));
+    }
+    if (filled >= sizeof(header) && header.type == os::rimTypeHid) {
+        const std::string* id = digitizerIdOf(snapshot_, header.device);
+        const RawHidReports reports = wholeReports(block, filled);
+        if (id == nullptr) {
+            unknownReports_.fetch_add(reports.count);
+        } else {
+            // Every report of a batched block has the block's tick, as the
+            // library decodes them one after another at once.
+            scenario::RecordedReport report;
+            report.tick = os::getTickCount();
+            report.digitizer = *id;
+            const std::uint8_t* bytes = reports.first;
+            for (std::size_t i = 0; i < reports.count; ++i, bytes += reports.size) {
+                report.bytes.assign(bytes, bytes + reports.size);
+                writer_.write(report);
+                if (!out_) {
+                    fail("cannot write the recording");
+                    break;
+                }
+                reportsWritten_.fetch_add(1);
+            }
+        }
+    }
+    void* const blocks[1] = {buffer.get()};
+    os::defRawInputProc(blocks, 1, headerSize);
+}
+
+}  // namespace capture

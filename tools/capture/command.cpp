@@ -1,0 +1,140 @@
+#include "command.h"
+
+#include "capture_session.h"
+#include "desktop_snapshot.h"
+#include "device_listing.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace capture {
+
+namespace {
+
+const char* const program = "qxtouch-capture";
+
+int usageError(std::ostream& err, const std::string& what) {
+    err << program << ": " << what << "\n"
+        << "usage: " << program << " [--force] [--seconds N] (-o FILE | FILE)\n"
+        << "       " << program << " --list\n";
+    return 2;
+}
+
+int failure(std::ostream& err, const std::string& what) {
+    err << program << ": " << what << "\n";
+    return 1;
+}
+
+struct Options {
+    std::string output;
+    std::string positional;
+    bool force = false;
+    bool list = false;
+    std::uint32_t seconds = 0;  // 0: until stopped
+};
+
+int record(const Options& options, const std::string& path, std::ostream& err) {
+    // Nothing is overwritten by accident: a recording is often all there is
+    // of a fault seen once.
+    std::error_code error;
+    const std::filesystem::path file(path);
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    if (exists && !options.force) {
+        return failure(err, path + " exists; --force overwrites it");
+    }
+    if (exists && std::filesystem::is_directory(file, error)) {
+        return failure(err, path + " is a directory");
+    }
+    DesktopSnapshot snapshot;
+    if (!snapshotDesktop(snapshot)) {
+        return failure(err, "cannot read the raw-input device list");
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return failure(err, "cannot create " + path);
+    }
+    CQXCaptureSession session(out, std::move(snapshot));
+    if (!out) {
+        return failure(err, "cannot write " + path);
+    }
+    if (!session.start()) {
+        return failure(err, "cannot start the capture's thread");
+    }
+    const bool handled = session.stopsOnConsoleEvents();
+    err << program << ": recording " << session.snapshot().digitizers.size() << " digitizers to " << path
+        << (options.seconds != 0 ? " for " + std::to_string(options.seconds) + " s" : std::string())
+        << (handled ? "; Ctrl+C stops" : "") << "\n";
+    if (options.seconds == 0 || !session.waitForEnd(options.seconds * 1000u)) {
+        if (options.seconds != 0) session.requestStop();
+        session.waitForEnd(os::infinite);
+    }
+
+    if (!session.failure().empty()) {
+        return failure(err, session.failure() + " (" + std::to_string(session.reportsWritten()) +
+                                " reports written to " + path + ")");
+    }
+    err << program << ": " << session.reportsWritten() << " reports written to " << path << "\n";
+    if (session.reportsOfUnknownDevices() != 0) {
+        err << program << ": " << session.reportsOfUnknownDevices()
+            << " reports of a device plugged in after the start were left out; capture again to include it\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{
+        "Records the desktop as qxtouch sees it and every raw-input report of its touch screens, "
+        "as a recording qxtouch-replay plays.",
+        program};
+    Options options;
+    app.add_option("-o,--output", options.output, "the recording to write")->type_name("FILE");
+    app.add_option("file", options.positional, "the recording to write, as -o")->type_name("FILE");
+    app.add_flag("--force", options.force, "overwrite FILE if it exists");
+    app.add_option("--seconds", options.seconds, "stop after N seconds (default: at Ctrl+C or a close)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 7u * 24u * 3600u));
+    app.add_flag("--list", options.list,
+                 "print the digitizers, the monitor the library puts each on and why, and record nothing");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return usageError(err, error.what());
+    }
+    const bool hasOutput = !options.output.empty() || !options.positional.empty();
+    try {
+        if (options.list) {
+            if (hasOutput || options.force || options.seconds != 0) {
+                return usageError(err, "--list records nothing: it takes no FILE, --force or --seconds");
+            }
+            DesktopSnapshot snapshot;
+            if (!snapshotDesktop(snapshot)) {
+                return failure(err, "cannot read the raw-input device list");
+            }
+            listDevices(snapshot, out);
+            out.flush();
+            return out ? 0 : failure(err, "cannot write the list");
+        }
+        if (!options.output.empty() && !options.positional.empty()) {
+            return usageError(err, "one output file: -o FILE or FILE, not both");
+        }
+        if (!hasOutput) {
+            return usageError(err, "no output file: -o FILE");
+        }
+        return record(options, options.output.empty() ? options.positional : options.output, err);
+    } catch (const std::exception& error) {
+        return failure(err, error.what());
+    }
+}
+
+}  // namespace capture

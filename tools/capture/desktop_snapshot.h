@@ -1,0 +1,35 @@
+// The desktop as the library sees it, read through the platform seam: the
+// monitors with their current modes, the touch screens of the library's own
+// enumeration, placed on their monitors by its rules, and the pen-mapping
+// registry values its rule reads.
+#pragma once
+
+#include "devices/digitizer_info.h"
+#include "platform/os.h"
+#include "recording/recording.h"
+
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct CapturedDigitizer {
+    std::string id;  // its name in the recording: "touch1", "touch2", ... in device-table order
+    os::DeviceHandle device{};
+    DigitizerInfo info;  // as the library entered it in its device table
+};
+
+struct DesktopSnapshot {
+    scenario::RecordedDesktop recorded;  // the recording's first line
+    std::vector<CapturedDigitizer> digitizers;
+};
+
+// False when the raw-input device list cannot be read; every other thing
+// that cannot be read is left out (a monitor without information, a registry
+// value that cannot be enumerated).
+bool snapshotDesktop(DesktopSnapshot& snapshot);
+
+// The recording id of a device, or null for one the snapshot does not hold.
+const std::string* digitizerIdOf(const DesktopSnapshot& snapshot, os::DeviceHandle device);
+
+}  // namespace capture

@@ -1,0 +1,73 @@
+#include "device_listing.h"
+
+#include "common/placement_reason.h"
+#include "common/text.h"
+
+#include <string>
+
+namespace capture {
+
+namespace {
+
+std::string rectText(const os::Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+const char* familyText(DigitizerFamily family) {
+    switch (family) {
+        case FamilyNone: return "none, its reports are ignored";
+        case Family0596: return "0596";
+        case Family0EEF: return "0EEF";
+    }
+    return "none, its reports are ignored";
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
+    // The count line is the library's own device report's.
+    out << "Found " << snapshot.digitizers.size() << " digitizers.\n";
+    std::size_t number = 0;
+    for (const CapturedDigitizer& d : snapshot.digitizers) {
+        const DigitizerInfo& info = d.info;
+        out << ++number << ". " << d.id << ": vendor " << tools::hexId(info.vendorId) << " product "
+            << tools::hexId(info.productId) << " version " << tools::hexId(info.versionNumber) << ", family "
+            << familyText(info.family) << "\n";
+        out << "   path: " << tools::utf8FromAnsi(info.deviceName) << "\n";
+        if (info.monitorName.empty()) {
+            out << "   monitor: none\n";
+        } else {
+            out << "   monitor: " << tools::utf8FromAnsi(info.monitorName) << rectText(info.monitorRect)
+                << ", orientation " << info.orientation << (info.isPrimary ? ", primary" : "") << "\n";
+        }
+        out << "   why: " << tools::placementReason(info) << "\n";
+    }
+    const auto& monitors = snapshot.recorded.monitors;
+    out << plural(monitors.size(), "monitor", "monitors") << ":\n";
+    for (const scenario::RecordedMonitor& m : monitors) {
+        out << "   " << tools::utf8FromWide(m.device) << rectText(m.rect) << ", orientation " << m.orientation
+            << (m.reportsOrientation ? "" : " (not reported by the display driver)") << (m.primary ? ", primary" : "")
+            << "\n";
+    }
+    const auto& values = snapshot.recorded.penMapping;
+    out << "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: "
+        << plural(values.size(), "value", "values") << (values.empty() ? "\n" : ":\n");
+    for (const scenario::RecordedRegistryValue& v : values) {
+        const char* type = scenario::registryTypeName(v.type);
+        out << "   \"" << tools::utf8FromWide(v.name) << "\" ("
+            << (type != nullptr ? std::string(type) : "type " + std::to_string(v.type)) << ")";
+        if (v.type == os::regSz || v.type == os::regExpandSz) {
+            out << ": \"" << tools::utf8FromWide(v.text) << "\"";
+        } else {
+            out << ": " << v.bytes.size() << " bytes";
+        }
+        out << "\n";
+    }
+}
+
+}  // namespace capture
