@@ -80,7 +80,7 @@ struct WindowSpec {
     std::wstring title;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
-    os::Rect rect{0, 0, 0, 0};  // window rectangle, screen coordinates (parent's client for children)
+    os::Rect rect{0, 0, 0, 0};    // window rectangle, screen coordinates (parent's client for children)
     os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: whole window
     os::WindowHandle parent{};
 };
@@ -98,25 +98,25 @@ struct PostedMessage {
 // of that service fail after `skip` successful ones, the way Windows fails
 // them (return value and last error as documented).
 enum class Fault {
-    createThread,            // CreateThread returns null
-    registerClass,           // RegisterClassExW returns 0
-    createWindow,            // CreateWindowExW returns null
-    registerRawInput,        // RegisterRawInputDevices returns FALSE
-    deviceListCount,         // GetRawInputDeviceList count query returns -1
-    deviceInfo,              // GetRawInputDeviceInfoA(RIDI_DEVICEINFO) returns -1
-    deviceName,              // GetRawInputDeviceInfoA(RIDI_DEVICENAME) returns -1
-    heapAlloc,               // HeapAlloc returns null
-    getMessage,              // GetMessageW returns -1
-    postMessage,             // PostMessageW returns FALSE
-    monitorInfo,             // GetMonitorInfoW returns FALSE
-    displaySettings,         // EnumDisplaySettingsW returns FALSE
-    regOpenKey,              // RegOpenKeyExW returns ERROR_ACCESS_DENIED
-    regQueryInfoKey,         // RegQueryInfoKeyW returns ERROR_ACCESS_DENIED, outputs untouched
-    regEnumValue,            // RegEnumValueW returns ERROR_MORE_DATA (the value name grew)
-    multiByteToWideChar,     // returns 0
-    wideCharToMultiByte,     // returns 0
-    performanceCounter,      // QueryPerformanceFrequency / Counter return FALSE (no counter)
-    count_,                  // not a fault: the number of faults, so new ones go above it
+    createThread,         // CreateThread returns null
+    registerClass,        // RegisterClassExW returns 0
+    createWindow,         // CreateWindowExW returns null
+    registerRawInput,     // RegisterRawInputDevices returns FALSE
+    deviceListCount,      // GetRawInputDeviceList count query returns -1
+    deviceInfo,           // GetRawInputDeviceInfoA(RIDI_DEVICEINFO) returns -1
+    deviceName,           // GetRawInputDeviceInfoA(RIDI_DEVICENAME) returns -1
+    heapAlloc,            // HeapAlloc returns null
+    getMessage,           // GetMessageW returns -1
+    postMessage,          // PostMessageW returns FALSE
+    monitorInfo,          // GetMonitorInfoW returns FALSE
+    displaySettings,      // EnumDisplaySettingsW returns FALSE
+    regOpenKey,           // RegOpenKeyExW returns ERROR_ACCESS_DENIED
+    regQueryInfoKey,      // RegQueryInfoKeyW returns ERROR_ACCESS_DENIED, outputs untouched
+    regEnumValue,         // RegEnumValueW returns ERROR_MORE_DATA (the value name grew)
+    multiByteToWideChar,  // returns 0
+    wideCharToMultiByte,  // returns 0
+    performanceCounter,   // QueryPerformanceFrequency / Counter return FALSE (no counter)
+    count_,               // not a fault: the number of faults, so new ones go above it
 };
 
 // Services whose calls the desktop counts (Desktop::serviceCalls), named as
@@ -200,8 +200,15 @@ public:
 
     // Registry (all roots). Paths use backslashes and are matched without
     // regard to case. Values keep their insertion order for enumeration.
-    void setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
-                          std::uint32_t type, const std::vector<std::uint8_t>& data);
+    //
+    // The desktop is 64-bit Windows and the library a 32-bit process on it:
+    // regOpenKeyExW on HKEY_LOCAL_MACHINE\SOFTWARE\... without KEY_WOW64_64KEY
+    // reads the 32-bit view, which Windows keeps under SOFTWARE\WOW6432Node.
+    // The paths here name keys where Windows stores them, as the 64-bit view
+    // shows them: a value meant for the 32-bit view goes under
+    // L"SOFTWARE\\WOW6432Node\\...".
+    void setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name, std::uint32_t type,
+                          const std::vector<std::uint8_t>& data);
     void setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
                            const std::wstring& value, std::uint32_t type = os::regSz);
     void createRegistryKey(os::RegistryKey root, const std::wstring& path);
