@@ -94,6 +94,16 @@ struct PostedMessage {
     bool delivered;  // false when the post failed (no such window)
 };
 
+// One DefRawInputProc call, with what it was given: the count and header
+// size as passed, and each RAWINPUT the array points to, copied for as many
+// bytes as its header's dwSize says but never beyond the largest block that
+// the calling thread's getMessageW handed out with its current WM_INPUT.
+struct DefRawInputProcCall {
+    std::int32_t count;
+    std::uint32_t headerSize;
+    std::vector<std::vector<std::uint8_t>> blocks;  // one per pointer; empty for a null one
+};
+
 // Services that can be made to fail. Each arm() makes the next `count` calls
 // of that service fail after `skip` successful ones, the way Windows fails
 // them (return value and last error as documented).
@@ -184,6 +194,8 @@ public:
     // The next GetRawInputData that copies a block copies only `bytes` bytes
     // and returns that count (a short read).
     void shortenNextRawInputRead(std::uint32_t bytes);
+    // Every DefRawInputProc call since reset(), in call order.
+    std::vector<DefRawInputProcCall> defRawInputProcCalls() const;
 
     // Windows created by the test itself (owned by no thread's queue unless a
     // thread calls getMessage for them). Returns the window's handle. Its
