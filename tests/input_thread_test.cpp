@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -526,6 +528,95 @@ INSTANTIATE_TEST_SUITE_P(
         PassedOnCase{"a device still unknown after re-enumerating", "panel0EEF", {0}, PassedOnInput::unknownDevice},
         PassedOnCase{"a block without a buffer to read it into", "panel0EEF", {0}, PassedOnInput::noBuffer}),
     qxtest::nameFromWhat<PassedOnCase>);
+
+// Memory that runs out in one pass of a report costs only what that pass
+// could not store: the rest of the report is delivered, and the loss is
+// written once, after it.
+struct PassLoss {
+    const char* what;
+    bool inLiftingReport;  // armed for the report that lifts the three contacts, else for the one that puts them down
+    std::uint64_t holds;
+    int refusals;
+    std::vector<std::pair<std::int32_t, std::int32_t>> touches;   // contact id, state
+    std::vector<std::pair<std::int32_t, std::int32_t>> gestures;  // contact id, phase
+    std::vector<std::string> output;
+};
+
+class PassLossTest : public InputThreadTest, public ::testing::WithParamInterface<PassLoss> {};
+
+TEST_P(PassLossTest, RestOfTheReportIsDeliveredAndTheLossWrittenOnce) {
+    const PassLoss& c = GetParam();
+    const os::WindowHandle window = screenWindow();
+    ASSERT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), true));
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    desktop.clearDebugOutput();
+    const Bytes threeDown =
+        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeLifted =
+        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+    int refused = 0;
+    for (const bool lifting : {false, true}) {
+        std::optional<qxtest::FailingAllocationsElsewhere> failing;
+        if (lifting == c.inLiftingReport) failing.emplace(c.refusals, 0, c.holds);
+        ASSERT_TRUE(desktop.sendReport(device, lifting ? threeLifted : threeDown));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        if (failing) refused = failing->refused();
+    }
+    EXPECT_NE(refused, 0) << "no allocation was refused";
+    EXPECT_EQ(output(), c.output);
+    std::vector<std::pair<std::int32_t, std::int32_t>> touches, gestures;
+    TouchPoint records[8]{};
+    for (std::uint32_t i = 0, n = qxTouchGetTouches(qxtest::qxWindow(window), records, 8); i < n; ++i) {
+        touches.emplace_back(records[i].contactId, records[i].state);
+    }
+    GestureEvent events[8]{};
+    for (std::uint32_t i = 0, n = qxTouchGetGestures(qxtest::qxWindow(window), events, 8); i < n; ++i) {
+        gestures.emplace_back(events[i].contactId, events[i].phase);
+    }
+    EXPECT_EQ(touches, c.touches);
+    EXPECT_EQ(gestures, c.gestures);
+}
+
+const std::string droppedOne = "QXTOUCH - records dropped: out of memory (1)\n";
+constexpr int everyAllocation = 1 << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassLossTest,
+    ::testing::Values(
+        PassLoss{"routing of the second contact",
+                 false,
+                 qxtest::routingHold(2),
+                 everyAllocation,
+                 {{1, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_BEGIN},
+                  {1, GESTURE_END},
+                  {2, GESTURE_BEGIN},
+                  {2, GESTURE_END},
+                  {3, GESTURE_BEGIN},
+                  {3, GESTURE_END}},
+                 {droppedOne}},
+        // A lost sample is no lost record: the stroke of contact 2 is its up alone.
+        PassLoss{"tracking of the second contact",
+                 false,
+                 qxtest::trackingHold(2),
+                 everyAllocation,
+                 {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_BEGIN},
+                  {1, GESTURE_END},
+                  {2, GESTURE_BEGIN},
+                  {2, GESTURE_END},
+                  {3, GESTURE_BEGIN},
+                  {3, GESTURE_END}},
+                 {}},
+        PassLoss{"the first allocation of classification",
+                 true,
+                 qxtest::classificationHold(3),
+                 1,
+                 {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_END}, {2, GESTURE_BEGIN}, {2, GESTURE_END}, {3, GESTURE_BEGIN}, {3, GESTURE_END}},
+                 {droppedOne}}),
+    qxtest::nameFromWhat<PassLoss>);
 
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);

@@ -167,6 +167,22 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
                                     3);
          },
          1113},
+        {"GetWindowRect", Fault::windowRect,
+         [window] {
+             os::Rect rect{1, 2, 3, 4};
+             const bool ok = os::getWindowRect(window, &rect);
+             if (!ok && rect.left != 1) ADD_FAILURE() << "a failed call wrote the rectangle";
+             return lastErrorUnless(ok);
+         },
+         1400},
+        {"ScreenToClient", Fault::screenToClient,
+         [window] {
+             os::Point point{5, 6};
+             const bool ok = os::screenToClient(window, &point);
+             if (!ok && point.x != 5) ADD_FAILURE() << "a failed call moved the point";
+             return lastErrorUnless(ok);
+         },
+         1400},
         {"QueryPerformanceFrequency", Fault::performanceCounter,
          [] {
              std::int64_t frequency = -1;

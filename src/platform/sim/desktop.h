@@ -126,6 +126,8 @@ enum class Fault {
     multiByteToWideChar,  // returns 0
     wideCharToMultiByte,  // returns 0
     performanceCounter,   // QueryPerformanceFrequency / Counter return FALSE (no counter)
+    windowRect,           // GetWindowRect returns FALSE, the rectangle untouched
+    screenToClient,       // ScreenToClient returns FALSE, the point untouched
     count_,               // not a fault: the number of faults, so new ones go above it
 };
 
@@ -277,5 +279,13 @@ public:
 };
 
 Desktop& desktop();
+
+// The number of the calling thread's hold of critical sections that it is
+// in now, counted from 1 since its getMessageW last handed it a message (a
+// section entered while another is held belongs to that hold); 0 while it
+// holds none. The library's passes over one report each hold its lock once:
+// every contact is routed and then tracked, and the report is classified
+// last; so a test's allocator can fail allocations in one of them alone.
+std::uint32_t lockHoldOfThisThread();
 
 }  // namespace sim

@@ -2,11 +2,10 @@
 // critical sections, clocks, the heap, debugger output and the module.
 #include "platform/sim/state.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 #include <thread>
 
 namespace sim::detail {
@@ -17,6 +16,14 @@ namespace {
 std::atomic<std::uint32_t> nextThreadId{0x1000};
 thread_local std::uint32_t currentThreadIdValue = 0;
 thread_local std::uint32_t lastErrorValue = 0;
+// Sections held by this thread, recursion included, and the holds begun
+// since it was last handed a message.
+thread_local std::uint32_t sectionsHeld = 0;
+thread_local std::uint32_t holdsSinceMessage = 0;
+
+void enteredSection() {
+    if (sectionsHeld++ == 0) ++holdsSinceMessage;
+}
 
 std::uint32_t newThreadId() { return nextThreadId.fetch_add(4); }
 
@@ -69,6 +76,8 @@ void* runThread(void* context) {
 }
 
 }  // namespace
+
+void restartLockHolds() { holdsSinceMessage = 0; }
 
 std::uint32_t tickCountLocked(const State& s) {
     if (s.tickFrozen) return s.tickBase;
@@ -165,12 +174,14 @@ void enterCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     cs->mutex.lock();
     if (cs->depth++ == 0) cs->owner.store(getCurrentThreadId());
+    enteredSection();
 }
 
 bool tryEnterCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     if (!cs->mutex.try_lock()) return false;
     if (cs->depth++ == 0) cs->owner.store(getCurrentThreadId());
+    enteredSection();
     return true;
 }
 
@@ -178,6 +189,7 @@ void leaveCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     if (cs->owner.load() != getCurrentThreadId()) return;
     if (--cs->depth == 0) cs->owner.store(0);
+    --sectionsHeld;
     cs->mutex.unlock();
 }
 
@@ -321,6 +333,8 @@ bool dllShutdownInProgress() {
 namespace sim {
 
 using namespace detail;
+
+std::uint32_t lockHoldOfThisThread() { return sectionsHeld != 0 ? holdsSinceMessage : 0; }
 
 void Desktop::setTickCount(std::uint32_t ms) {
     State& s = state();

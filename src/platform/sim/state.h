@@ -276,6 +276,10 @@ ThreadRecord& threadRecordLocked(State& s, std::uint32_t id);
 // their procedures, its queue and the raw-input blocks it held go away.
 void endThreadLocked(State& s, std::uint32_t id);
 
+// Starts the calling thread's count of lock holds afresh, as it is handed
+// a message (sim::lockHoldOfThisThread).
+void restartLockHolds();
+
 std::uint32_t tickCountLocked(const State& s);
 std::uint32_t newKernelValueLocked(State& s);
 
