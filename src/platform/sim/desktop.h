@@ -196,8 +196,10 @@ public:
     // The next GetRawInputData that copies a block copies only `bytes` bytes
     // and returns that count (a short read).
     void shortenNextRawInputRead(std::uint32_t bytes);
-    // Every DefRawInputProc call since reset(), in call order.
+    // The DefRawInputProc calls since reset() or clearDefRawInputProcCalls(),
+    // in call order; the latest 10000 of them.
     std::vector<DefRawInputProcCall> defRawInputProcCalls() const;
+    void clearDefRawInputProcCalls();
 
     // Windows created by the test itself (owned by no thread's queue unless a
     // thread calls getMessage for them). Returns the window's handle. Its

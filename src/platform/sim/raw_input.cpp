@@ -179,6 +179,7 @@ LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_
         }
         record.blocks.push_back(std::move(copy));
     }
+    if (s.defRawInputProcCalls.size() >= defRawInputProcLimit) s.defRawInputProcCalls.pop_front();
     s.defRawInputProcCalls.push_back(std::move(record));
     return headerSizeArgument == headerSize ? 0 : -1;
 }
@@ -368,6 +369,12 @@ std::vector<DefRawInputProcCall> Desktop::defRawInputProcCalls() const {
         calls.push_back(std::move(call));
     }
     return calls;
+}
+
+void Desktop::clearDefRawInputProcCalls() {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.defRawInputProcCalls.clear();
 }
 
 std::size_t Desktop::liveRawInputBlocks() const {

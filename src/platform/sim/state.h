@@ -93,6 +93,10 @@ constexpr std::uint32_t errorInvalidMonitorHandle = 1461;
 // (ERROR_NOT_ENOUGH_QUOTA); it also keeps unread queues from growing forever.
 constexpr std::size_t postedQueueLimit = 10000;
 
+// DefRawInputProc calls kept for tests: the latest ones, so that a long run
+// (a fuzz target, a soak test) that never reads them does not grow without end.
+constexpr std::size_t defRawInputProcLimit = 10000;
+
 constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::count_);
 
 constexpr std::size_t serviceCount = static_cast<std::size_t>(Service::count_);
@@ -246,7 +250,7 @@ struct State {
     std::uint32_t nextRawInputValue = 0xCD0001;
     bool shortenRead = false;
     std::uint32_t shortenTo = 0;
-    SysVector<DefRawInputProcRecord> defRawInputProcCalls;
+    SysDeque<DefRawInputProcRecord> defRawInputProcCalls;  // the latest defRawInputProcLimit
 
     SysVector<MonitorRecord> monitors;
     std::uint32_t nextMonitorValue = 0x10001;
