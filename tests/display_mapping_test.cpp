@@ -1,6 +1,7 @@
 // Which monitor a digitizer is placed on: the registry match and the monitor
 // fields.
 #include "devices/display_mapping.h"
+
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
@@ -28,15 +29,19 @@ struct RegistryCase {
     bool match;
 };
 
+// The same key in the 32-bit view, where WOW64 sends a 32-bit process that
+// does not ask for the 64-bit one.
+const wchar_t digimon32[] = L"SOFTWARE\\WOW6432Node\\Microsoft\\Wisp\\Pen\\Digimon";
+
 class DisplayMappingTest : public DesktopTest {
 protected:
-    void setValues(const std::vector<RegistryValue>& values) {
-        desktop.createRegistryKey(os::hkeyLocalMachine, digimon);
+    void setValues(const std::vector<RegistryValue>& values, const wchar_t* key = digimon) {
+        desktop.createRegistryKey(os::hkeyLocalMachine, key);
         for (const auto& value : values) {
             if (value.type == os::regDword) {
-                desktop.setRegistryValue(os::hkeyLocalMachine, digimon, value.name, value.type, {1, 0, 0, 0});
+                desktop.setRegistryValue(os::hkeyLocalMachine, key, value.name, value.type, {1, 0, 0, 0});
             } else {
-                desktop.setRegistryString(os::hkeyLocalMachine, digimon, value.name, value.data, value.type);
+                desktop.setRegistryString(os::hkeyLocalMachine, key, value.name, value.data, value.type);
             }
         }
     }
@@ -73,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RegistryCase{"same path", {{sameCase, os::regSz, display2}}, devicePath, true},
         RegistryCase{"other case", {{lowerCase, os::regSz, display2}}, devicePath, true},
-        RegistryCase{"only the path from hid on, after other text", {{fromHidWithPrefix, os::regSz, display2}},
-                     devicePath, true},
+        RegistryCase{"only the path from hid on, after other text",
+                     {{fromHidWithPrefix, os::regSz, display2}},
+                     devicePath,
+                     true},
         RegistryCase{"text before hid in the device name plays no role",
                      {{fromHidWithPrefix, os::regSz, display2}},
                      "SOMETHING-ELSE\\HID#VID_0EEF&PID_0001&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-"
@@ -84,17 +91,55 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"REG_MULTI_SZ is passed over", {{sameCase, os::regMultiSz, display2}}, devicePath, false},
         RegistryCase{"REG_EXPAND_SZ is passed over", {{sameCase, os::regExpandSz, display2}}, devicePath, false},
         RegistryCase{"the path in a value's data only", {{L"20-display", os::regSz, sameCase}}, devicePath, false},
-        RegistryCase{"another device", {{sameCase, os::regSz, display2}},
+        RegistryCase{"another device",
+                     {{sameCase, os::regSz, display2}},
                      "\\\\?\\HID#VID_0EEF&PID_0002&Col02#7&1a2b3c4d&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}",
                      false},
         RegistryCase{"a name without hid is searched whole",
-                     {{L"x-\\\\?\\usb#vid_0eef&pid_0001", os::regSz, display2}}, "\\\\?\\USB#VID_0EEF&PID_0001", true},
+                     {{L"x-\\\\?\\usb#vid_0eef&pid_0001", os::regSz, display2}},
+                     "\\\\?\\USB#VID_0EEF&PID_0001",
+                     true},
         RegistryCase{"a key without values", {}, devicePath, false},
         RegistryCase{"an unreadable device name matches nothing", {{sameCase, os::regSz, display2}}, "", false},
         RegistryCase{"a later value matches after others are passed over",
-                     {{L"10-other", os::regSz, display2}, {sameCase, os::regDword, L""}, {fromHidWithPrefix, os::regSz, display2}},
-                     devicePath, true}),
+                     {{L"10-other", os::regSz, display2},
+                      {sameCase, os::regDword, L""},
+                      {fromHidWithPrefix, os::regSz, display2}},
+                     devicePath,
+                     true}),
     qxtest::nameFromWhat<RegistryCase>);
+
+// The pen settings of 64-bit Windows live in the 64-bit view; the 32-bit
+// view may hold stale or other values that must not place the digitizer.
+struct ViewCase {
+    const char* what;
+    std::vector<RegistryValue> values64;
+    std::vector<RegistryValue> values32;
+    bool match;
+};
+
+class RegistryViewTest : public DisplayMappingTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(RegistryViewTest, OnlyThe64BitViewIsRead) {
+    const ViewCase& c = GetParam();
+    if (!c.values64.empty()) setValues(c.values64, digimon);
+    if (!c.values32.empty()) setValues(c.values32, digimon32);
+    EXPECT_EQ(mapDigitizerToDisplay(TQXString<char>(devicePath)), c.match);
+    EXPECT_EQ(matchMessages().size(), c.match ? 1u : 0u);
+    EXPECT_EQ(desktop.openRegistryKeys(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryViewTest,
+    ::testing::Values(
+        ViewCase{"only in the 64-bit view", {{sameCase, os::regSz, display2}}, {}, true},
+        ViewCase{"only in the 32-bit view", {}, {{sameCase, os::regSz, display2}}, false},
+        ViewCase{"the 32-bit view names it, the 64-bit view another device",
+                 {{L"20-\\\\?\\HID#VID_0EEF&PID_0009", os::regSz, display2}},
+                 {{sameCase, os::regSz, display2}},
+                 false},
+        ViewCase{"both views name it", {{sameCase, os::regSz, display2}}, {{lowerCase, os::regSz, display2}}, true}),
+    qxtest::nameFromWhat<ViewCase>);
 
 // The name of the value that matched, for tools that say why a digitizer
 // went where it did.
@@ -127,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {fromHidWithPrefix, os::regSz, display2}},
                         L"20-hid#vid_0eef&pid_0001&COL02#7&1A2B3C4D&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}"},
         MatchedNameCase{"no match leaves it as it was", {{L"20-display", os::regSz, sameCase}}, L"left as it was"},
-        MatchedNameCase{"a matching name of another type is no match",
-                        {{sameCase, os::regDword, L""}}, L"left as it was"}),
+        MatchedNameCase{
+            "a matching name of another type is no match", {{sameCase, os::regDword, L""}}, L"left as it was"}),
     qxtest::nameFromWhat<MatchedNameCase>);
 
 TEST_F(DisplayMappingTest, MissingKeyIsNoMatch) {
@@ -224,43 +269,120 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorCase{"the primary at (0, 0)", {primary1080}, 0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"a second monitor below the primary",
                     {primary1080, monitorSpec(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false)},
-                    1080, true, "\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, 0, false},
+                    1080,
+                    true,
+                    "\\\\.\\DISPLAY2",
+                    {0, 1080, 1920, 2160},
+                    0,
+                    false},
         MonitorCase{"side by side: (0, 1080) is on neither, the nearest is the primary",
                     {primary1080, monitorSpec(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false)},
-                    1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
-        MonitorCase{"one monitor serves both rows", {primary1080}, 1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080},
-                    0, true},
+                    1080,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1920, 1080},
+                    0,
+                    true},
+        MonitorCase{
+            "one monitor serves both rows", {primary1080}, 1080, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
         MonitorCase{"turned 90 degrees, reported in dmFields",
                     {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 1)},
-                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 1, true},
-        MonitorCase{"turned 180 degrees", {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 2)}, 0, true,
-                    "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 2, true},
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1080, 1920},
+                    1,
+                    true},
+        MonitorCase{"turned 180 degrees",
+                    {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 2)},
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1920, 1080},
+                    2,
+                    true},
         MonitorCase{"turned, but the driver leaves the field out",
                     {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, 3, false)},
-                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, 0, true},
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1080, 1920},
+                    0,
+                    true},
         MonitorCase{"an orientation outside 0 to 3 gives 0",
                     {monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true, 7)},
-                    0, true, "\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 0, true},
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1920, 1080},
+                    0,
+                    true},
         MonitorCase{"no monitor at all", {}, 0, false, "", {0, 0, 0, 0}, 0, false},
         // A DPI-unaware process sees a scaled monitor in logical pixels, and
         // so do the window services: the monitor's rectangle is the one it
         // sees, and the mode is kept beside it.
-        MonitorCase{"100 %: the mode", scenario::scaledMonitor(100).monitors, 0, true, "\\\\.\\DISPLAY1",
-                    {0, 0, 2560, 1440}, 0, true},
-        MonitorCase{"125 %: rcMonitor", scenario::scaledMonitor(125).monitors, 0, true, "\\\\.\\DISPLAY1",
-                    {0, 0, 2048, 1152}, 0, true, {0, 0, 2560, 1440}},
-        MonitorCase{"150 %: rcMonitor", scenario::scaledMonitor(150).monitors, 0, true, "\\\\.\\DISPLAY1",
-                    {0, 0, 1707, 960}, 0, true, {0, 0, 2560, 1440}},
-        MonitorCase{"200 %: rcMonitor", scenario::scaledMonitor(200).monitors, 0, true, "\\\\.\\DISPLAY1",
-                    {0, 0, 1280, 720}, 0, true, {0, 0, 2560, 1440}},
+        MonitorCase{"100 %: the mode",
+                    scenario::scaledMonitor(100).monitors,
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 2560, 1440},
+                    0,
+                    true},
+        MonitorCase{"125 %: rcMonitor",
+                    scenario::scaledMonitor(125).monitors,
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 2048, 1152},
+                    0,
+                    true,
+                    {0, 0, 2560, 1440}},
+        MonitorCase{"150 %: rcMonitor",
+                    scenario::scaledMonitor(150).monitors,
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1707, 960},
+                    0,
+                    true,
+                    {0, 0, 2560, 1440}},
+        MonitorCase{"200 %: rcMonitor",
+                    scenario::scaledMonitor(200).monitors,
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 1280, 720},
+                    0,
+                    true,
+                    {0, 0, 2560, 1440}},
         MonitorCase{"150 % turned 90 degrees: the orientation still from the mode",
                     {scaledBy(monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1440, 2560}, true, 1), 150)},
-                    0, true, "\\\\.\\DISPLAY1", {0, 0, 960, 1707}, 1, true, {0, 0, 1440, 2560}},
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 960, 1707},
+                    1,
+                    true,
+                    {0, 0, 1440, 2560}},
         MonitorCase{"a second monitor at 150 % below a primary at 125 %",
                     scenario::stackedScaledMonitors(125, 150).monitors,
-                    1080, true, "\\\\.\\DISPLAY2", {0, 1080, 1707, 2040}, 0, false, {0, 1080, 2560, 2520}},
-        MonitorCase{"150 % in a per-monitor aware process: the mode", scenario::scaledMonitor(150).monitors, 0, true,
-                    "\\\\.\\DISPLAY1", {0, 0, 2560, 1440}, 0, true, {0, 0, 0, 0},
+                    1080,
+                    true,
+                    "\\\\.\\DISPLAY2",
+                    {0, 1080, 1707, 2040},
+                    0,
+                    false,
+                    {0, 1080, 2560, 2520}},
+        MonitorCase{"150 % in a per-monitor aware process: the mode",
+                    scenario::scaledMonitor(150).monitors,
+                    0,
+                    true,
+                    "\\\\.\\DISPLAY1",
+                    {0, 0, 2560, 1440},
+                    0,
+                    true,
+                    {0, 0, 0, 0},
                     sim::DpiAwareness::perMonitorAware}),
     qxtest::nameFromWhat<MonitorCase>);
 

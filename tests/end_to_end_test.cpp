@@ -5,6 +5,8 @@
 #include "test_support.h"
 
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +34,9 @@ protected:
     }
     // A report 19 with contact number 0 at screen pixel (x, y).
     scenario::Bytes at(std::int32_t x, std::int32_t y, bool touching) const {
-        return scenario::encodeReport0596(19, {Contact{0, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, x),
-                                                       scenario::rawForPixel(Layout::report0596Id19, 1080, y)}});
+        return scenario::encodeReport0596(19,
+                                          {Contact{0, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, x),
+                                                   scenario::rawForPixel(Layout::report0596Id19, 1080, y)}});
     }
     void sendAt(std::uint32_t tick, std::int32_t x, std::int32_t y, bool touching) {
         desktop.setTickCount(tick);
@@ -58,9 +61,10 @@ TEST_F(EndToEndTest, WindowRegisteredForBothGetsTouchesAndGesturesOfOneStroke) {
 
     std::vector<std::pair<os::WindowHandle, std::uint32_t>> posts;
     for (const sim::PostedMessage& m : desktop.postedMessages()) posts.emplace_back(m.window, m.message);
-    EXPECT_EQ(posts, (std::vector<std::pair<os::WindowHandle, std::uint32_t>>{
-                         {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x470},
-                         {window, 0x471}}));
+    EXPECT_EQ(
+        posts,
+        (std::vector<std::pair<os::WindowHandle, std::uint32_t>>{
+            {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x471}}));
 
     ASSERT_EQ(qxTouchGetTouchCount(qxWindow(window)), 5u);
     TouchPoint touches[6]{};
@@ -93,5 +97,268 @@ TEST_F(EndToEndTest, WindowRegisteredForBothGetsTouchesAndGesturesOfOneStroke) {
     EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 0u);
     EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 0u);
 }
+
+// ------------------------------------------------ faults while reports flow
+
+// A record as the client fetches it, without the device, which is the one
+// digitizer's throughout.
+struct Touch {
+    std::int32_t x, y, contactId, state;
+    std::uint32_t tick;
+    bool operator==(const Touch& o) const {
+        return x == o.x && y == o.y && contactId == o.contactId && state == o.state && tick == o.tick;
+    }
+};
+void PrintTo(const Touch& t, std::ostream* out) {
+    *out << "{" << t.x << ", " << t.y << ", id " << t.contactId << ", state " << t.state << ", tick " << t.tick << "}";
+}
+struct Gesture {
+    std::int32_t x, y, contactId, phase, code;
+    float speed;
+    bool operator==(const Gesture& o) const {
+        return x == o.x && y == o.y && contactId == o.contactId && phase == o.phase && code == o.code &&
+               speed == o.speed;
+    }
+};
+void PrintTo(const Gesture& g, std::ostream* out) {
+    *out << "{" << g.x << ", " << g.y << ", id " << g.contactId << ", phase " << g.phase << ", code " << g.code
+         << ", speed " << g.speed << "}";
+}
+
+enum class FlowFaultKind {
+    posting,
+    memoryInRouting,
+    memoryInTracking,
+    memoryInClassification,
+    windowRectangles,
+    clientCoordinates,
+    windowDestroyed,
+};
+
+// What the fault let through of the stroke that ran while it lasted, over
+// the upper window (V) and the lower one (W).
+struct FlowFault {
+    const char* what;
+    FlowFaultKind kind;
+    std::vector<Touch> touchesOfW;
+    std::vector<Touch> touchesOfV;
+    std::vector<Gesture> gesturesOfW;
+    std::vector<Gesture> gesturesOfV;
+    std::vector<std::string> output;
+};
+
+// W, the framed window of EndToEndTest, and V, a 200 x 200 window without a
+// frame on top of it at (450, 450), each registered for touches and for
+// gestures. A stroke over W, then one over V while the fault lasts, then
+// one over W again once it has ended.
+class FlowFaultTest : public EndToEndTest, public ::testing::WithParamInterface<FlowFault> {
+protected:
+    void SetUp() override {
+        EndToEndTest::SetUp();
+        sim::WindowSpec spec;
+        spec.style = os::wsVisible;
+        spec.rect = os::Rect{450, 450, 650, 650};
+        upper = desktop.createWindow(spec);
+        for (const os::WindowHandle w : {window, upper}) {
+            ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(w), false));
+            ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(w), true));
+        }
+    }
+    void arm(FlowFaultKind kind, int report) {
+        switch (kind) {
+            case FlowFaultKind::posting:
+                if (report == 0) desktop.arm(sim::Fault::postMessage, sim::everyCall);
+                break;
+            case FlowFaultKind::memoryInRouting:
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::routingHold(1));
+                break;
+            case FlowFaultKind::memoryInTracking:
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::trackingHold(1));
+                break;
+            case FlowFaultKind::memoryInClassification:
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::classificationHold(1));
+                break;
+            case FlowFaultKind::windowRectangles:
+                if (report == 0) desktop.arm(sim::Fault::windowRect, sim::everyCall);
+                break;
+            case FlowFaultKind::clientCoordinates:
+                if (report == 0) desktop.arm(sim::Fault::screenToClient, sim::everyCall);
+                break;
+            case FlowFaultKind::windowDestroyed:
+                // Gone after the down it received, with the stroke still on.
+                if (report == 1) {
+                    ASSERT_TRUE(os::destroyWindow(upper));
+                }
+                break;
+        }
+    }
+    void disarm() {
+        if (failing) refused = failing->refused();
+        failing.reset();
+        desktop.disarm(sim::Fault::postMessage);
+        desktop.disarm(sim::Fault::windowRect);
+        desktop.disarm(sim::Fault::screenToClient);
+    }
+    std::vector<Touch> takeTouches(os::WindowHandle w) {
+        std::vector<TouchPoint> records(qxTouchGetTouchCount(qxWindow(w)));
+        records.resize(qxTouchGetTouches(qxWindow(w), records.data(), static_cast<std::uint32_t>(records.size())));
+        std::vector<Touch> touches;
+        for (const TouchPoint& t : records) {
+            EXPECT_EQ(t.device, os::handleValue(device));
+            touches.push_back(Touch{t.x, t.y, t.contactId, t.state, t.tick});
+        }
+        return touches;
+    }
+    std::vector<Gesture> takeGestures(os::WindowHandle w) {
+        std::vector<GestureEvent> events(qxTouchGetGestureCount(qxWindow(w)));
+        events.resize(qxTouchGetGestures(qxWindow(w), events.data(), static_cast<std::uint32_t>(events.size())));
+        std::vector<Gesture> gestures;
+        for (const GestureEvent& g : events)
+            gestures.push_back(Gesture{g.x, g.y, g.contactId, g.phase, g.code, g.speed});
+        return gestures;
+    }
+    // Contact number `contact` at screen pixel (x, y).
+    void send(std::uint32_t tick, std::uint8_t contact, std::int32_t x, std::int32_t y, bool touching) {
+        desktop.setTickCount(tick);
+        ASSERT_TRUE(desktop.sendReport(
+            device, scenario::encodeReport0596(
+                        19, {Contact{contact, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, x),
+                                     scenario::rawForPixel(Layout::report0596Id19, 1080, y)}})));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+    }
+
+    static constexpr int everyAllocation = 1 << 30;
+    os::WindowHandle upper{};
+    std::optional<qxtest::FailingAllocationsElsewhere> failing;
+    int refused = 0;
+};
+
+// What the strokes before and after the fault give, as they give it without one.
+const std::vector<Touch> beforeOfW{{192, 269, 1, TOUCH_DOWN, 1000},
+                                   {232, 271, 1, TOUCH_MOVE, 1010},
+                                   {272, 273, 1, TOUCH_MOVE, 1020},
+                                   {312, 275, 1, TOUCH_UP, 1030}};
+const std::vector<Touch> beforeOfV{{0, 0, 1, TOUCH_UP, 1030}};
+const std::vector<Gesture> beforeGesturesOfW{{192, 269, 1, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f},
+                                             {312, 275, 1, GESTURE_END, GESTURE_RIGHT, 4.0f}};
+const std::vector<Touch> afterOfW{
+    {192, 469, 1, TOUCH_DOWN, 3000}, {252, 469, 1, TOUCH_MOVE, 3010}, {312, 469, 1, TOUCH_UP, 3020}};
+const std::vector<Gesture> afterGesturesOfW{{192, 469, 1, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f},
+                                            {312, 469, 1, GESTURE_END, GESTURE_RIGHT, 6.0f}};
+
+template <class T>
+std::vector<T> joined(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
+    const FlowFault& c = GetParam();
+    startLibrary();
+    const os::WindowHandle input = touchManager().inputWindow.load();
+    send(1000, 0, 300, 400, true);
+    send(1010, 0, 340, 402, true);
+    send(1020, 0, 380, 404, true);
+    send(1030, 0, 420, 406, false);
+    desktop.clearDebugOutput();
+
+    const struct {
+        std::uint32_t tick;
+        std::int32_t x;
+        bool touching;
+    } faulty[] = {{2000, 500, true}, {2010, 540, true}, {2020, 580, false}};
+    for (int i = 0; i < 3; ++i) {
+        arm(c.kind, i);
+        send(faulty[i].tick, 1, faulty[i].x, 500, faulty[i].touching);
+    }
+    disarm();
+    EXPECT_FALSE(touchManager().inputThread.wait(0)) << "the input thread still runs";
+    EXPECT_EQ(desktop.windowsOfClass(L"TEST_M_TOUCH"), std::vector<os::WindowHandle>{input});
+    EXPECT_EQ(output(), c.output);
+    if (c.kind == FlowFaultKind::memoryInRouting || c.kind == FlowFaultKind::memoryInTracking ||
+        c.kind == FlowFaultKind::memoryInClassification) {
+        EXPECT_NE(refused, 0) << "the fault refused no allocation";
+    }
+    EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
+    EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
+
+    desktop.clearDebugOutput();
+    desktop.clearPostedMessages();
+    send(3000, 0, 300, 600, true);
+    send(3010, 0, 360, 600, true);
+    send(3020, 0, 420, 600, false);
+    EXPECT_EQ(output(), std::vector<std::string>{});
+    std::vector<std::pair<os::WindowHandle, std::uint32_t>> postsToW;
+    for (const sim::PostedMessage& m : desktop.postedMessages()) {
+        if (m.window != window) continue;
+        EXPECT_TRUE(m.delivered);
+        postsToW.emplace_back(m.window, m.message);
+    }
+    EXPECT_EQ(postsToW, (std::vector<std::pair<os::WindowHandle, std::uint32_t>>{
+                            {window, 0x470}, {window, 0x470}, {window, 0x470}, {window, 0x471}}));
+    EXPECT_EQ(takeTouches(window), joined(joined(beforeOfW, c.touchesOfW), afterOfW));
+    EXPECT_EQ(takeGestures(window), joined(joined(beforeGesturesOfW, c.gesturesOfW), afterGesturesOfW));
+    // Every WM_INPUT was finished as usual, the faulty ones too.
+    EXPECT_EQ(desktop.defRawInputProcCalls().size(), 10u);
+}
+
+// The stroke over V without a fault: V's down, move and up at (50, 50) to
+// (130, 50) and its gesture to the right; W gets the up, clamped into it.
+const std::vector<Touch> normalOfV{
+    {50, 50, 2, TOUCH_DOWN, 2000}, {90, 50, 2, TOUCH_MOVE, 2010}, {130, 50, 2, TOUCH_UP, 2020}};
+const std::vector<Touch> normalOfW{{472, 369, 2, TOUCH_UP, 2020}};
+const std::vector<Gesture> normalGesturesOfV{{50, 50, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f},
+                                             {130, 50, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}};
+const std::string droppedOne = "QXTOUCH - records dropped: out of memory (1)\n";
+const std::string droppedTwo = "QXTOUCH - records dropped: out of memory (2)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlowFaultTest,
+    ::testing::Values(
+        // Records are queued all the same; only the notices are lost.
+        FlowFault{"posting fails", FlowFaultKind::posting, normalOfW, normalOfV, {}, normalGesturesOfV, {}},
+        // Neither queue can grow: each report drops its records and says so once.
+        FlowFault{"memory runs out in routing",
+                  FlowFaultKind::memoryInRouting,
+                  {},
+                  {},
+                  {},
+                  normalGesturesOfV,
+                  {droppedOne, droppedOne, droppedTwo}},
+        FlowFault{
+            "memory runs out in gesture tracking", FlowFaultKind::memoryInTracking, normalOfW, normalOfV, {}, {}, {}},
+        FlowFault{"memory runs out in classification",
+                  FlowFaultKind::memoryInClassification,
+                  normalOfW,
+                  normalOfV,
+                  {},
+                  {},
+                  {droppedTwo}},
+        // No rectangle, no hit: only the up, at the origin of each window.
+        FlowFault{"window rectangles unreadable",
+                  FlowFaultKind::windowRectangles,
+                  {{0, 0, 2, TOUCH_UP, 2020}},
+                  {{0, 0, 2, TOUCH_UP, 2020}},
+                  {},
+                  {},
+                  {}},
+        FlowFault{"client coordinates unreadable",
+                  FlowFaultKind::clientCoordinates,
+                  {{0, 0, 2, TOUCH_UP, 2020}},
+                  {{0, 0, 2, TOUCH_UP, 2020}},
+                  {},
+                  {},
+                  {}},
+        // Its records stay queued; the stroke goes on in W below it, and the
+        // up still closes the stroke in V, at V's origin, where a window that
+        // is gone gets it.
+        FlowFault{"window destroyed during a stroke",
+                  FlowFaultKind::windowDestroyed,
+                  {{432, 369, 2, TOUCH_MOVE, 2010}, {472, 369, 2, TOUCH_UP, 2020}},
+                  {{50, 50, 2, TOUCH_DOWN, 2000}, {0, 0, 2, TOUCH_UP, 2020}},
+                  {{432, 369, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f}, {472, 369, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}},
+                  {{50, 50, 2, GESTURE_BEGIN, GESTURE_UP_LEFT, 0.0f}, {0, 0, 2, GESTURE_END, GESTURE_UP_LEFT, 5.0f}},
+                  {}}),
+    qxtest::nameFromWhat<FlowFault>);
 
 }  // namespace

@@ -2,8 +2,10 @@
 // its setup failures, the teardown, and how raw input reaches the decoders
 // (seen in the touches that a window covering the screen receives).
 #include "input/input_thread.h"
+
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
+#include "platform/sim/scenario/catalogue.h"
 #include "platform/sim/scenario/reports.h"
 #include "test_support.h"
 
@@ -11,8 +13,10 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,8 +26,7 @@ using scenario::Bytes;
 using scenario::encodeReport0596;
 using scenario::encodeReport0EEF;
 
-const std::string reenumerating =
-    "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
+const std::string reenumerating = "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
 const std::string shortRead = "GetRawInputData does not return correct size !\n";
 
 sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product) {
@@ -38,7 +41,9 @@ sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product) {
 const Bytes report0EEF{0x01, 0x01, 0x01, 0x00, 0x23, 0x01, 0x56, 0x04, 0, 0, 0, 0};
 
 // A report whose one contact, number n - 1, decodes to contact id n.
-Bytes reportOfContact(std::uint8_t id) { return encodeReport0EEF({{static_cast<std::uint8_t>(id - 1), true, 0x100, 0x100}}); }
+Bytes reportOfContact(std::uint8_t id) {
+    return encodeReport0EEF({{static_cast<std::uint8_t>(id - 1), true, 0x100, 0x100}});
+}
 
 // What reached a window: device and contact id of each queued touch.
 struct Decoded {
@@ -152,13 +157,13 @@ TEST_P(InputSetupFailureTest, EndsTheThreadAndTheNextStartWorks) {
 const std::vector<std::string> foundOne{"Found 1 digitizers.\n",
                                         "1. vendor: 4660, product: 1, monitor: (0,0,0,0), orientation: 0\n"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InputSetupFailureTest,
-    ::testing::Values(SetupFailure{"device list", sim::Fault::deviceListCount, {}, 0},
-                      SetupFailure{"window class", sim::Fault::registerClass, foundOne, 1},
-                      SetupFailure{"window", sim::Fault::createWindow, foundOne, 1},
-                      SetupFailure{"raw-input registration", sim::Fault::registerRawInput, foundOne, 1}),
-    qxtest::nameFromWhat<SetupFailure>);
+INSTANTIATE_TEST_SUITE_P(Cases, InputSetupFailureTest,
+                         ::testing::Values(SetupFailure{"device list", sim::Fault::deviceListCount, {}, 0},
+                                           SetupFailure{"window class", sim::Fault::registerClass, foundOne, 1},
+                                           SetupFailure{"window", sim::Fault::createWindow, foundOne, 1},
+                                           SetupFailure{"raw-input registration", sim::Fault::registerRawInput,
+                                                        foundOne, 1}),
+                         qxtest::nameFromWhat<SetupFailure>);
 
 TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
     const os::WindowHandle window = screenWindow();
@@ -166,12 +171,13 @@ TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(output(), (std::vector<std::string>{
-                            "Found 0 digitizers.\n",
-                            reenumerating,
-                            "Found 1 digitizers.\n",
-                            "1. vendor: 3823, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
-                        }));
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{
+                  "Found 0 digitizers.\n",
+                  reenumerating,
+                  "Found 1 digitizers.\n",
+                  "1. vendor: 3823, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
+              }));
     EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
 }
 
@@ -291,7 +297,8 @@ TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThr
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeDown =
+        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
     const Bytes threeLifted =
         encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
     for (int skip = 0; skip < 8; ++skip) {
@@ -401,12 +408,11 @@ TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
     EXPECT_EQ(notices, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LastingFaultTest,
-    ::testing::Values(LastingFault{"posting", sim::Fault::postMessage, {1, 2, 3, 4, 5}},
-                      LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 5}},
-                      LastingFault{"monitor info", sim::Fault::monitorInfo, {1, 2, 3, 4, 5}}),
-    qxtest::nameFromWhat<LastingFault>);
+INSTANTIATE_TEST_SUITE_P(Cases, LastingFaultTest,
+                         ::testing::Values(LastingFault{"posting", sim::Fault::postMessage, {1, 2, 3, 4, 5}},
+                                           LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 5}},
+                                           LastingFault{"monitor info", sim::Fault::monitorInfo, {1, 2, 3, 4, 5}}),
+                         qxtest::nameFromWhat<LastingFault>);
 
 // A registered window destroyed between two reports: its records stay where
 // they were, and the next report goes to the window now under the contact.
@@ -431,7 +437,8 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeDown =
+        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
     const Bytes threeLifted =
         encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
     const std::vector<std::string> oneLost{"QXTOUCH - records dropped: out of memory (1)\n"};
@@ -505,6 +512,161 @@ TEST_F(InputThreadTest, PassObserverSeesEveryInputMessageAndNothingElse) {
     EXPECT_EQ(touchesOf(manager, window).size(), 4u);
 }
 
+// Every WM_INPUT whose block could be read is finished by DefRawInputProc,
+// handed the block as read: one pointer, a count of 1 and a header of 16
+// bytes, whether the input was decoded, ignored or of no digitizer at all.
+enum class PassedOnInput { reports, keyboard, unknownDevice, noBuffer };
+
+struct PassedOnCase {
+    const char* what;
+    const char* digitizer;             // from the scenario catalogue
+    std::vector<std::size_t> samples;  // its sample reports, sent as one block
+    PassedOnInput input;
+};
+
+class PassedOnTest : public InputThreadTest, public ::testing::WithParamInterface<PassedOnCase> {};
+
+TEST_P(PassedOnTest, EachReadBlockIsPassedOnOnce) {
+    const PassedOnCase& c = GetParam();
+    const scenario::Digitizer& digitizer = scenario::digitizerNamed(c.digitizer);
+    screenWindow();
+    os::DeviceHandle device{};
+    if (c.input != PassedOnInput::unknownDevice) device = desktop.plugDevice(digitizer.device);
+    startLibrary();
+    if (c.input == PassedOnInput::unknownDevice) {
+        // Plugged after the start, and the re-enumeration cannot read it.
+        device = desktop.plugDevice(digitizer.device);
+        desktop.arm(sim::Fault::deviceInfo, sim::everyCall);
+    }
+    if (c.input == PassedOnInput::noBuffer) desktop.arm(sim::Fault::heapAlloc);
+
+    std::vector<Bytes> reports;
+    for (std::size_t i : c.samples) reports.push_back(digitizer.samples.at(i).bytes);
+    Bytes block;
+    if (c.input == PassedOnInput::keyboard) {
+        ASSERT_TRUE(desktop.sendNonHidInput(device, os::rimTypeKeyboard));
+        const Bytes keyboard(16, 0);  // RAWKEYBOARD, all zero
+        sim::buildRawInputBlock(block, os::rimTypeKeyboard, device, os::rimInputSink, keyboard.data(), keyboard.size());
+    } else {
+        ASSERT_TRUE(desktop.sendReports(device, reports));
+        block = sim::rawHidBlock(device, reports);
+    }
+    ASSERT_TRUE(desktop.waitUntilIdle());
+
+    const std::vector<sim::DefRawInputProcCall> calls = desktop.defRawInputProcCalls();
+    if (c.input == PassedOnInput::noBuffer) {
+        EXPECT_TRUE(calls.empty()) << "nothing was read that could be passed on";
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].count, 1);
+    EXPECT_EQ(calls[0].headerSize, 16u);
+    ASSERT_EQ(calls[0].blocks.size(), 1u);
+    EXPECT_EQ(calls[0].blocks[0], block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassedOnTest,
+    ::testing::Values(
+        PassedOnCase{"a 0x0EEF report", "panel0EEF", {0}, PassedOnInput::reports},
+        PassedOnCase{"a 0x0596 report", "panel0596", {0}, PassedOnInput::reports},
+        PassedOnCase{"two 0x0EEF reports batched", "panel0EEF", {0, 2}, PassedOnInput::reports},
+        PassedOnCase{"three 0x0596 reports batched", "panel0596", {0, 1, 2}, PassedOnInput::reports},
+        PassedOnCase{"a touch screen of another vendor", "otherVendor", {0}, PassedOnInput::reports},
+        PassedOnCase{"keyboard input", "panel0EEF", {}, PassedOnInput::keyboard},
+        PassedOnCase{"a device still unknown after re-enumerating", "panel0EEF", {0}, PassedOnInput::unknownDevice},
+        PassedOnCase{"a block without a buffer to read it into", "panel0EEF", {0}, PassedOnInput::noBuffer}),
+    qxtest::nameFromWhat<PassedOnCase>);
+
+// Memory that runs out in one pass of a report costs only what that pass
+// could not store: the rest of the report is delivered, and the loss is
+// written once, after it.
+struct PassLoss {
+    const char* what;
+    bool inLiftingReport;  // armed for the report that lifts the three contacts, else for the one that puts them down
+    std::uint64_t holds;
+    int refusals;
+    std::vector<std::pair<std::int32_t, std::int32_t>> touches;   // contact id, state
+    std::vector<std::pair<std::int32_t, std::int32_t>> gestures;  // contact id, phase
+    std::vector<std::string> output;
+};
+
+class PassLossTest : public InputThreadTest, public ::testing::WithParamInterface<PassLoss> {};
+
+TEST_P(PassLossTest, RestOfTheReportIsDeliveredAndTheLossWrittenOnce) {
+    const PassLoss& c = GetParam();
+    const os::WindowHandle window = screenWindow();
+    ASSERT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), true));
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
+    startLibrary();
+    desktop.clearDebugOutput();
+    const Bytes threeDown =
+        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+    const Bytes threeLifted =
+        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+    int refused = 0;
+    for (const bool lifting : {false, true}) {
+        std::optional<qxtest::FailingAllocationsElsewhere> failing;
+        if (lifting == c.inLiftingReport) failing.emplace(c.refusals, 0, c.holds);
+        ASSERT_TRUE(desktop.sendReport(device, lifting ? threeLifted : threeDown));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        if (failing) refused = failing->refused();
+    }
+    EXPECT_NE(refused, 0) << "no allocation was refused";
+    EXPECT_EQ(output(), c.output);
+    std::vector<std::pair<std::int32_t, std::int32_t>> touches, gestures;
+    TouchPoint records[8]{};
+    for (std::uint32_t i = 0, n = qxTouchGetTouches(qxtest::qxWindow(window), records, 8); i < n; ++i) {
+        touches.emplace_back(records[i].contactId, records[i].state);
+    }
+    GestureEvent events[8]{};
+    for (std::uint32_t i = 0, n = qxTouchGetGestures(qxtest::qxWindow(window), events, 8); i < n; ++i) {
+        gestures.emplace_back(events[i].contactId, events[i].phase);
+    }
+    EXPECT_EQ(touches, c.touches);
+    EXPECT_EQ(gestures, c.gestures);
+}
+
+const std::string droppedOne = "QXTOUCH - records dropped: out of memory (1)\n";
+constexpr int everyAllocation = 1 << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassLossTest,
+    ::testing::Values(
+        PassLoss{"routing of the second contact",
+                 false,
+                 qxtest::routingHold(2),
+                 everyAllocation,
+                 {{1, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_BEGIN},
+                  {1, GESTURE_END},
+                  {2, GESTURE_BEGIN},
+                  {2, GESTURE_END},
+                  {3, GESTURE_BEGIN},
+                  {3, GESTURE_END}},
+                 {droppedOne}},
+        // A lost sample is no lost record: the stroke of contact 2 is its up alone.
+        PassLoss{"tracking of the second contact",
+                 false,
+                 qxtest::trackingHold(2),
+                 everyAllocation,
+                 {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_BEGIN},
+                  {1, GESTURE_END},
+                  {2, GESTURE_BEGIN},
+                  {2, GESTURE_END},
+                  {3, GESTURE_BEGIN},
+                  {3, GESTURE_END}},
+                 {}},
+        PassLoss{"the first allocation of classification",
+                 true,
+                 qxtest::classificationHold(3),
+                 1,
+                 {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
+                 {{1, GESTURE_END}, {2, GESTURE_BEGIN}, {2, GESTURE_END}, {3, GESTURE_BEGIN}, {3, GESTURE_END}},
+                 {droppedOne}}),
+    qxtest::nameFromWhat<PassLoss>);
+
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {
     EXPECT_EQ(inputWindowProc(os::WindowHandle{0x1234}, os::wmNull, 0, 0), 0);
 }
@@ -517,7 +679,7 @@ struct BlockCase {
     std::uint32_t sizeHid;
     std::uint32_t count;
     std::vector<Bytes> reports;
-    std::size_t filled;  // bytes of the block that were read; 0: all
+    std::size_t filled;                 // bytes of the block that were read; 0: all
     std::vector<std::int32_t> decoded;  // contact ids that reached the window
 };
 
@@ -560,19 +722,18 @@ const std::vector<Bytes> threeReports{reportOfContact(1), reportOfContact(2), re
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, DispatchTest,
-    ::testing::Values(
-        BlockCase{"OneReport", os::rimTypeHid, 12, 1, oneReport, 0, {1}},
-        BlockCase{"ThreeBatched", os::rimTypeHid, 12, 3, threeReports, 0, {1, 2, 3}},
-        BlockCase{"CountBeyondTheBytes", os::rimTypeHid, 12, 5, threeReports, 0, {1, 2, 3}},
-        BlockCase{"CountZero", os::rimTypeHid, 12, 0, oneReport, 0, {}},
-        BlockCase{"ReportSizeBeyondTheBytes", os::rimTypeHid, 20, 1, oneReport, 0, {}},
-        BlockCase{"ReportSizeZero", os::rimTypeHid, 0, 4, oneReport, 0, {}},
-        BlockCase{"CountTimesSizeOverflows32Bits", os::rimTypeHid, 0x80000000u, 2, threeReports, 0, {}},
-        BlockCase{"HugeCount", os::rimTypeHid, 12, 0xFFFFFFFFu, threeReports, 0, {1, 2, 3}},
-        BlockCase{"HeaderOnly", os::rimTypeHid, 12, 1, oneReport, 16, {}},
-        BlockCase{"OneSizeFieldShort", os::rimTypeHid, 12, 1, oneReport, 23, {}},
-        BlockCase{"SecondReportCutShort", os::rimTypeHid, 12, 2, threeReports, 24 + 12 + 11, {1}},
-        BlockCase{"InputOfAnotherType", os::rimTypeMouse, 12, 1, oneReport, 0, {}}),
+    ::testing::Values(BlockCase{"OneReport", os::rimTypeHid, 12, 1, oneReport, 0, {1}},
+                      BlockCase{"ThreeBatched", os::rimTypeHid, 12, 3, threeReports, 0, {1, 2, 3}},
+                      BlockCase{"CountBeyondTheBytes", os::rimTypeHid, 12, 5, threeReports, 0, {1, 2, 3}},
+                      BlockCase{"CountZero", os::rimTypeHid, 12, 0, oneReport, 0, {}},
+                      BlockCase{"ReportSizeBeyondTheBytes", os::rimTypeHid, 20, 1, oneReport, 0, {}},
+                      BlockCase{"ReportSizeZero", os::rimTypeHid, 0, 4, oneReport, 0, {}},
+                      BlockCase{"CountTimesSizeOverflows32Bits", os::rimTypeHid, 0x80000000u, 2, threeReports, 0, {}},
+                      BlockCase{"HugeCount", os::rimTypeHid, 12, 0xFFFFFFFFu, threeReports, 0, {1, 2, 3}},
+                      BlockCase{"HeaderOnly", os::rimTypeHid, 12, 1, oneReport, 16, {}},
+                      BlockCase{"OneSizeFieldShort", os::rimTypeHid, 12, 1, oneReport, 23, {}},
+                      BlockCase{"SecondReportCutShort", os::rimTypeHid, 12, 2, threeReports, 24 + 12 + 11, {1}},
+                      BlockCase{"InputOfAnotherType", os::rimTypeMouse, 12, 1, oneReport, 0, {}}),
     [](const ::testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DesktopTest, DispatchIgnoresKnownDevicesOfOtherVendors) {

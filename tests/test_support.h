@@ -56,11 +56,22 @@ public:
     int refused() const;
 };
 
+// Lock holds of the input thread while it handles one report, as a mask
+// for FailingAllocationsElsewhere (sim::lockHoldOfThisThread numbers them
+// from 1): contact n of the report (from 1) is routed in hold 2n - 1 and
+// tracked in hold 2n, and a report of n contacts is classified in hold
+// 2n + 1.
+constexpr std::uint64_t anyHold = 0;
+constexpr std::uint64_t routingHold(int contact) { return std::uint64_t{1} << (2 * contact - 1); }
+constexpr std::uint64_t trackingHold(int contact) { return std::uint64_t{1} << (2 * contact); }
+constexpr std::uint64_t classificationHold(int contacts) { return std::uint64_t{1} << (2 * contacts + 1); }
+
 // The same for every thread but the calling one (the library's input
-// thread), while it lives.
+// thread), while it lives. With `holds` other than anyHold, only the
+// allocations made inside those lock holds are counted and refused.
 class FailingAllocationsElsewhere {
 public:
-    explicit FailingAllocationsElsewhere(int count = 1, int skip = 0);
+    explicit FailingAllocationsElsewhere(int count = 1, int skip = 0, std::uint64_t holds = anyHold);
     ~FailingAllocationsElsewhere();
     FailingAllocationsElsewhere(const FailingAllocationsElsewhere&) = delete;
     FailingAllocationsElsewhere& operator=(const FailingAllocationsElsewhere&) = delete;

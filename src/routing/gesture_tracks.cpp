@@ -11,9 +11,16 @@ bool strokeOpenIn(const GestureClient& client, std::int32_t contactId) {
 }
 
 // When memory runs out the sample is dropped; the track keeps what it had.
-void append(GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
-            const TouchPoint& contact) noexcept {
-    const os::Point at = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y});
+// Where the client area cannot be placed, as for a window whose rectangle
+// cannot be read, only the up of a stroke open there is taken, at 0, 0, so
+// that the stroke still ends.
+void append(GestureClient& client, os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
+            bool open) noexcept {
+    os::Point at{};
+    if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) &&
+        !(contact.state == TOUCH_UP && open)) {
+        return;
+    }
     TouchPoint sample = contact;
     sample.x = at.x;
     sample.y = at.y;
@@ -40,13 +47,13 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
             }
             const os::Rect rect = windowRectOf(window);
             if (open || liesOver(window, rect, under, point)) {
-                append(client, window, rect, contact);
+                append(client, window, rect, contact, open);
             }
         }
         return;
     }
     os::Rect rect{};
     if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
-        append(*client, under, rect, contact);
+        append(*client, under, rect, contact, false);
     }
 }

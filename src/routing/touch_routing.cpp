@@ -6,10 +6,15 @@ namespace {
 
 // Queues the contact for the window in its clamped client coordinates and
 // marks the window. When memory runs out the record is dropped, and a window
-// is marked exactly when it has a new record.
+// is marked exactly when it has a new record. A window whose client area
+// cannot be placed is treated like one whose rectangle cannot be read: a
+// down or a move does not reach it, an up reaches it at 0, 0.
 void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& client, const os::Rect& windowRect,
              const TouchPoint& contact) noexcept {
-    const os::Point at = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y});
+    os::Point at{};
+    if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) && contact.state != TOUCH_UP) {
+        return;
+    }
     TouchPoint record = contact;
     record.x = at.x;
     record.y = at.y;

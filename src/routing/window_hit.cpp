@@ -22,9 +22,12 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
     return under == window && os::ptInRect(&windowRect, point);
 }
 
-os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point) {
-    os::Point client = point;
-    os::screenToClient(window, &client);
+bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point, os::Point& client) {
+    client = point;
+    if (!os::screenToClient(window, &client)) {
+        client = os::Point{0, 0};
+        return false;
+    }
     // 64-bit extents: a rectangle from a broken window manager may span more
     // than 32 bits can hold.
     const std::int64_t width = std::int64_t{windowRect.right} - windowRect.left;
@@ -32,5 +35,6 @@ os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect
     const auto clamp = [](std::int32_t value, std::int64_t extent) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max<std::int64_t>(extent, 0)));
     };
-    return os::Point{clamp(client.x, width), clamp(client.y, height)};
+    client = os::Point{clamp(client.x, width), clamp(client.y, height)};
+    return true;
 }

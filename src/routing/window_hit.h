@@ -22,7 +22,10 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
 // The point in the window's client coordinates, limited to 0 ... the
 // extents of its window rectangle (frame included, both bounds in), so that
 // a point on the caption or the frame still lands on the window's edge.
-os::Point clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point);
+// False, with `client` at 0, 0, when ScreenToClient fails (the window went
+// away since its rectangle was read): the screen point is no client point,
+// and passing it on clamped would place the contact where it never was.
+bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point, os::Point& client);
 
 // For a down or a move: the table's entry of the window the contact lies
 // over, with that window's rectangle, or null. Only the window under the

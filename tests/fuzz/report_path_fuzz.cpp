@@ -18,8 +18,8 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -56,8 +56,8 @@ QXWindow qxWindow(os::WindowHandle window) {
 
 os::WindowHandle place(std::vector<FuzzWindow>& windows, const sim::WindowSpec& spec, bool touches, bool gestures) {
     const os::WindowHandle handle = sim::desktop().createWindow(spec);
-    windows.push_back(FuzzWindow{handle, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top, touches,
-                                 gestures});
+    windows.push_back(
+        FuzzWindow{handle, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top, touches, gestures});
     return handle;
 }
 
@@ -110,9 +110,12 @@ void checkAfterBlock(const Setup& s) {
         for (std::size_t i = 0; i < s.windows.size(); ++i) {
             if (posted.window != s.windows[i].handle) continue;
             known = true;
-            if (posted.message == QXM_TOUCHDATA) ++touchPosts[i];
-            else if (posted.message == QXM_GESTUREDATA) ++gesturePosts[i];
-            else known = false;
+            if (posted.message == QXM_TOUCHDATA)
+                ++touchPosts[i];
+            else if (posted.message == QXM_GESTUREDATA)
+                ++gesturePosts[i];
+            else
+                known = false;
         }
         check(known);
     }
@@ -194,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qxTouchDeinitialize();
     desktop.clearPostedMessages();
+    desktop.clearDefRawInputProcCalls();
     desktop.clearDebugOutput();
     return 0;
 }

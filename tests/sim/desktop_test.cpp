@@ -73,8 +73,8 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
          8},
         {"CreateWindowExW", Fault::createWindow,
          [] {
-             os::WindowHandle w = os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0,
-                                                      os::nullModule, nullptr);
+             os::WindowHandle w =
+                 os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0, os::nullModule, nullptr);
              if (w != os::nullWindow) os::destroyWindow(w);
              return lastErrorUnless(w != os::nullWindow);
          },
@@ -135,7 +135,7 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
          [] {
              os::RegistryKey key{};
              auto r = static_cast<std::uint32_t>(
-                 os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead, &key));
+                 os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead | os::keyWow64_64Key, &key));
              os::regCloseKey(key);
              return r == 0 ? Outcome() : Outcome(r);
          },
@@ -151,7 +151,7 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
         {"RegEnumValueW", Fault::regEnumValue,
          [] {
              os::RegistryKey key{};
-             os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead, &key);
+             os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\sim", 0, os::keyRead | os::keyWow64_64Key, &key);
              wchar_t name[16];
              std::uint32_t length = 16;
              auto r = static_cast<std::uint32_t>(os::regEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr));
@@ -167,6 +167,22 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
                                     3);
          },
          1113},
+        {"GetWindowRect", Fault::windowRect,
+         [window] {
+             os::Rect rect{1, 2, 3, 4};
+             const bool ok = os::getWindowRect(window, &rect);
+             if (!ok && rect.left != 1) ADD_FAILURE() << "a failed call wrote the rectangle";
+             return lastErrorUnless(ok);
+         },
+         1400},
+        {"ScreenToClient", Fault::screenToClient,
+         [window] {
+             os::Point point{5, 6};
+             const bool ok = os::screenToClient(window, &point);
+             if (!ok && point.x != 5) ADD_FAILURE() << "a failed call moved the point";
+             return lastErrorUnless(ok);
+         },
+         1400},
         {"QueryPerformanceFrequency", Fault::performanceCounter,
          [] {
              std::int64_t frequency = -1;
@@ -184,8 +200,8 @@ TEST_F(SimDesktopTest, EachFaultFailsTheArmedCallsAfterTheSkippedOnes) {
     os::DeviceHandle device = desktop().plugDevice(touchScreen());
     os::WndClassEx wc = testClass(L"sim-test");
     ASSERT_NE(os::registerClassExW(&wc), 0);
-    os::WindowHandle window = os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0,
-                                                  os::nullModule, nullptr);
+    os::WindowHandle window =
+        os::createWindowExW(0, L"sim-test", L"", 0, 0, 0, 1, 1, os::nullWindow, 0, os::nullModule, nullptr);
     os::MonitorHandle monitor = os::monitorFromPoint({0, 0}, os::monitorDefaultToNull);
 
     const std::vector<FaultCase> cases = faultCases(window, device, monitor);
@@ -280,8 +296,8 @@ TEST_F(SimDesktopTest, SeamCallsWorkWhileTheApplicationsOperatorNewFails) {
 
         os::WndClassEx wc = testClass(className);
         check(os::registerClassExW(&wc) != 0);
-        os::WindowHandle window = os::createWindowExW(0, className, L"a window title long enough for the heap", 0, 0,
-                                                      0, 1, 1, os::nullWindow, 0, os::nullModule, nullptr);
+        os::WindowHandle window = os::createWindowExW(0, className, L"a window title long enough for the heap", 0, 0, 0,
+                                                      1, 1, os::nullWindow, 0, os::nullModule, nullptr);
         os::setWindowLongW(window, os::gwlUserData, 42);
         check(registerTouchInput(window));
         refuseOperatorNew = false;
@@ -313,7 +329,6 @@ TEST_F(SimDesktopTest, SeamCallsWorkWhileTheApplicationsOperatorNewFails) {
     EXPECT_EQ(failures, 0);
 }
 
-
 // ---------------------------------------------------------- service calls
 
 struct CountedCall {
@@ -336,8 +351,14 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
              os::getWindowRect(gone, &r);
          }},
         {"GetWindowRect without a rectangle", Service::getWindowRect, [window] { os::getWindowRect(window, nullptr); }},
-        {"WindowFromPoint over the window", Service::windowFromPoint, [] { os::windowFromPoint({15, 15}); }},
-        {"WindowFromPoint over nothing", Service::windowFromPoint, [] { os::windowFromPoint({-500, -500}); }},
+        {"WindowFromPoint over the window", Service::windowFromPoint,
+         [] {
+             os::windowFromPoint({15, 15});
+         }},
+        {"WindowFromPoint over nothing", Service::windowFromPoint,
+         [] {
+             os::windowFromPoint({-500, -500});
+         }},
         {"GetWindowLongW", Service::getWindowLongW, [window] { os::getWindowLongW(window, os::gwlStyle); }},
         {"GetWindowLongW of a destroyed window", Service::getWindowLongW,
          [gone] { os::getWindowLongW(gone, os::gwlStyle); }},
@@ -349,7 +370,10 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
              const os::Rect r{0, 0, 10, 10};
              os::ptInRect(&r, {5, 5});
          }},
-        {"PtInRect without a rectangle", Service::ptInRect, [] { os::ptInRect(nullptr, {5, 5}); }},
+        {"PtInRect without a rectangle", Service::ptInRect,
+         [] {
+             os::ptInRect(nullptr, {5, 5});
+         }},
         {"ScreenToClient", Service::screenToClient,
          [window] {
              os::Point p{15, 15};

@@ -163,15 +163,23 @@ TEST_F(SimDesktopTest, BlocksOfOtherShapes) {
         std::vector<std::uint8_t> firstBytes;  // type, size, and RAWHID's two sizes where there are any
     };
     const Shape shapes[] = {
-        {"reports of two sizes: the first block", [&] { return desktop().sendReports(device, {{1, 2}, {3, 4, 5}}); },
+        {"reports of two sizes: the first block",
+         [&] {
+             return desktop().sendReports(device, {{1, 2}, {3, 4, 5}});
+         },
          {2, 0, 0, 0, 26, 0, 0, 0, 0x41, 0, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 2}},
-        {"reports of two sizes: the second block", nullptr,
-         {2, 0, 0, 0, 27, 0, 0, 0, 0x41, 0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 4, 5}},
-        {"a header that disagrees with its bytes", [&] { return desktop().sendRawHidBlock(device, 64, 3, {9, 9}); },
+        {"reports of two sizes: the second block", nullptr, {2, 0, 0, 0, 27, 0, 0, 0, 0x41, 0, 2, 0, 0, 0,
+                                                             0, 0, 3, 0, 0,  0, 1, 0, 0,    0, 3, 4, 5}},
+        {"a header that disagrees with its bytes",
+         [&] {
+             return desktop().sendRawHidBlock(device, 64, 3, {9, 9});
+         },
          {2, 0, 0, 0, 26, 0, 0, 0, 0x41, 0, 2, 0, 0, 0, 0, 0, 64, 0, 0, 0, 3, 0, 0, 0, 9, 9}},
-        {"keyboard input", [&] { return desktop().sendNonHidInput(device, os::rimTypeKeyboard); },
+        {"keyboard input",
+         [&] { return desktop().sendNonHidInput(device, os::rimTypeKeyboard); },
          {1, 0, 0, 0, 32, 0, 0, 0, 0x41, 0, 2, 0, 0, 0, 0, 0}},
-        {"mouse input", [&] { return desktop().sendNonHidInput(device, os::rimTypeMouse); },
+        {"mouse input",
+         [&] { return desktop().sendNonHidInput(device, os::rimTypeMouse); },
          {0, 0, 0, 0, 40, 0, 0, 0, 0x41, 0, 2, 0, 0, 0, 0, 0}},
     };
     for (const Shape& s : shapes) {
@@ -216,6 +224,21 @@ TEST_F(SimDesktopTest, ReadOfABlockChecksSizesAndCanBeShortened) {
     EXPECT_EQ(os::getLastError(), 6u);
     void* const blocks[] = {buffer};
     EXPECT_EQ(os::defRawInputProc(blocks, 1, 16), 0);
+    // Recorded as given: each block as far as its header says, here the
+    // whole of the 28 bytes read; a null pointer as nothing.
+    void* const withNull[] = {buffer, nullptr};
+    EXPECT_EQ(os::defRawInputProc(withNull, 2, 8), -1) << "a header size other than 16";
+    const std::vector<std::uint8_t> read(buffer, buffer + 28);
+    const auto calls = desktop().defRawInputProcCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].count, 1);
+    EXPECT_EQ(calls[0].headerSize, 16u);
+    EXPECT_EQ(calls[0].blocks, std::vector<std::vector<std::uint8_t>>{read});
+    EXPECT_EQ(calls[1].count, 2);
+    EXPECT_EQ(calls[1].headerSize, 8u);
+    EXPECT_EQ(calls[1].blocks, (std::vector<std::vector<std::uint8_t>>{read, {}}));
+    desktop().reset();
+    EXPECT_TRUE(desktop().defRawInputProcCalls().empty());
 }
 
 TEST_F(SimDesktopTest, BlockLivesUntilTheNextGetMessage) {

@@ -205,8 +205,9 @@ void CQXReplaySession::readNotifications(ReportEffects& effects) {
         effects.notifications.push_back(
             Notification{found != windowOfHandle_.end() ? found->second : noWindow, posted.window, posted.message});
     }
-    // Cleared after every report, so that the list never grows with the recording.
+    // Cleared after every report, so that the lists never grow with the recording.
     desktop.clearPostedMessages();
+    desktop.clearDefRawInputProcCalls();
 }
 
 }  // namespace replay

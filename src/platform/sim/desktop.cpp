@@ -80,6 +80,7 @@ void Desktop::reset() {
     s.rawBlocks.clear();
     s.nextRawInputValue = 0xCD0001;
     s.shortenRead = false;
+    s.defRawInputProcCalls.clear();
 
     s.monitors.clear();
     s.nextMonitorValue = 0x10001;

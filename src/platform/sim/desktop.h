@@ -80,7 +80,7 @@ struct WindowSpec {
     std::wstring title;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
-    os::Rect rect{0, 0, 0, 0};  // window rectangle, screen coordinates (parent's client for children)
+    os::Rect rect{0, 0, 0, 0};    // window rectangle, screen coordinates (parent's client for children)
     os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: whole window
     os::WindowHandle parent{};
 };
@@ -94,29 +94,41 @@ struct PostedMessage {
     bool delivered;  // false when the post failed (no such window)
 };
 
+// One DefRawInputProc call, with what it was given: the count and header
+// size as passed, and each RAWINPUT the array points to, copied for as many
+// bytes as its header's dwSize says but never beyond the largest block that
+// the calling thread's getMessageW handed out with its current WM_INPUT.
+struct DefRawInputProcCall {
+    std::int32_t count;
+    std::uint32_t headerSize;
+    std::vector<std::vector<std::uint8_t>> blocks;  // one per pointer; empty for a null one
+};
+
 // Services that can be made to fail. Each arm() makes the next `count` calls
 // of that service fail after `skip` successful ones, the way Windows fails
 // them (return value and last error as documented).
 enum class Fault {
-    createThread,            // CreateThread returns null
-    registerClass,           // RegisterClassExW returns 0
-    createWindow,            // CreateWindowExW returns null
-    registerRawInput,        // RegisterRawInputDevices returns FALSE
-    deviceListCount,         // GetRawInputDeviceList count query returns -1
-    deviceInfo,              // GetRawInputDeviceInfoA(RIDI_DEVICEINFO) returns -1
-    deviceName,              // GetRawInputDeviceInfoA(RIDI_DEVICENAME) returns -1
-    heapAlloc,               // HeapAlloc returns null
-    getMessage,              // GetMessageW returns -1
-    postMessage,             // PostMessageW returns FALSE
-    monitorInfo,             // GetMonitorInfoW returns FALSE
-    displaySettings,         // EnumDisplaySettingsW returns FALSE
-    regOpenKey,              // RegOpenKeyExW returns ERROR_ACCESS_DENIED
-    regQueryInfoKey,         // RegQueryInfoKeyW returns ERROR_ACCESS_DENIED, outputs untouched
-    regEnumValue,            // RegEnumValueW returns ERROR_MORE_DATA (the value name grew)
-    multiByteToWideChar,     // returns 0
-    wideCharToMultiByte,     // returns 0
-    performanceCounter,      // QueryPerformanceFrequency / Counter return FALSE (no counter)
-    count_,                  // not a fault: the number of faults, so new ones go above it
+    createThread,         // CreateThread returns null
+    registerClass,        // RegisterClassExW returns 0
+    createWindow,         // CreateWindowExW returns null
+    registerRawInput,     // RegisterRawInputDevices returns FALSE
+    deviceListCount,      // GetRawInputDeviceList count query returns -1
+    deviceInfo,           // GetRawInputDeviceInfoA(RIDI_DEVICEINFO) returns -1
+    deviceName,           // GetRawInputDeviceInfoA(RIDI_DEVICENAME) returns -1
+    heapAlloc,            // HeapAlloc returns null
+    getMessage,           // GetMessageW returns -1
+    postMessage,          // PostMessageW returns FALSE
+    monitorInfo,          // GetMonitorInfoW returns FALSE
+    displaySettings,      // EnumDisplaySettingsW returns FALSE
+    regOpenKey,           // RegOpenKeyExW returns ERROR_ACCESS_DENIED
+    regQueryInfoKey,      // RegQueryInfoKeyW returns ERROR_ACCESS_DENIED, outputs untouched
+    regEnumValue,         // RegEnumValueW returns ERROR_MORE_DATA (the value name grew)
+    multiByteToWideChar,  // returns 0
+    wideCharToMultiByte,  // returns 0
+    performanceCounter,   // QueryPerformanceFrequency / Counter return FALSE (no counter)
+    windowRect,           // GetWindowRect returns FALSE, the rectangle untouched
+    screenToClient,       // ScreenToClient returns FALSE, the point untouched
+    count_,               // not a fault: the number of faults, so new ones go above it
 };
 
 // Services whose calls the desktop counts (Desktop::serviceCalls), named as
@@ -184,6 +196,10 @@ public:
     // The next GetRawInputData that copies a block copies only `bytes` bytes
     // and returns that count (a short read).
     void shortenNextRawInputRead(std::uint32_t bytes);
+    // The DefRawInputProc calls since reset() or clearDefRawInputProcCalls(),
+    // in call order; the latest 10000 of them.
+    std::vector<DefRawInputProcCall> defRawInputProcCalls() const;
+    void clearDefRawInputProcCalls();
 
     // Windows created by the test itself (owned by no thread's queue unless a
     // thread calls getMessage for them). Returns the window's handle. Its
@@ -200,8 +216,15 @@ public:
 
     // Registry (all roots). Paths use backslashes and are matched without
     // regard to case. Values keep their insertion order for enumeration.
-    void setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
-                          std::uint32_t type, const std::vector<std::uint8_t>& data);
+    //
+    // The desktop is 64-bit Windows and the library a 32-bit process on it:
+    // regOpenKeyExW on HKEY_LOCAL_MACHINE\SOFTWARE\... without KEY_WOW64_64KEY
+    // reads the 32-bit view, which Windows keeps under SOFTWARE\WOW6432Node.
+    // The paths here name keys where Windows stores them, as the 64-bit view
+    // shows them: a value meant for the 32-bit view goes under
+    // L"SOFTWARE\\WOW6432Node\\...".
+    void setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name, std::uint32_t type,
+                          const std::vector<std::uint8_t>& data);
     void setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
                            const std::wstring& value, std::uint32_t type = os::regSz);
     void createRegistryKey(os::RegistryKey root, const std::wstring& path);
@@ -266,5 +289,13 @@ public:
 };
 
 Desktop& desktop();
+
+// The number of the calling thread's hold of critical sections that it is
+// in now, counted from 1 since its getMessageW last handed it a message (a
+// section entered while another is held belongs to that hold); 0 while it
+// holds none. The library's passes over one report each hold its lock once:
+// every contact is routed and then tracked, and the report is classified
+// last; so a test's allocator can fail allocations in one of them alone.
+std::uint32_t lockHoldOfThisThread();
 
 }  // namespace sim

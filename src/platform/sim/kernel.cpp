@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -19,6 +19,14 @@ namespace {
 std::atomic<std::uint32_t> nextThreadId{0x1000};
 thread_local std::uint32_t currentThreadIdValue = 0;
 thread_local std::uint32_t lastErrorValue = 0;
+// Sections held by this thread, recursion included, and the holds begun
+// since it was last handed a message.
+thread_local std::uint32_t sectionsHeld = 0;
+thread_local std::uint32_t holdsSinceMessage = 0;
+
+void enteredSection() {
+    if (sectionsHeld++ == 0) ++holdsSinceMessage;
+}
 
 std::uint32_t newThreadId() { return nextThreadId.fetch_add(4); }
 
@@ -71,6 +79,8 @@ void* runThread(void* context) {
 }
 
 }  // namespace
+
+void restartLockHolds() { holdsSinceMessage = 0; }
 
 std::uint32_t tickCountLocked(const State& s) {
     if (s.tickFrozen) return s.tickBase;
@@ -167,12 +177,14 @@ void enterCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     cs->mutex.lock();
     if (cs->depth++ == 0) cs->owner.store(getCurrentThreadId());
+    enteredSection();
 }
 
 bool tryEnterCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     if (!cs->mutex.try_lock()) return false;
     if (cs->depth++ == 0) cs->owner.store(getCurrentThreadId());
+    enteredSection();
     return true;
 }
 
@@ -180,6 +192,7 @@ void leaveCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
     if (cs->owner.load() != getCurrentThreadId()) return;
     if (--cs->depth == 0) cs->owner.store(0);
+    --sectionsHeld;
     cs->mutex.unlock();
 }
 
@@ -355,6 +368,8 @@ bool Desktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
     }
     return false;
 }
+
+std::uint32_t lockHoldOfThisThread() { return sectionsHeld != 0 ? holdsSinceMessage : 0; }
 
 void Desktop::setTickCount(std::uint32_t ms) {
     State& s = state();

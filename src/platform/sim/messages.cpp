@@ -159,8 +159,8 @@ void queueSentMessageLocked(State& s, WindowRecord& window, std::uint32_t messag
 
 void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam, os::LParam lParam,
                         std::uint32_t rawInput, bool input) {
-    QueuedMessage queued{{window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial,
-                         rawInput};
+    QueuedMessage queued{
+        {window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, rawInput};
     MessageQueue& q = s.queues[window.thread];
     (input ? q.input : q.posted).push_back(queued);
     s.changed.notify_all();
@@ -214,6 +214,7 @@ std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t fi
             if (proc != nullptr) {
                 self->waiting = false;
                 lock.unlock();
+                restartLockHolds();
                 proc(sent.window, sent.message, sent.wParam, sent.lParam);
                 lock.lock();
             }
@@ -225,6 +226,7 @@ std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t fi
             *message = found.position->message;
             if (found.position->rawInput != 0) self->retrievedBlocks.push_back(found.position->rawInput);
             found.list->erase(found.position);
+            restartLockHolds();
             return message->message == wmQuit ? 0 : 1;
         }
         self->waiting = true;

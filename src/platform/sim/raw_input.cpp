@@ -10,9 +10,9 @@
 namespace sim::detail {
 namespace {
 
-constexpr std::uint32_t headerSize = sizeof(os::RawInputHeader);  // 16
-constexpr std::uint32_t rawMouseSize = 24;     // RAWMOUSE of the 32-bit platform
-constexpr std::uint32_t rawKeyboardSize = 16;  // RAWKEYBOARD
+constexpr std::uint32_t headerSize = sizeof(os::RawInputHeader);     // 16
+constexpr std::uint32_t rawMouseSize = 24;                           // RAWMOUSE of the 32-bit platform
+constexpr std::uint32_t rawKeyboardSize = 16;                        // RAWKEYBOARD
 constexpr std::uint32_t deviceInfoSize = sizeof(os::RidDeviceInfo);  // 32
 
 DeviceRecord* findDeviceLocked(State& s, os::DeviceHandle device) {
@@ -153,7 +153,34 @@ std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, vo
     return copied;
 }
 
-LResult defRawInputProc(void* const*, std::int32_t, std::uint32_t headerSizeArgument) {
+LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_t headerSizeArgument) {
+    State& s = state();
+    Lock lock(s.mutex);
+    // What the caller may hand back: a block its current WM_INPUT carried,
+    // read into a buffer of the size GetRawInputData announced.
+    std::size_t largest = headerSize;
+    auto self = s.threads.find(getCurrentThreadId());
+    if (self != s.threads.end()) {
+        for (std::uint32_t block : self->second->retrievedBlocks) {
+            auto it = s.rawBlocks.find(block);
+            if (it != s.rawBlocks.end()) largest = std::max(largest, it->second.size());
+        }
+    }
+    DefRawInputProcRecord record;
+    record.count = count;
+    record.headerSize = headerSizeArgument;
+    for (std::int32_t i = 0; rawInputs != nullptr && i < count; ++i) {
+        SysVector<std::uint8_t> copy;
+        if (const auto* bytes = static_cast<const std::uint8_t*>(rawInputs[i])) {
+            RawInputHeader header;
+            std::memcpy(&header, bytes, sizeof(header));
+            const std::size_t size = std::min<std::size_t>(std::max<std::size_t>(header.size, headerSize), largest);
+            copy.assign(bytes, bytes + size);
+        }
+        record.blocks.push_back(std::move(copy));
+    }
+    if (s.defRawInputProcCalls.size() >= defRawInputProcLimit) s.defRawInputProcCalls.pop_front();
+    s.defRawInputProcCalls.push_back(std::move(record));
     return headerSizeArgument == headerSize ? 0 : -1;
 }
 
@@ -330,6 +357,24 @@ std::vector<os::RawInputDevice> Desktop::rawInputRegistrations() const {
     State& s = state();
     Lock lock(s.mutex);
     return std::vector<os::RawInputDevice>(s.registrations.begin(), s.registrations.end());
+}
+
+std::vector<DefRawInputProcCall> Desktop::defRawInputProcCalls() const {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::vector<DefRawInputProcCall> calls;
+    for (const DefRawInputProcRecord& r : s.defRawInputProcCalls) {
+        DefRawInputProcCall call{r.count, r.headerSize, {}};
+        for (const auto& block : r.blocks) call.blocks.emplace_back(block.begin(), block.end());
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+void Desktop::clearDefRawInputProcCalls() {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.defRawInputProcCalls.clear();
 }
 
 std::size_t Desktop::liveRawInputBlocks() const {

@@ -49,13 +49,33 @@ void forgetOpenKeysLocked(State& s, const RegistryNode* node) {
     for (const auto& child : node->children) forgetOpenKeysLocked(s, child.second.get());
 }
 
-RegistryNode* findPathLocked(RegistryNode* node, const wchar_t* path) {
-    for (const SysWString& part : splitPath(path)) {
+RegistryNode* findPartsLocked(RegistryNode* node, const SysVector<SysWString>& parts) {
+    for (const SysWString& part : parts) {
         auto it = node->children.find(foldCase(part));
         if (it == node->children.end()) return nullptr;
         node = it->second.get();
     }
     return node;
+}
+
+// The library is a 32-bit process on 64-bit Windows. WOW64 shows such a
+// process HKLM\SOFTWARE from the 32-bit view, which Windows keeps as
+// HKLM\SOFTWARE\WOW6432Node, unless the open asks for the 64-bit view with
+// KEY_WOW64_64KEY. A path already inside WOW6432Node is not moved again, and
+// a subkey of an open key stays in the view that key was opened in.
+constexpr std::uint32_t keyWow64_32Key = 0x0200;
+const wchar_t* const redirectedKey = L"SOFTWARE";
+const wchar_t* const wow64Node = L"WOW6432Node";
+
+SysVector<SysWString> viewPath(os::RegistryKey key, const wchar_t* path, std::uint32_t access) {
+    SysVector<SysWString> parts = splitPath(path);
+    const bool sixtyFourBit = (access & os::keyWow64_64Key) != 0 && (access & keyWow64_32Key) == 0;
+    if (key != os::hkeyLocalMachine || sixtyFourBit || parts.empty() || !equalFolded(parts[0], redirectedKey)) {
+        return parts;
+    }
+    if (parts.size() >= 2 && equalFolded(parts[1], wow64Node)) return parts;
+    parts.insert(parts.begin() + 1, SysWString(wow64Node));
+    return parts;
 }
 
 RegistryNode& makePathLocked(State& s, os::RegistryKey root, const std::wstring& path) {
@@ -82,7 +102,7 @@ using sim::Fault;
 // The registry functions report through their results and leave the thread's
 // last error alone.
 
-std::int32_t regOpenKeyExW(RegistryKey key, const wchar_t* subKey, std::uint32_t, std::uint32_t,
+std::int32_t regOpenKeyExW(RegistryKey key, const wchar_t* subKey, std::uint32_t, std::uint32_t access,
                            RegistryKey* result) {
     if (result == nullptr) return static_cast<std::int32_t>(errorInvalidParameter);
     State& s = state();
@@ -92,8 +112,9 @@ std::int32_t regOpenKeyExW(RegistryKey key, const wchar_t* subKey, std::uint32_t
     RegistryNode* node = nodeOfLocked(s, key, error);
     if (node == nullptr) return error;
     if (failNowLocked(s, Fault::regOpenKey)) return static_cast<std::int32_t>(errorAccessDenied);
-    // A null or empty subkey opens a new handle to the same key.
-    if (subKey != nullptr) node = findPathLocked(node, subKey);
+    // A null or empty subkey opens a new handle to the same key, except that
+    // HKLM\SOFTWARE itself is redirected as well.
+    node = findPartsLocked(node, viewPath(key, subKey != nullptr ? subKey : L"", access));
     if (node == nullptr) return static_cast<std::int32_t>(errorFileNotFound);
     std::uint32_t handle = newKernelValueLocked(s);
     s.openKeys[handle] = node;

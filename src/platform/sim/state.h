@@ -93,6 +93,10 @@ constexpr std::uint32_t errorInvalidMonitorHandle = 1461;
 // (ERROR_NOT_ENOUGH_QUOTA); it also keeps unread queues from growing forever.
 constexpr std::size_t postedQueueLimit = 10000;
 
+// DefRawInputProc calls kept for tests: the latest ones, so that a long run
+// (a fuzz target, a soak test) that never reads them does not grow without end.
+constexpr std::size_t defRawInputProcLimit = 10000;
+
 constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::count_);
 
 constexpr std::size_t serviceCount = static_cast<std::size_t>(Service::count_);
@@ -122,8 +126,8 @@ struct ThreadRecord {
 
 struct QueuedMessage {
     os::Message message;
-    std::uint64_t serial;   // posting order across queues
-    std::uint32_t rawInput; // the block a WM_INPUT made by the desktop refers to, else 0
+    std::uint64_t serial;    // posting order across queues
+    std::uint32_t rawInput;  // the block a WM_INPUT made by the desktop refers to, else 0
 };
 
 // Posted messages are retrieved before input messages, as on Windows.
@@ -138,17 +142,17 @@ struct MessageQueue {
 struct WindowRecord {
     os::WindowHandle handle{};
     SysWString className;
-    SysWString classKey;  // case-folded
+    SysWString classKey;    // case-folded
     bool hasClass = false;  // made by createWindowExW from a registered class
     os::ModuleHandle instance{};
     os::WindowProc proc = nullptr;  // null: the default behaviour
     SysWString title;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
-    os::Rect rect{};    // parent's client coordinates for a child, screen coordinates otherwise
-    os::Rect client{};  // relative to the window's top-left corner
-    os::WindowHandle parent{};  // only for WS_CHILD windows
-    os::WindowHandle owner{};   // a top-level window created with a parent
+    os::Rect rect{};                       // parent's client coordinates for a child, screen coordinates otherwise
+    os::Rect client{};                     // relative to the window's top-left corner
+    os::WindowHandle parent{};             // only for WS_CHILD windows
+    os::WindowHandle owner{};              // a top-level window created with a parent
     SysVector<os::WindowHandle> children;  // z-order, topmost first
     os::LongPtr userData = 0;
     std::uint32_t id = 0;
@@ -169,6 +173,12 @@ struct ClassRecord {
 struct DeviceRecord {
     os::DeviceHandle handle{};
     DeviceSpec spec;
+};
+
+struct DefRawInputProcRecord {
+    std::int32_t count = 0;
+    std::uint32_t headerSize = 0;
+    SysVector<SysVector<std::uint8_t>> blocks;
 };
 
 struct MonitorRecord {
@@ -241,6 +251,7 @@ struct State {
     std::uint32_t nextRawInputValue = 0xCD0001;
     bool shortenRead = false;
     std::uint32_t shortenTo = 0;
+    SysDeque<DefRawInputProcRecord> defRawInputProcCalls;  // the latest defRawInputProcLimit
 
     SysVector<MonitorRecord> monitors;
     std::uint32_t nextMonitorValue = 0x10001;
@@ -270,6 +281,10 @@ ThreadRecord& threadRecordLocked(State& s, std::uint32_t id);
 // their procedures, its queue and the raw-input blocks it held go away.
 void endThreadLocked(State& s, std::uint32_t id);
 
+// Starts the calling thread's count of lock holds afresh, as it is handed
+// a message (sim::lockHoldOfThisThread).
+void restartLockHolds();
+
 std::uint32_t tickCountLocked(const State& s);
 std::uint32_t newKernelValueLocked(State& s);
 
@@ -283,8 +298,8 @@ os::Rect seenWorkAreaLocked(const State& s, const MonitorRecord& m);
 WindowRecord* findWindowLocked(State& s, os::WindowHandle window);
 void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);
 // Queues a message for the window's owning thread (or for nobody).
-void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam,
-                        os::LParam lParam, std::uint32_t rawInput, bool input);
+void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam, os::LParam lParam,
+                        std::uint32_t rawInput, bool input);
 void dropRawInputLocked(State& s, std::uint32_t block);
 // Queues a message sent to a window of another thread, which that thread's
 // getMessageW hands to the window procedure.

@@ -416,9 +416,7 @@ LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
             previous = reinterpret_cast<LongPtr>(w->proc);
             w->proc = reinterpret_cast<WindowProc>(value);
             return previous;
-        default:
-            setLastError(errorInvalidIndex);
-            return 0;
+        default: setLastError(errorInvalidIndex); return 0;
     }
 }
 
@@ -444,9 +442,7 @@ LongPtr getWindowLongW(WindowHandle window, std::int32_t index) {
         case gwlpWndProc: return reinterpret_cast<LongPtr>(w->proc);
         case gwlpHInstance: return static_cast<LongPtr>(static_cast<std::uint32_t>(w->instance));
         case gwlpHwndParent: return static_cast<LongPtr>(handleValue(isChild(*w) ? w->parent : w->owner));
-        default:
-            setLastError(errorInvalidIndex);
-            return 0;
+        default: setLastError(errorInvalidIndex); return 0;
     }
 }
 
@@ -467,6 +463,10 @@ bool getWindowRect(WindowHandle window, Rect* rect) {
     }
     if (rect == nullptr) {
         setLastError(errorInvalidParameter);
+        return false;
+    }
+    if (failNowLocked(s, Fault::windowRect)) {
+        setLastError(errorInvalidWindowHandle);
         return false;
     }
     *rect = w != nullptr ? screenRectLocked(s, *w) : desktopRectLocked(s);
@@ -523,9 +523,7 @@ WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
         case gaRoot:
             while (isChild(*w)) w = &s.windows.at(handleValue(w->parent));
             return w->handle;
-        default:
-            setLastError(errorInvalidParameter);
-            return nullWindow;
+        default: setLastError(errorInvalidParameter); return nullWindow;
     }
 }
 
@@ -542,6 +540,10 @@ bool screenToClient(WindowHandle window, Point* point) {
     const bool known = w != nullptr || window == desktopWindow;
     if (!known || point == nullptr) {
         setLastError(!known ? errorInvalidWindowHandle : errorInvalidParameter);
+        return false;
+    }
+    if (failNowLocked(s, Fault::screenToClient)) {
+        setLastError(errorInvalidWindowHandle);
         return false;
     }
     const os::Rect desktop = desktopRectLocked(s);

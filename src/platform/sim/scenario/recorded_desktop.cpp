@@ -9,6 +9,8 @@
 namespace scenario {
 namespace {
 
+// In the 64-bit view, where the pen and touch settings of 64-bit Windows
+// write the values; a 32-bit process sees them only through KEY_WOW64_64KEY.
 const wchar_t* const penMappingKey = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
 }  // namespace
