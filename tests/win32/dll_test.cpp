@@ -1,5 +1,6 @@
 // qxtouch.dll as an application uses it: loaded with LoadLibrary, its
 // functions found with GetProcAddress, on the real window manager.
+#include "loaded_library.h"
 #include "qxtouch.h"
 #include "win32_test_support.h"
 
@@ -13,45 +14,14 @@
 
 namespace {
 
-const wchar_t dllName[] = L"qxtouch.dll";
-const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
-
+using qxtest::ClientWindow;
+using qxtest::dllName;
 using qxtest::ExportName;
 using qxtest::exportTable;
-
-// The eleven functions of one loaded copy of the DLL, through the header's
-// pointer types.
-struct Library {
-    HMODULE module = nullptr;
-    PFN_qxTouchGetVersion getVersion = nullptr;
-    PFN_qxTouchInitialize initialize = nullptr;
-    PFN_qxTouchDeinitialize deinitialize = nullptr;
-    PFN_qxTouchRegisterWindow registerWindow = nullptr;
-    PFN_qxTouchUnregisterWindow unregisterWindow = nullptr;
-    PFN_qxTouchDefTouchProc defTouchProc = nullptr;
-    PFN_qxTouchGetTouchCount getTouchCount = nullptr;
-    PFN_qxTouchGetTouches getTouches = nullptr;
-    PFN_qxTouchDefGestureProc defGestureProc = nullptr;
-    PFN_qxTouchGetGestureCount getGestureCount = nullptr;
-    PFN_qxTouchGetGestures getGestures = nullptr;
-
-    bool load() {
-        module = LoadLibraryW(dllName);
-        if (module == nullptr) return false;
-        return find(getVersion, "qxTouchGetVersion") && find(initialize, "qxTouchInitialize") &&
-               find(deinitialize, "qxTouchDeinitialize") && find(registerWindow, "qxTouchRegisterWindow") &&
-               find(unregisterWindow, "qxTouchUnregisterWindow") && find(defTouchProc, "qxTouchDefTouchProc") &&
-               find(getTouchCount, "qxTouchGetTouchCount") && find(getTouches, "qxTouchGetTouches") &&
-               find(defGestureProc, "qxTouchDefGestureProc") && find(getGestureCount, "qxTouchGetGestureCount") &&
-               find(getGestures, "qxTouchGetGestures");
-    }
-
-    template <typename Function>
-    bool find(Function& function, const char* name) {
-        function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-        return function != nullptr;
-    }
-};
+using qxtest::findInputWindow;
+using qxtest::inputWindowClass;
+using qxtest::Library;
+using qxtest::waitForInputWindow;
 
 // The pointer types are the functions' own types, not merely convertible.
 #define QXTEST_POINTER_TYPE_IS_EXACT(name) static_assert(std::is_same<PFN_##name, decltype(&name)>::value, "PFN_" #name)
@@ -67,24 +37,6 @@ QXTEST_POINTER_TYPE_IS_EXACT(qxTouchDefGestureProc);
 QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestureCount);
 QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestures);
 #undef QXTEST_POINTER_TYPE_IS_EXACT
-
-// The hidden input window of this process, if there is one. Other test
-// programs share the desktop and may have one of their own.
-HWND findInputWindow() {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, inputWindowClass, nullptr)) != nullptr) {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        if (processId == GetCurrentProcessId()) return window;
-    }
-    return nullptr;
-}
-
-HWND waitForInputWindow() {
-    HWND window = nullptr;
-    qxtest::waitUntil([&] { return (window = findInputWindow()) != nullptr; });
-    return window;
-}
 
 BOOL CALLBACK collectWindow(HWND window, LPARAM windows) {
     reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
@@ -102,23 +54,6 @@ std::wstring classNameOf(HWND window) {
     const int length = GetClassNameW(window, name, 64);
     return std::wstring(name, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
-
-// A plain window of this thread, for registering with the library.
-class ClientWindow {
-public:
-    ClientWindow()
-        : window_(CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED, 100, 100, 300, 200, nullptr, nullptr,
-                                  nullptr, nullptr)) {}
-    ~ClientWindow() {
-        if (window_ != nullptr) DestroyWindow(window_);
-    }
-    ClientWindow(const ClientWindow&) = delete;
-    ClientWindow& operator=(const ClientWindow&) = delete;
-    HWND get() const { return window_; }
-
-private:
-    HWND window_;
-};
 
 // Each test loads its own copy of the DLL and ends with it unloaded.
 class Dll : public testing::Test {

@@ -110,28 +110,104 @@ ChildScenarioRegistrar::ChildScenarioRegistrar(const char* name, ChildScenario s
     scenarios()[name] = scenario;
 }
 
+namespace {
+
+std::wstring programDirectory() {
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    std::wstring path(program, length);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// Whatever the child has written so far, without blocking: a child that
+// hangs must not hang the reader, and one that writes much must not stall
+// on a full pipe while the bound runs.
+void drainPipe(HANDLE pipe, std::string& output) {
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
+        char buffer[4096];
+        DWORD read = 0;
+        if (!ReadFile(pipe, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &read, nullptr) ||
+            read == 0)
+            return;
+        output.append(buffer, read);
+    }
+}
+
+ProgramResult runProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
+    ProgramResult result{false, false, 0, std::string()};
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = TRUE;
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        result.exitCode = GetLastError();
+        return result;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    const BOOL created = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    const DWORD createError = GetLastError();
+    CloseHandle(writeEnd);
+    if (!created) {
+        CloseHandle(readEnd);
+        result.exitCode = createError;
+        return result;
+    }
+    result.started = true;
+    CloseHandle(process.hThread);
+
+    const DWORD start = GetTickCount();
+    result.finished = true;
+    for (;;) {
+        drainPipe(readEnd, result.output);
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= timeoutMs) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            result.finished = false;
+            break;
+        }
+        const DWORD slice = timeoutMs - waited < 100 ? timeoutMs - waited : 100;
+        if (WaitForSingleObject(process.hProcess, slice) == WAIT_OBJECT_0) break;
+    }
+    drainPipe(readEnd, result.output);
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(readEnd);
+    return result;
+}
+
+}  // namespace
+
 ChildResult runChildScenario(const char* name, DWORD timeoutMs) {
     wchar_t program[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return ChildResult{false, 0};
-    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --qxtouch-child=";
-    for (const char* c = name; *c != '\0'; ++c) commandLine += static_cast<wchar_t>(*c);
+    std::wstring arguments = L"--qxtouch-child=";
+    for (const char* c = name; *c != '\0'; ++c) arguments += static_cast<wchar_t>(*c);
+    const ProgramResult child = runProgram(std::wstring(program, length), arguments, timeoutMs);
+    std::fwrite(child.output.data(), 1, child.output.size(), stdout);
+    std::fflush(stdout);
+    if (!child.started) return ChildResult{false, child.exitCode};
+    return ChildResult{child.finished, child.exitCode};
+}
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return ChildResult{false, GetLastError()};
-    CloseHandle(process.hThread);
-    ChildResult result{true, 0};
-    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        result.finished = false;
-    }
-    GetExitCodeProcess(process.hProcess, &result.exitCode);
-    CloseHandle(process.hProcess);
-    return result;
+ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs) {
+    return runProgram(programDirectory() + fileName, arguments, timeoutMs);
 }
 
 bool childScenarioRequested(int argc, char** argv, int* exitCode) {

@@ -92,7 +92,18 @@ struct ChildResult {
     bool finished;      // false: still running after the bound; it was terminated
     DWORD exitCode;
 };
+// The child's output is written to this program's standard output.
 ChildResult runChildScenario(const char* name, DWORD timeoutMs);
+
+// Another program of the build, from the directory this one is in, run with
+// a bound and its standard output and error collected.
+struct ProgramResult {
+    bool started;   // false: CreateProcessW failed (exitCode holds the error)
+    bool finished;  // false: still running after the bound; it was terminated
+    DWORD exitCode;
+    std::string output;
+};
+ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs);
 
 // Called by main(): runs the scenario named on the command line, if any.
 bool childScenarioRequested(int argc, char** argv, int* exitCode);
