@@ -1,8 +1,8 @@
 // A process of its own for start/stop and load/unload cycles of the real DLL,
 // run by qxtouch_lifecycle_tests with a bound (a hang there is a failure, not
 // a stalled run). It prints what it saw and measured and exits 0 only when
-// every thread and handle came back, but for what the runtime libraries keep
-// of each load of any DLL built as this one is (measured beside it).
+// every thread and handle came back, of the DLL and of a DLL of the runtime
+// libraries alone built as it is.
 //
 //   qxtouch_lifecycle_child.exe cycles
 //   qxtouch_lifecycle_child.exe free-while-started
@@ -270,25 +270,34 @@ void fillSystemCaches() {
     GetRawInputDeviceList(nullptr, &devices, sizeof(RAWINPUTDEVICELIST));
 }
 
-// The handles that loading and unloading a DLL of this toolchain costs in
-// itself: the static thread runtime keeps a record of the loading thread (a
-// duplicate of its handle and an event) that the unload does not free.
-// Measured on a DLL that holds the same runtime and none of the library, so
-// that what the library itself keeps is told apart and must be nothing.
-bool measureRuntimeCost(DWORD* handlesPerLoad) {
-    const DWORD before = processCounts().handles;
+// The runtime libraries alone, built as the DLL is: loaded, used, made to
+// throw and catch on this thread and on a thread of its own, and freed, they
+// must keep nothing. A DLL of this toolchain with the static winpthread's
+// one-time initialisation kept a record of the loading thread per load (a
+// duplicate of its handle and an event); this tells a regression there
+// apart from one of the library.
+bool checkRuntimeOnly() {
+    using Use = int (*)(int);
+    const ProcessCounts before = processCounts();
     for (int cycle = 0; cycle < runtimeOnlyCycles; ++cycle) {
         HMODULE module = LoadLibraryW(L"qxtouch_runtime_only.dll");
         if (module == nullptr) return failed("LoadLibraryW qxtouch_runtime_only.dll: error %lu", GetLastError());
+        const auto use = reinterpret_cast<Use>(reinterpret_cast<void*>(GetProcAddress(module, "runtimeOnlyUse")));
+        const auto throwAndCatch =
+            reinterpret_cast<Use>(reinterpret_cast<void*>(GetProcAddress(module, "runtimeOnlyThrow")));
+        if (use == nullptr || throwAndCatch == nullptr) return failed("qxtouch_runtime_only.dll: an export is missing");
+        if (use(cycle) != 1) return failed("cycle %d: runtimeOnlyUse did not return 1", cycle);
+        const int caught = throwAndCatch(cycle);
+        if (caught != cycle + 1)
+            return failed("cycle %d: runtimeOnlyThrow returned %d, not %d: an exception was lost", cycle, caught,
+                          cycle + 1);
         if (!FreeLibrary(module)) return failed("FreeLibrary qxtouch_runtime_only.dll: error %lu", GetLastError());
     }
-    const DWORD kept = processCounts().handles - before;
-    if (kept % runtimeOnlyCycles != 0)
-        return failed("qxtouch_runtime_only.dll: %lu handles kept by %d load/free cycles, not the same for each", kept,
-                      runtimeOnlyCycles);
-    *handlesPerLoad = kept / runtimeOnlyCycles;
-    say("runtime alone (qxtouch_runtime_only.dll): %d load/free cycles kept %lu handles, %lu a load", runtimeOnlyCycles,
-        kept, *handlesPerLoad);
+    const ProcessCounts after = processCounts();
+    say("runtime alone (qxtouch_runtime_only.dll): %d load/throw/free cycles, handles %lu -> %lu, threads %lu -> %lu",
+        runtimeOnlyCycles, before.handles, after.handles, before.threads, after.threads);
+    if (after.handles != before.handles || after.threads != before.threads)
+        return failed("qxtouch_runtime_only.dll: the load/throw/free cycles did not come back to the start");
     return true;
 }
 
@@ -302,8 +311,7 @@ bool runCycles() {
     sayCounts("at the start", processCounts());
     fillSystemCaches();
     sayCounts("with the system's per-process caches filled", processCounts());
-    DWORD runtimeCost = 0;
-    if (!measureRuntimeCost(&runtimeCost)) return false;
+    if (!checkRuntimeOnly()) return false;
     const ProcessCounts before = processCounts();
     sayCounts("before", before);
 
@@ -336,11 +344,8 @@ bool runCycles() {
     sayCounts("after the start/stop cycles and FreeLibrary", afterStartStop);
     if (handlesAfterStop.low != handlesAfterStop.high)
         return failed("the handle count after a stop changed from cycle to cycle");
-    if (afterStartStop.handles != before.handles + runtimeCost || afterStartStop.threads != before.threads)
-        return failed(
-            "the start/stop cycles did not come back to the start (%lu handles expected: %lu and the "
-            "runtime's %lu)",
-            before.handles + runtimeCost, before.handles, runtimeCost);
+    if (afterStartStop.handles != before.handles || afterStartStop.threads != before.threads)
+        return failed("the start/stop cycles did not come back to the start (%lu handles expected)", before.handles);
 
     // Every cycle maps the DLL afresh and ends with it unmapped.
     const Stopwatch loadFreeTime;
@@ -349,22 +354,19 @@ bool runCycles() {
         const LoadFree kind = loadFreeKinds[cycle % (sizeof(loadFreeKinds) / sizeof(loadFreeKinds[0]))];
         if (!loadFreeCycle(client.get(), kind, before.threads, cycle)) return false;
         if (freedWhileStarted(kind)) ++whileStarted;
-        const DWORD expected = afterStartStop.handles + runtimeCost * static_cast<DWORD>(cycle + 1);
         const DWORD handles = processCounts().handles;
-        if (handles != expected)
-            return failed("cycle %d: %lu handles after the unload, not %lu", cycle, handles, expected);
+        if (handles != before.handles)
+            return failed("cycle %d: %lu handles after the unload, not %lu", cycle, handles, before.handles);
     }
     const double loadFreeMs = loadFreeTime.ms();
     const ProcessCounts after = processCounts();
-    const DWORD loads = 1 + loadFreeCycles;
     say("load/free cycles: %d done (%d freed while started) in %.0f ms", loadFreeCycles, whileStarted, loadFreeMs);
     sayCounts("after", after);
-    say("figures: cycles %d+%d, handles %lu -> %lu (%lu loads x %lu kept by the runtime), GetProcessHandleCount %lu "
-        "-> %lu, threads %lu -> %lu, elapsed %.0f ms",
-        startStopCycles, loadFreeCycles, before.handles, after.handles, loads, runtimeCost, before.handleCount,
-        after.handleCount, before.threads, after.threads, total.ms());
-    if (after.handles != before.handles + runtimeCost * loads || after.handleCount != before.handleCount ||
-        after.threads != before.threads)
+    say("figures: cycles %d+%d, handles %lu -> %lu, GetProcessHandleCount %lu -> %lu, threads %lu -> %lu, elapsed "
+        "%.0f ms",
+        startStopCycles, loadFreeCycles, before.handles, after.handles, before.handleCount, after.handleCount,
+        before.threads, after.threads, total.ms());
+    if (after.handles != before.handles || after.handleCount != before.handleCount || after.threads != before.threads)
         return failed("the load/free cycles did not come back to the start");
     return true;
 }
@@ -377,8 +379,7 @@ bool runCycles() {
 bool runFreeWhileStarted() {
     const ClientWindow client;
     fillSystemCaches();
-    DWORD runtimeCost = 0;
-    if (!measureRuntimeCost(&runtimeCost)) return false;
+    if (!checkRuntimeOnly()) return false;
     const ProcessCounts before = processCounts();
     sayCounts("before", before);
 
@@ -457,9 +458,8 @@ bool runFreeWhileStarted() {
         static_cast<void*>(GetModuleHandleW(dllName)), IsWindow(window) ? "exists" : "gone", threadId,
         ended ? "ended" : "runs", afterStop.threads, afterStop.handles);
     if (mapped() || IsWindow(window) || !ended) return failed("the stop and the unload left something behind");
-    if (afterStop.threads != before.threads || afterStop.handles != before.handles + runtimeCost)
-        return failed("not back to %lu threads and %lu handles (%lu and the runtime's %lu)", before.threads,
-                      before.handles + runtimeCost, before.handles, runtimeCost);
+    if (afterStop.threads != before.threads || afterStop.handles != before.handles)
+        return failed("not back to %lu threads and %lu handles", before.threads, before.handles);
 
     Library third;
     if (!third.load() || !third.initialize()) return failed("LoadLibraryW or qxTouchInitialize failed");
@@ -478,8 +478,8 @@ bool runFreeWhileStarted() {
         IsWindow(thirdWindow) ? "exists" : "gone", afterStopMessage.threads, afterStopMessage.handles);
     if (!thirdEnded) return failed("the input thread did not end on its stop message");
     if (mapped() || IsWindow(thirdWindow)) return failed("the thread's own release did not unload the DLL");
-    if (afterStopMessage.threads != before.threads || afterStopMessage.handles != before.handles + 2 * runtimeCost)
-        return failed("not back to %lu threads and %lu handles", before.threads, before.handles + 2 * runtimeCost);
+    if (afterStopMessage.threads != before.threads || afterStopMessage.handles != before.handles)
+        return failed("not back to %lu threads and %lu handles", before.threads, before.handles);
     return true;
 }
 
