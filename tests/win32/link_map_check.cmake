@@ -1,6 +1,7 @@
 # What the DLL's link took in, from the linker's map: none of the C++
 # runtime's locale or stream machinery (facets, iostreams, string streams),
-# which would make up most of the DLL, and a size within budget.
+# which would make up most of the DLL, none of winpthread's thread records,
+# and a size within budget.
 #
 #   cmake -DMAP=qxtouch.map -DDLL=qxtouch.dll -DBUDGET=bytes -P link_map_check.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -42,8 +43,19 @@ if(unwanted)
     message(FATAL_ERROR "the DLL links in locale or stream machinery:\n  ${text}")
 endif()
 
+# Nor winpthread's threads: its thread.o makes a record of each thread that
+# calls it and keeps the loading thread's (a thread handle and an event) after
+# FreeLibrary. The DLL's own pthread_once and keys stand in for the runtime's
+# calls; only winpthread's mutexes may come along.
+file(STRINGS ${MAP} thread_records REGEX "libwinpthread_la-thread\\.o")
+if(thread_records)
+    list(GET thread_records 0 first)
+    message(FATAL_ERROR "the DLL links in winpthread's thread records:\n  ${first}")
+endif()
+
 file(SIZE ${DLL} size)
 if(size GREATER BUDGET)
     message(FATAL_ERROR "${DLL} is ${size} bytes, more than its budget of ${BUDGET}")
 endif()
-message(STATUS "${count} members of libstdc++.a, none of locales or streams; ${size} bytes of at most ${BUDGET}")
+message(STATUS "${count} members of libstdc++.a, none of locales or streams, no winpthread thread.o; ${size} bytes "
+               "of at most ${BUDGET}")
