@@ -1,12 +1,11 @@
 #include "recording/recording.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <streambuf>
 #include <utility>
@@ -30,7 +29,9 @@ std::string describe(std::size_t line, const std::string& field, const std::stri
     return text + message;
 }
 
-std::string jsonString(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string jsonString(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // ------------------------------------------------------------- text encodings
 // JSON text is UTF-8; the desktop's wide strings hold code points on the
@@ -43,8 +44,15 @@ std::wstring wideFromUtf8(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+        std::uint32_t code = length == 1   ? lead
+                             : length == 2 ? lead & 0x1Fu
+                             : length == 3 ? lead & 0x0Fu
+                                           : lead & 0x07u;
         bool valid = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
@@ -179,8 +187,8 @@ public:
         : object_(object), line_(line), path_(std::move(path)) {
         if (!object.is_object()) fail(line_, path_, "must be an object");
         for (const auto& item : object.items()) {
-            const bool listed = std::any_of(known.begin(), known.end(),
-                                            [&item](const char* key) { return item.key() == key; });
+            const bool listed =
+                std::any_of(known.begin(), known.end(), [&item](const char* key) { return item.key() == key; });
             if (!listed) fail(line_, field(item.key()), "unknown key");
         }
     }
@@ -226,7 +234,8 @@ public:
             parsed = value.get<std::uint64_t>();
         } else if (value.is_string()) {
             const auto& text = value.get_ref<const std::string&>();
-            const bool prefixed = text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+            const bool prefixed =
+                text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
             const char* digits = text.data() + 2;
             const char* end = text.data() + text.size();
             const auto [stop, error] = prefixed ? std::from_chars(digits, end, parsed, 16)
@@ -281,7 +290,8 @@ RecordedMonitor monitorFrom(const Json& value, std::size_t line, const std::stri
 }
 
 RecordedDigitizer digitizerFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path, {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
+    const ObjectFields f(value, line, path,
+                         {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
     RecordedDigitizer d;
     d.id = f.string("id", "", true);
     d.type = f.number("type", d.type, 0xFFFFFFFFu);
@@ -299,8 +309,9 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
     RecordedRegistryValue r;
     r.name = wideFromUtf8(f.string("name", "", true));
     if (const Json* type = f.find("type")) {
-        const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
-                                        [type](const RegistryTypeName& t) { return type->is_string() && *type == t.name; });
+        const auto named =
+            std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
+                         [type](const RegistryTypeName& t) { return type->is_string() && *type == t.name; });
         if (named != std::end(registryTypeNames)) {
             r.type = named->type;
         } else if (type->is_number_unsigned()) {
@@ -349,7 +360,8 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         const std::string at = indexed("monitors", i);
         if (m.device.empty()) fail(line, at + ".device", "must not be empty");
         checkRect(m.rect, line, at + ".rect");
-        if (!devices.insert(m.device).second) fail(line, at + ".device", "duplicate device " + jsonString(utf8FromWide(m.device)));
+        if (!devices.insert(m.device).second)
+            fail(line, at + ".device", "duplicate device " + jsonString(utf8FromWide(m.device)));
     }
     std::set<std::string> ids;
     for (std::size_t i = 0; i < desktop.digitizers.size(); ++i) {
@@ -374,7 +386,8 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         checkRect(w.client, line, at + ".client");
         // A parent must exist when its child is made: it is listed earlier.
         if (!w.parent.empty() && names.count(w.parent) == 0) {
-            fail(line, at + ".parent", "unknown parent " + jsonString(w.parent) + " (a parent is listed before its children)");
+            fail(line, at + ".parent",
+                 "unknown parent " + jsonString(w.parent) + " (a parent is listed before its children)");
         }
         if (!names.insert(w.name).second) fail(line, at + ".name", "duplicate name " + jsonString(w.name));
     }
@@ -399,8 +412,9 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
     if (version != recordingVersion) {
-        fail(line, "version", "unknown version " + version.dump() + " (this reader knows version " +
-                                  std::to_string(recordingVersion) + ")");
+        fail(line, "version",
+             "unknown version " + version.dump() + " (this reader knows version " + std::to_string(recordingVersion) +
+                 ")");
     }
     RecordedDesktop desktop;
     const Json& monitors = *f.array("monitors", true);
@@ -510,7 +524,8 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     try {
         header = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error&) {
-        if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_)
+            fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not a qxtouch recording");
     } catch (const Json::out_of_range&) {
         // Well-formed JSON with a number beyond what the parser can hold.
@@ -558,7 +573,8 @@ std::optional<RecordedReport> RecordingReader::next() {
     try {
         line = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
-        if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_)
+            fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
@@ -571,7 +587,8 @@ std::optional<RecordedReport> RecordingReader::next() {
     }
     report.tick = tick.get<std::uint32_t>();
     report.digitizer = f.string("digitizer", "", true);
-    if (!knownId(digitizerIds_, report.digitizer)) fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
+    if (!knownId(digitizerIds_, report.digitizer))
+        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
     report.bytes = bytesFromHex(f.string("report", "", true), line_, "report");
     spent_ = false;
     return report;
@@ -587,7 +604,8 @@ RecordingWriter::RecordingWriter(std::ostream& out, const RecordedDesktop& deskt
 
 void RecordingWriter::write(const RecordedReport& report) {
     ++line_;
-    if (!knownId(digitizerIds_, report.digitizer)) fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
+    if (!knownId(digitizerIds_, report.digitizer))
+        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
     buffer_.clear();
     buffer_ += "{\"tick\":";
     buffer_ += std::to_string(report.tick);

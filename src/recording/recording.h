@@ -27,7 +27,7 @@ struct RecordedMonitor {
     std::wstring device;  // "\\.\DISPLAY1"
     os::Rect rect{0, 0, 0, 0};
     bool primary = false;
-    std::uint32_t orientation = 0;  // DMDO_DEFAULT ... DMDO_270
+    std::uint32_t orientation = 0;   // DMDO_DEFAULT ... DMDO_270
     bool reportsOrientation = true;  // whether the mode's fields carry DM_DISPLAYORIENTATION
 };
 
@@ -55,11 +55,11 @@ struct RecordedRegistryValue {
 const char* registryTypeName(std::uint32_t type);
 
 struct RecordedWindow {
-    std::string name;  // unique in the recording
-    os::Rect rect{0, 0, 0, 0};  // window rectangle: screen coordinates, or the parent's client for a child
+    std::string name;             // unique in the recording
+    os::Rect rect{0, 0, 0, 0};    // window rectangle: screen coordinates, or the parent's client for a child
     os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: the whole window
-    std::uint32_t style = 0;   // WS_CHILD for a child window; WS_VISIBLE is set from `visible`
-    std::string parent;  // empty: a top-level window
+    std::uint32_t style = 0;      // WS_CHILD for a child window; WS_VISIBLE is set from `visible`
+    std::string parent;           // empty: a top-level window
     bool visible = true;
     bool touches = false;   // registered for touches
     bool gestures = false;  // registered for gestures

@@ -4,8 +4,8 @@
 #include "recording/recording.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
