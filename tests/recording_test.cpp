@@ -230,11 +230,48 @@ TEST(RecordingReader, GivesEveryReportBeforeATruncatedLastLine) {
     try {
         reader.next();
         FAIL() << "no error";
-    } catch (const RecordingError& e) {
+    } catch (const scenario::RecordingCutOff& e) {
         EXPECT_EQ(e.line(), 3u);
+        EXPECT_EQ(e.field(), "");
         EXPECT_EQ(e.message(), "truncated: the last line ends without a newline and is not complete JSON");
     }
     EXPECT_FALSE(reader.next().has_value());
+}
+
+// Only a last line, and only without its newline, can have been cut off as
+// it was written; the same bytes anywhere else are a broken line.
+TEST(RecordingReader, TakesOnlyALastLineWithoutItsNewlineAsCutOff) {
+    const std::string cut = R"({"tick":6,"digitizer":"panel","rep)";
+    const std::string whole = R"({"tick":7,"digitizer":"panel","report":"02"})";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t reports;  // read before the error
+        std::size_t line;
+        bool cutOff;
+    };
+    const Case cases[] = {
+        {"the header", header().substr(0, 40), 0, 1, true},
+        {"the header with its newline", header().substr(0, 40) + "\n", 0, 1, false},
+        {"the last report", header() + whole + "\n" + cut, 1, 3, true},
+        {"the last report with its newline", header() + whole + "\n" + cut + "\n", 1, 3, false},
+        {"a report before another", header() + cut + "\n" + whole, 0, 2, false},
+        {"a report before blank lines", header() + cut + "\n\n", 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream file(c.text);
+        std::size_t reports = 0;
+        try {
+            RecordingReader reader(file);
+            while (reader.next()) ++reports;
+            ADD_FAILURE() << "read without an error";
+        } catch (const RecordingError& e) {
+            EXPECT_EQ(reports, c.reports);
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(dynamic_cast<const scenario::RecordingCutOff*>(&e) != nullptr, c.cutOff) << e.what();
+        }
+    }
 }
 
 TEST(RecordingReader, TakesALineOfTheLongestLength) {

@@ -517,6 +517,9 @@ const char* registryTypeName(std::uint32_t type) {
 RecordingError::RecordingError(std::size_t line, std::string field, const std::string& message)
     : std::runtime_error(describe(line, field, message)), line_(line), field_(std::move(field)), message_(message) {}
 
+RecordingCutOff::RecordingCutOff(std::size_t line)
+    : RecordingError(line, "", "truncated: the last line ends without a newline and is not complete JSON") {}
+
 // --------------------------------------------------------------------- reader
 RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     if (!nextLine()) fail(line_ == 0 ? 1 : line_, "", "not a qxtouch recording");
@@ -524,8 +527,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     try {
         header = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error&) {
-        if (!lastHadNewline_)
-            fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_) throw RecordingCutOff(line_);
         fail(line_, "", "not a qxtouch recording");
     } catch (const Json::out_of_range&) {
         // Well-formed JSON with a number beyond what the parser can hold.
@@ -573,8 +575,7 @@ std::optional<RecordedReport> RecordingReader::next() {
     try {
         line = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
-        if (!lastHadNewline_)
-            fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_) throw RecordingCutOff(line_);
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");

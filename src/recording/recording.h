@@ -96,6 +96,17 @@ private:
     std::string message_;
 };
 
+// A last line that ends without its newline and is not complete JSON: the
+// file was cut off while that line was written (a writer that crashed, a
+// power loss, a full disk). Every report before it has been returned; a
+// caller that takes such a recording as one that ended early may go on as at
+// its end. Only ever thrown for the last line of a file, and for a first
+// line (the desktop) only from the constructor, where nothing can go on.
+class RecordingCutOff : public RecordingError {
+public:
+    explicit RecordingCutOff(std::size_t line);
+};
+
 // The longest line a reader takes, its newline not counted: a line that runs
 // on beyond it is an error, so that no file can make a reader grow without
 // bound.
@@ -104,16 +115,17 @@ constexpr std::size_t maxRecordingLine = std::size_t{1} << 20;
 class RecordingReader {
 public:
     // Reads and checks the first line. Throws RecordingError for a file that
-    // is not a recording, an unknown version or a bad desktop.
+    // is not a recording, an unknown version or a bad desktop (a
+    // RecordingCutOff when the file ends inside its first line).
     explicit RecordingReader(std::istream& in);
 
     const RecordedDesktop& desktop() const noexcept { return desktop_; }
 
     // The next report, or nothing at the end. Throws RecordingError for a
-    // bad line (odd-length hex, an unknown digitizer, ...). A last line that
-    // ends without its newline and does not parse is reported as truncated;
-    // everything before it has been returned already. After an error the
-    // reader is spent: next() gives nothing more.
+    // bad line (odd-length hex, an unknown digitizer, ...), and its
+    // RecordingCutOff for a last line that ends without its newline and does
+    // not parse; everything before it has been returned already. After an
+    // error the reader is spent: next() gives nothing more.
     std::optional<RecordedReport> next();
 
     // The line number of the report last returned.
