@@ -340,6 +340,25 @@ TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
     EXPECT_TRUE(desktop.rawInputRegistrations().empty());
 }
 
+// A device path is ANSI text: it prints as the system's code page reads it
+// (Windows-1252 here), the bytes the page leaves undefined as the C1
+// controls Windows makes of them.
+TEST_F(CaptureTest, ListPrintsAnsiNamesAsTheSystemConvertsThem) {
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+    sim::DeviceSpec panel = scenario::digitizerNamed("panel0596").device;
+    panel.name = "\\\\?\\HID#VID_0596&PID_0500#caf\xE9 \x80 \x81";
+    desktop.plugDevice(panel);
+
+    const CommandRun run = command({"--list"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "   path: \\\\?\\HID#VID_0596&PID_0500#caf\u00e9 \u20ac \xC2\x81");
+}
+
 TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
     const std::string existing = qxtest::writeScratchFile("existing.jsonl", "keep me\n");
     const std::string directory = qxtest::scratchDirectory();
