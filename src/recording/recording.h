@@ -146,6 +146,12 @@ private:
     std::size_t line_ = 0;
 };
 
+// The format's text is UTF-8; the desktop's names are wide (UTF-16 on
+// Windows, code points on the host). A sequence that is not UTF-8 becomes
+// U+FFFD.
+std::wstring wideFromUtf8(const std::string& text);
+std::string utf8FromWide(const std::wstring& wide);
+
 // Writes a recording line by line, flushing each unless told otherwise, so
 // that a recording cut off keeps every line written before. Throws
 // RecordingError for a desktop or a report that a reader would refuse.

@@ -252,6 +252,39 @@ TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveL
     EXPECT_EQ(replayed(path), expected);
 }
 
+// A device path beyond ASCII (ANSI text, Windows-1252 here) is recorded as
+// UTF-8 and given back in the ANSI code page on replay, where the pen-mapping
+// value that names it still places the digitizer.
+TEST_F(CaptureTest, ADevicePathBeyondAsciiSurvivesTheRecording) {
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false));
+    sim::DeviceSpec panel = scenario::digitizerNamed("panel0EEF").device;
+    panel.name = "\\\\?\\HID#VID_0EEF&PID_7200#caf\xE9";
+    desktop.plugDevice(panel);
+    desktop.setRegistryString(os::hkeyLocalMachine, L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon",
+                              L"20-\\\\?\\HID#VID_0EEF&PID_7200#caf\u00e9", L"\\\\.\\DISPLAY2");
+    const std::string path = qxtest::scratchDirectory() + "/beyond-ascii.jsonl";
+    {
+        const auto file = recordingFile(path);
+        auto session = startCapture(*file);
+        session->requestStop();
+        ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+    }
+    const std::string header = qxtest::readFile(path);
+    EXPECT_NE(header.find(R"("path":"\\\\?\\HID#VID_0EEF&PID_7200#caf)"
+                          "\u00e9\""),
+              std::string::npos)
+        << header;
+
+    const qxtest::ToolRun run = qxtest::runTool(QXTOUCH_REPLAY, {path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const nlohmann::json devices = nlohmann::json::parse(run.out.substr(0, run.out.find('\n')));
+    EXPECT_EQ(devices["digitizers"][0]["monitor"], "\\\\.\\DISPLAY2");
+    EXPECT_EQ(devices["digitizers"][0]["reason"],
+              "registry value \"20-\\\\?\\HID#VID_0EEF&PID_7200#caf\u00e9\" names this device: second screen (the "
+              "monitor at 0, 1080)");
+}
+
 TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
     struct Case {
         const char* what;
