@@ -157,8 +157,8 @@ TEST(RecordingWriter, RefusesADesktopTheReaderWouldRefuse) {
 const char* const monitor = R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080]})";
 
 std::string header(const std::string& digitizers = R"([{"id":"panel"}])", const std::string& rest = "") {
-    return std::string(R"({"format":"qxtouch-recording","version":1,"monitors":[)") + monitor +
-           R"(],"digitizers":)" + digitizers + rest + "}\n";
+    return std::string(R"({"format":"qxtouch-recording","version":1,"monitors":[)") + monitor + R"(],"digitizers":)" +
+           digitizers + rest + "}\n";
 }
 
 // What the reader makes of the spellings the format allows.
@@ -187,23 +187,23 @@ TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
     EXPECT_EQ(d.monitors[0].orientation, 0u);
     EXPECT_TRUE(d.monitors[0].reportsOrientation);
     ASSERT_EQ(d.digitizers.size(), 1u);
-    EXPECT_EQ(d.digitizers[0],
-              (scenario::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
+    EXPECT_EQ(d.digitizers[0], (scenario::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
     EXPECT_TRUE(d.penMapping.empty());
     ASSERT_EQ(d.windows.size(), 1u);
-    EXPECT_EQ(d.windows[0], (scenario::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true,
-                                                      false, false}));
+    EXPECT_EQ(d.windows[0],
+              (scenario::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true, false, false}));
 }
 
 TEST(RecordingReader, ReadsRegistryDataByItsType) {
-    std::istringstream file(header(R"([])", R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
-                                            R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
+    std::istringstream file(header(R"([])",
+                                   R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
+                                   R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
     RecordingReader reader(file);
     EXPECT_EQ(reader.desktop().penMapping,
               (std::vector<scenario::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
-                                                             {L"b", os::regExpandSz, L"x", {}},
-                                                             {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
-                                                             {L"d", os::regDword, L"", {}}}));
+                                                            {L"b", os::regExpandSz, L"x", {}},
+                                                            {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
+                                                            {L"d", os::regDword, L"", {}}}));
 }
 
 TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
@@ -230,11 +230,48 @@ TEST(RecordingReader, GivesEveryReportBeforeATruncatedLastLine) {
     try {
         reader.next();
         FAIL() << "no error";
-    } catch (const RecordingError& e) {
+    } catch (const scenario::RecordingCutOff& e) {
         EXPECT_EQ(e.line(), 3u);
+        EXPECT_EQ(e.field(), "");
         EXPECT_EQ(e.message(), "truncated: the last line ends without a newline and is not complete JSON");
     }
     EXPECT_FALSE(reader.next().has_value());
+}
+
+// Only a last line, and only without its newline, can have been cut off as
+// it was written; the same bytes anywhere else are a broken line.
+TEST(RecordingReader, TakesOnlyALastLineWithoutItsNewlineAsCutOff) {
+    const std::string cut = R"({"tick":6,"digitizer":"panel","rep)";
+    const std::string whole = R"({"tick":7,"digitizer":"panel","report":"02"})";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t reports;  // read before the error
+        std::size_t line;
+        bool cutOff;
+    };
+    const Case cases[] = {
+        {"the header", header().substr(0, 40), 0, 1, true},
+        {"the header with its newline", header().substr(0, 40) + "\n", 0, 1, false},
+        {"the last report", header() + whole + "\n" + cut, 1, 3, true},
+        {"the last report with its newline", header() + whole + "\n" + cut + "\n", 1, 3, false},
+        {"a report before another", header() + cut + "\n" + whole, 0, 2, false},
+        {"a report before blank lines", header() + cut + "\n\n", 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream file(c.text);
+        std::size_t reports = 0;
+        try {
+            RecordingReader reader(file);
+            while (reader.next()) ++reports;
+            ADD_FAILURE() << "read without an error";
+        } catch (const RecordingError& e) {
+            EXPECT_EQ(reports, c.reports);
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(dynamic_cast<const scenario::RecordingCutOff*>(&e) != nullptr, c.cutOff) << e.what();
+        }
+    }
 }
 
 TEST(RecordingReader, TakesALineOfTheLongestLength) {
@@ -280,23 +317,41 @@ const std::vector<BadCase>& badCases() {
         {"empty file", "", 1, "", "not a qxtouch recording"},
         {"first line not JSON", "hello\n", 1, "", "not a qxtouch recording"},
         {"first line a JSON array", "[1,2]\n", 1, "", "not a qxtouch recording"},
-        {"no format", R"({"version":1,"monitors":[],"digitizers":[]})" "\n", 1, "format", "not a qxtouch recording"},
-        {"another format", R"({"format":"qxtouch","version":1,"monitors":[],"digitizers":[]})" "\n", 1, "format",
-         "not a qxtouch recording"},
+        {"no format",
+         R"({"version":1,"monitors":[],"digitizers":[]})"
+         "\n",
+         1, "format", "not a qxtouch recording"},
+        {"another format",
+         R"({"format":"qxtouch","version":1,"monitors":[],"digitizers":[]})"
+         "\n",
+         1, "format", "not a qxtouch recording"},
         {"header cut off", R"({"format":"qxtouch-recording","vers)", 1, "",
          "truncated: the last line ends without a newline and is not complete JSON"},
         {"header after blank lines, not JSON", "\n\nnope\n", 3, "", "not a qxtouch recording"},
-        {"unknown version", R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})" "\n", 1,
-         "version", "unknown version 2 (this reader knows version 1)"},
-        {"version a string", R"({"format":"qxtouch-recording","version":"1","monitors":[],"digitizers":[]})" "\n", 1,
-         "version", "must be an integer"},
-        {"no version", R"({"format":"qxtouch-recording","monitors":[],"digitizers":[]})" "\n", 1, "version", "missing"},
-        {"no monitors", R"({"format":"qxtouch-recording","version":1,"digitizers":[]})" "\n", 1, "monitors", "missing"},
-        {"monitors an object", R"({"format":"qxtouch-recording","version":1,"monitors":{},"digitizers":[]})" "\n", 1,
-         "monitors", "must be an array"},
+        {"unknown version",
+         R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})"
+         "\n",
+         1, "version", "unknown version 2 (this reader knows version 1)"},
+        {"version a string",
+         R"({"format":"qxtouch-recording","version":"1","monitors":[],"digitizers":[]})"
+         "\n",
+         1, "version", "must be an integer"},
+        {"no version",
+         R"({"format":"qxtouch-recording","monitors":[],"digitizers":[]})"
+         "\n",
+         1, "version", "missing"},
+        {"no monitors",
+         R"({"format":"qxtouch-recording","version":1,"digitizers":[]})"
+         "\n",
+         1, "monitors", "missing"},
+        {"monitors an object",
+         R"({"format":"qxtouch-recording","version":1,"monitors":{},"digitizers":[]})"
+         "\n",
+         1, "monitors", "must be an array"},
         {"unknown key in the header",
-         R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"window":[]})" "\n", 1, "window",
-         "unknown key"},
+         R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"window":[]})"
+         "\n",
+         1, "window", "unknown key"},
         {"monitor right of its left", header(R"([])").replace(header(R"([])").find("1920"), 4, "-1"), 1,
          "monitors[0].rect", "right is less than left"},
         {"monitor bottom above its top", header(R"([])").replace(header(R"([])").find("1080"), 4, "-5"), 1,
@@ -329,8 +384,9 @@ const std::vector<BadCase>& badCases() {
          "missing"},
         {"registry type unknown", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_TEXT"}])"), 1,
          "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
-        {"registry binary data odd", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_BINARY","data":"abc"}])"),
-         1, "penMapping[0].data", "odd number of hex digits"},
+        {"registry binary data odd",
+         header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_BINARY","data":"abc"}])"), 1, "penMapping[0].data",
+         "odd number of hex digits"},
         {"registry string data a number", header(R"([])", R"(,"penMapping":[{"name":"a","data":5}])"), 1,
          "penMapping[0].data", "must be a string"},
         {"duplicate registry name, other case", header(R"([])", R"(,"penMapping":[{"name":"HID#1"},{"name":"hid#1"}])"),
@@ -354,9 +410,13 @@ const std::vector<BadCase>& badCases() {
         {"window touches a string", withWindows(R"([{"name":"w","rect":[0,0,1,1],"touches":"yes"}])"), 1,
          "windows[0].touches", "must be true or false"},
         {"window not an object", withWindows(R"(["main"])"), 1, "windows[0]", "must be an object"},
-        {"report line not JSON", withReport(R"({"tick":2,)" "\x01"), 3, "", "not JSON (error at byte 11)"},
+        {"report line not JSON",
+         withReport(R"({"tick":2,)"
+                    "\x01"),
+         3, "", "not JSON (error at byte 11)"},
         {"header number beyond 64 bits",
-         R"({"format":"qxtouch-recording","version":1,"monitors":[{"rect":[0,0,1920,1080e705]}],"digitizers":[]})" "\n",
+         R"({"format":"qxtouch-recording","version":1,"monitors":[{"rect":[0,0,1920,1080e705]}],"digitizers":[]})"
+         "\n",
          1, "", "a number too large to read"},
         {"report number beyond 64 bits", withReport(R"({"tick":60e705660600000000})"), 3, "",
          "a number too large to read"},
@@ -368,8 +428,8 @@ const std::vector<BadCase>& badCases() {
          "must be an unsigned 32-bit integer"},
         {"tick a string", withReport(R"({"tick":"0x10","digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
-        {"report of an unknown digitizer", withReport(R"({"tick":2,"digitizer":"pan","report":"00"})"), 3,
-         "digitizer", "unknown digitizer \"pan\""},
+        {"report of an unknown digitizer", withReport(R"({"tick":2,"digitizer":"pan","report":"00"})"), 3, "digitizer",
+         "unknown digitizer \"pan\""},
         {"report odd length", withReport(R"({"tick":2,"digitizer":"panel","report":"13010"})"), 3, "report",
          "odd number of hex digits"},
         {"report with a space", withReport(R"({"tick":2,"digitizer":"panel","report":"13 01"})"), 3, "report",

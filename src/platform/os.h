@@ -123,7 +123,7 @@ struct RawHid {  // RAWHID without its trailing bytes: dwCount reports of dwSize
     std::uint32_t count;
 };
 static_assert(sizeof(RawHid) == 8, "RAWHID starts with two 32-bit sizes");
-constexpr std::size_t rawHidOffset = sizeof(RawInputHeader);          // 16
+constexpr std::size_t rawHidOffset = sizeof(RawInputHeader);             // 16
 constexpr std::size_t rawHidDataOffset = rawHidOffset + sizeof(RawHid);  // 24
 
 struct RidDeviceInfoHid {  // RID_DEVICE_INFO_HID
@@ -198,11 +198,15 @@ constexpr std::uint32_t waitFailed = 0xFFFFFFFFu;
 
 constexpr std::uint32_t errorSuccess = 0;
 constexpr std::uint32_t errorFileNotFound = 2;
+constexpr std::uint32_t errorPathNotFound = 3;
 constexpr std::uint32_t errorAccessDenied = 5;
 constexpr std::uint32_t errorInvalidHandle = 6;
 constexpr std::uint32_t errorNotEnoughMemory = 8;
+constexpr std::uint32_t errorFileExists = 80;
 constexpr std::uint32_t errorInvalidParameter = 87;
+constexpr std::uint32_t errorDiskFull = 112;
 constexpr std::uint32_t errorInsufficientBuffer = 122;
+constexpr std::uint32_t errorAlreadyExists = 183;
 constexpr std::uint32_t errorMoreData = 234;
 constexpr std::uint32_t errorNoMoreItems = 259;
 constexpr std::uint32_t errorNoUnicodeTranslation = 1113;
@@ -279,9 +283,15 @@ constexpr std::uint32_t ctrlCloseEvent = 2;
 
 constexpr std::uint32_t getModuleHandleExFlagFromAddress = 0x00000004u;
 
+constexpr std::uint32_t genericWrite = 0x40000000u;
+constexpr std::uint32_t fileShareRead = 0x00000001u;
+constexpr std::uint32_t createNew = 1;     // fails with errorFileExists when the name exists
+constexpr std::uint32_t createAlways = 2;  // truncates a file that exists, with errorAlreadyExists
+constexpr std::uint32_t fileAttributeNormal = 0x00000080u;
+
 // ------------------------------------------------------------- kernel services
-KernelHandle createThread(const void* securityAttributes, std::size_t stackSize, ThreadRoutine routine,
-                          void* parameter, std::uint32_t creationFlags, std::uint32_t* threadId);
+KernelHandle createThread(const void* securityAttributes, std::size_t stackSize, ThreadRoutine routine, void* parameter,
+                          std::uint32_t creationFlags, std::uint32_t* threadId);
 std::uint32_t waitForSingleObject(KernelHandle handle, std::uint32_t milliseconds);
 bool closeHandle(KernelHandle handle);
 std::uint32_t getCurrentThreadId();
@@ -306,6 +316,18 @@ void outputDebugStringW(const wchar_t* text);
 // Ctrl+Break, the console window closed). Handlers run on a thread of the
 // system's, the last added first, until one returns true.
 bool setConsoleCtrlHandler(ConsoleCtrlRoutine routine, bool add);
+
+// Files, for the tools that write them (the library itself writes none).
+// The name is in the ANSI code page, as a console program's arguments come;
+// invalidHandleValue on failure. closeHandle closes the file.
+KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                         const void* securityAttributes, std::uint32_t creationDisposition,
+                         std::uint32_t flagsAndAttributes, KernelHandle templateFile);
+bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite, std::uint32_t* bytesWritten,
+               void* overlapped);
+// Puts what was written to the file on the disk: what writeFile hands the
+// system survives the process, this survives the machine losing power.
+bool flushFileBuffers(KernelHandle file);
 
 // On the process heap (HeapAlloc / HeapFree); null when memory runs out.
 void* heapAlloc(std::size_t bytes);

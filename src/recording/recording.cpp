@@ -1,12 +1,11 @@
 #include "recording/recording.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <streambuf>
 #include <utility>
@@ -30,73 +29,8 @@ std::string describe(std::size_t line, const std::string& field, const std::stri
     return text + message;
 }
 
-std::string jsonString(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// ------------------------------------------------------------- text encodings
-// JSON text is UTF-8; the desktop's wide strings hold code points on the
-// host (a 32-bit wchar_t) and UTF-16 on Windows, where a character beyond
-// U+FFFF takes two units. The parser has checked the UTF-8 already, so a bad
-// sequence can only come from elsewhere and becomes U+FFFD.
-std::wstring wideFromUtf8(const std::string& text) {
-    std::wstring wide;
-    wide.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next >> 6) == 0x2;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            wide.push_back(static_cast<wchar_t>(0xFFFD));
-            ++i;
-            continue;
-        }
-        if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
-            wide.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<wchar_t>(code));
-        }
-        i += length;
-    }
-    return wide;
-}
-
-std::string utf8FromWide(const std::wstring& wide) {
-    std::string text;
-    text.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        auto code = static_cast<std::uint32_t>(wide[i]);
-        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size()) {
-            const auto low = static_cast<std::uint32_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-        if (code < 0x80) {
-            text.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            text.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return text;
+std::string jsonString(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 int hexValue(char c) {
@@ -179,8 +113,8 @@ public:
         : object_(object), line_(line), path_(std::move(path)) {
         if (!object.is_object()) fail(line_, path_, "must be an object");
         for (const auto& item : object.items()) {
-            const bool listed = std::any_of(known.begin(), known.end(),
-                                            [&item](const char* key) { return item.key() == key; });
+            const bool listed =
+                std::any_of(known.begin(), known.end(), [&item](const char* key) { return item.key() == key; });
             if (!listed) fail(line_, field(item.key()), "unknown key");
         }
     }
@@ -226,7 +160,8 @@ public:
             parsed = value.get<std::uint64_t>();
         } else if (value.is_string()) {
             const auto& text = value.get_ref<const std::string&>();
-            const bool prefixed = text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+            const bool prefixed =
+                text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
             const char* digits = text.data() + 2;
             const char* end = text.data() + text.size();
             const auto [stop, error] = prefixed ? std::from_chars(digits, end, parsed, 16)
@@ -281,7 +216,8 @@ RecordedMonitor monitorFrom(const Json& value, std::size_t line, const std::stri
 }
 
 RecordedDigitizer digitizerFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path, {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
+    const ObjectFields f(value, line, path,
+                         {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
     RecordedDigitizer d;
     d.id = f.string("id", "", true);
     d.type = f.number("type", d.type, 0xFFFFFFFFu);
@@ -299,8 +235,9 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
     RecordedRegistryValue r;
     r.name = wideFromUtf8(f.string("name", "", true));
     if (const Json* type = f.find("type")) {
-        const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
-                                        [type](const RegistryTypeName& t) { return type->is_string() && *type == t.name; });
+        const auto named =
+            std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
+                         [type](const RegistryTypeName& t) { return type->is_string() && *type == t.name; });
         if (named != std::end(registryTypeNames)) {
             r.type = named->type;
         } else if (type->is_number_unsigned()) {
@@ -349,7 +286,8 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         const std::string at = indexed("monitors", i);
         if (m.device.empty()) fail(line, at + ".device", "must not be empty");
         checkRect(m.rect, line, at + ".rect");
-        if (!devices.insert(m.device).second) fail(line, at + ".device", "duplicate device " + jsonString(utf8FromWide(m.device)));
+        if (!devices.insert(m.device).second)
+            fail(line, at + ".device", "duplicate device " + jsonString(utf8FromWide(m.device)));
     }
     std::set<std::string> ids;
     for (std::size_t i = 0; i < desktop.digitizers.size(); ++i) {
@@ -374,7 +312,8 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         checkRect(w.client, line, at + ".client");
         // A parent must exist when its child is made: it is listed earlier.
         if (!w.parent.empty() && names.count(w.parent) == 0) {
-            fail(line, at + ".parent", "unknown parent " + jsonString(w.parent) + " (a parent is listed before its children)");
+            fail(line, at + ".parent",
+                 "unknown parent " + jsonString(w.parent) + " (a parent is listed before its children)");
         }
         if (!names.insert(w.name).second) fail(line, at + ".name", "duplicate name " + jsonString(w.name));
     }
@@ -399,8 +338,9 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
     if (version != recordingVersion) {
-        fail(line, "version", "unknown version " + version.dump() + " (this reader knows version " +
-                                  std::to_string(recordingVersion) + ")");
+        fail(line, "version",
+             "unknown version " + version.dump() + " (this reader knows version " + std::to_string(recordingVersion) +
+                 ")");
     }
     RecordedDesktop desktop;
     const Json& monitors = *f.array("monitors", true);
@@ -494,6 +434,80 @@ std::string headerLine(const RecordedDesktop& desktop) {
 
 }  // namespace
 
+// ------------------------------------------------------------- text encodings
+// JSON text is UTF-8; the desktop's wide strings hold code points on the
+// host (a 32-bit wchar_t) and UTF-16 on Windows, where a character beyond
+// U+FFFF takes two units. The parser has checked the UTF-8 already, so a bad
+// sequence can only come from elsewhere and becomes U+FFFD.
+std::wstring wideFromUtf8(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+        std::uint32_t code = length == 1   ? lead
+                             : length == 2 ? lead & 0x1Fu
+                             : length == 3 ? lead & 0x0Fu
+                                           : lead & 0x07u;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next >> 6) == 0x2;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            wide.push_back(static_cast<wchar_t>(0xFFFD));
+            ++i;
+            continue;
+        }
+        if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(code));
+        }
+        i += length;
+    }
+    return wide;
+}
+
+std::string utf8FromWide(const std::wstring& wide) {
+    std::string text;
+    text.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        auto code = static_cast<std::uint32_t>(wide[i]);
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size()) {
+            const auto low = static_cast<std::uint32_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        if (code < 0x80) {
+            text.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return text;
+}
+
 const char* registryTypeName(std::uint32_t type) {
     const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
                                     [type](const RegistryTypeName& t) { return t.type == type; });
@@ -503,6 +517,9 @@ const char* registryTypeName(std::uint32_t type) {
 RecordingError::RecordingError(std::size_t line, std::string field, const std::string& message)
     : std::runtime_error(describe(line, field, message)), line_(line), field_(std::move(field)), message_(message) {}
 
+RecordingCutOff::RecordingCutOff(std::size_t line)
+    : RecordingError(line, "", "truncated: the last line ends without a newline and is not complete JSON") {}
+
 // --------------------------------------------------------------------- reader
 RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     if (!nextLine()) fail(line_ == 0 ? 1 : line_, "", "not a qxtouch recording");
@@ -510,7 +527,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     try {
         header = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error&) {
-        if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_) throw RecordingCutOff(line_);
         fail(line_, "", "not a qxtouch recording");
     } catch (const Json::out_of_range&) {
         // Well-formed JSON with a number beyond what the parser can hold.
@@ -558,7 +575,7 @@ std::optional<RecordedReport> RecordingReader::next() {
     try {
         line = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
-        if (!lastHadNewline_) fail(line_, "", "truncated: the last line ends without a newline and is not complete JSON");
+        if (!lastHadNewline_) throw RecordingCutOff(line_);
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
@@ -571,7 +588,8 @@ std::optional<RecordedReport> RecordingReader::next() {
     }
     report.tick = tick.get<std::uint32_t>();
     report.digitizer = f.string("digitizer", "", true);
-    if (!knownId(digitizerIds_, report.digitizer)) fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
+    if (!knownId(digitizerIds_, report.digitizer))
+        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
     report.bytes = bytesFromHex(f.string("report", "", true), line_, "report");
     spent_ = false;
     return report;
@@ -587,7 +605,8 @@ RecordingWriter::RecordingWriter(std::ostream& out, const RecordedDesktop& deskt
 
 void RecordingWriter::write(const RecordedReport& report) {
     ++line_;
-    if (!knownId(digitizerIds_, report.digitizer)) fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
+    if (!knownId(digitizerIds_, report.digitizer))
+        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
     buffer_.clear();
     buffer_ += "{\"tick\":";
     buffer_ += std::to_string(report.tick);

@@ -27,7 +27,7 @@ struct RecordedMonitor {
     std::wstring device;  // "\\.\DISPLAY1"
     os::Rect rect{0, 0, 0, 0};
     bool primary = false;
-    std::uint32_t orientation = 0;  // DMDO_DEFAULT ... DMDO_270
+    std::uint32_t orientation = 0;   // DMDO_DEFAULT ... DMDO_270
     bool reportsOrientation = true;  // whether the mode's fields carry DM_DISPLAYORIENTATION
 };
 
@@ -55,11 +55,11 @@ struct RecordedRegistryValue {
 const char* registryTypeName(std::uint32_t type);
 
 struct RecordedWindow {
-    std::string name;  // unique in the recording
-    os::Rect rect{0, 0, 0, 0};  // window rectangle: screen coordinates, or the parent's client for a child
+    std::string name;             // unique in the recording
+    os::Rect rect{0, 0, 0, 0};    // window rectangle: screen coordinates, or the parent's client for a child
     os::Rect client{0, 0, 0, 0};  // client rectangle relative to the window's top-left; empty: the whole window
-    std::uint32_t style = 0;   // WS_CHILD for a child window; WS_VISIBLE is set from `visible`
-    std::string parent;  // empty: a top-level window
+    std::uint32_t style = 0;      // WS_CHILD for a child window; WS_VISIBLE is set from `visible`
+    std::string parent;           // empty: a top-level window
     bool visible = true;
     bool touches = false;   // registered for touches
     bool gestures = false;  // registered for gestures
@@ -96,6 +96,17 @@ private:
     std::string message_;
 };
 
+// A last line that ends without its newline and is not complete JSON: the
+// file was cut off while that line was written (a writer that crashed, a
+// power loss, a full disk). Every report before it has been returned; a
+// caller that takes such a recording as one that ended early may go on as at
+// its end. Only ever thrown for the last line of a file, and for a first
+// line (the desktop) only from the constructor, where nothing can go on.
+class RecordingCutOff : public RecordingError {
+public:
+    explicit RecordingCutOff(std::size_t line);
+};
+
 // The longest line a reader takes, its newline not counted: a line that runs
 // on beyond it is an error, so that no file can make a reader grow without
 // bound.
@@ -104,16 +115,17 @@ constexpr std::size_t maxRecordingLine = std::size_t{1} << 20;
 class RecordingReader {
 public:
     // Reads and checks the first line. Throws RecordingError for a file that
-    // is not a recording, an unknown version or a bad desktop.
+    // is not a recording, an unknown version or a bad desktop (a
+    // RecordingCutOff when the file ends inside its first line).
     explicit RecordingReader(std::istream& in);
 
     const RecordedDesktop& desktop() const noexcept { return desktop_; }
 
     // The next report, or nothing at the end. Throws RecordingError for a
-    // bad line (odd-length hex, an unknown digitizer, ...). A last line that
-    // ends without its newline and does not parse is reported as truncated;
-    // everything before it has been returned already. After an error the
-    // reader is spent: next() gives nothing more.
+    // bad line (odd-length hex, an unknown digitizer, ...), and its
+    // RecordingCutOff for a last line that ends without its newline and does
+    // not parse; everything before it has been returned already. After an
+    // error the reader is spent: next() gives nothing more.
     std::optional<RecordedReport> next();
 
     // The line number of the report last returned.
@@ -133,6 +145,12 @@ private:
     bool spent_ = false;
     std::size_t line_ = 0;
 };
+
+// The format's text is UTF-8; the desktop's names are wide (UTF-16 on
+// Windows, code points on the host). A sequence that is not UTF-8 becomes
+// U+FFFD.
+std::wstring wideFromUtf8(const std::string& text);
+std::string utf8FromWide(const std::wstring& wide);
 
 // Writes a recording line by line, flushing each unless told otherwise, so
 // that a recording cut off keeps every line written before. Throws

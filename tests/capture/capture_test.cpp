@@ -8,9 +8,11 @@
 #include "platform/sim/scenario/catalogue.h"
 #include "platform/sim/scenario/recorded_desktop.h"
 #include "recording/recording.h"
+#include "recording_file.h"
 #include "test_support.h"
 #include "tool_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -171,12 +173,20 @@ protected:
         return records;
     }
 
+    // A recording file in the scratch folder, made afresh.
+    static std::unique_ptr<capture::CQXRecordingFile> recordingFile(const std::string& path) {
+        std::uint32_t error = 0;
+        auto file = capture::CQXRecordingFile::create(path, true, error);
+        EXPECT_NE(file, nullptr) << error;
+        return file;
+    }
+
     // A capture started on the desktop as it is and settled in its message
     // loop.
-    std::unique_ptr<capture::CQXCaptureSession> startCapture(std::ostream& out) {
+    std::unique_ptr<capture::CQXCaptureSession> startCapture(capture::CQXRecordingFile& file) {
         capture::DesktopSnapshot snapshot;
         EXPECT_TRUE(capture::snapshotDesktop(snapshot));
-        auto session = std::make_unique<capture::CQXCaptureSession>(out, std::move(snapshot));
+        auto session = std::make_unique<capture::CQXCaptureSession>(file, std::move(snapshot));
         EXPECT_TRUE(session->start());
         EXPECT_TRUE(desktop.waitUntilIdle());
         return session;
@@ -194,8 +204,8 @@ TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveL
     const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
     const std::string path = qxtest::scratchDirectory() + "/strokes.jsonl";
     {
-        std::ofstream out(path, std::ios::binary);
-        auto session = startCapture(out);
+        const auto file = recordingFile(path);
+        auto session = startCapture(*file);
         for (const Step& step : strokes()) {
             desktop.setTickCount(step.tick);
             ASSERT_TRUE(desktop.sendReports(placed.devices[step.digitizer], step.reports));
@@ -242,6 +252,39 @@ TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveL
     EXPECT_EQ(replayed(path), expected);
 }
 
+// A device path beyond ASCII (ANSI text, Windows-1252 here) is recorded as
+// UTF-8 and given back in the ANSI code page on replay, where the pen-mapping
+// value that names it still places the digitizer.
+TEST_F(CaptureTest, ADevicePathBeyondAsciiSurvivesTheRecording) {
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY2", {0, 1080, 1920, 2160}, false));
+    sim::DeviceSpec panel = scenario::digitizerNamed("panel0EEF").device;
+    panel.name = "\\\\?\\HID#VID_0EEF&PID_7200#caf\xE9";
+    desktop.plugDevice(panel);
+    desktop.setRegistryString(os::hkeyLocalMachine, L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon",
+                              L"20-\\\\?\\HID#VID_0EEF&PID_7200#caf\u00e9", L"\\\\.\\DISPLAY2");
+    const std::string path = qxtest::scratchDirectory() + "/beyond-ascii.jsonl";
+    {
+        const auto file = recordingFile(path);
+        auto session = startCapture(*file);
+        session->requestStop();
+        ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+    }
+    const std::string header = qxtest::readFile(path);
+    EXPECT_NE(header.find(R"("path":"\\\\?\\HID#VID_0EEF&PID_7200#caf)"
+                          "\u00e9\""),
+              std::string::npos)
+        << header;
+
+    const qxtest::ToolRun run = qxtest::runTool(QXTOUCH_REPLAY, {path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const nlohmann::json devices = nlohmann::json::parse(run.out.substr(0, run.out.find('\n')));
+    EXPECT_EQ(devices["digitizers"][0]["monitor"], "\\\\.\\DISPLAY2");
+    EXPECT_EQ(devices["digitizers"][0]["reason"],
+              "registry value \"20-\\\\?\\HID#VID_0EEF&PID_7200#caf\u00e9\" names this device: second screen (the "
+              "monitor at 0, 1080)");
+}
+
 TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
     struct Case {
         const char* what;
@@ -265,8 +308,9 @@ TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
         desktop.setTickCount(500);
         desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
         const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
-        std::ostringstream out;
-        auto session = startCapture(out);
+        const std::string path = qxtest::scratchDirectory() + "/stopped.jsonl";
+        const auto file = recordingFile(path);
+        auto session = startCapture(*file);
         ASSERT_TRUE(desktop.sendReport(panel, tap));
         ASSERT_TRUE(desktop.waitUntilIdle());
         // A panel plugged in after the start has no id in the first line.
@@ -278,7 +322,7 @@ TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
         EXPECT_EQ(session->failure(), "");
         EXPECT_EQ(session->reportsWritten(), 1u);
         EXPECT_EQ(session->reportsOfUnknownDevices(), 2u);
-        const std::string text = out.str();
+        const std::string text = qxtest::readFile(path);
         EXPECT_EQ(text.substr(text.find('\n') + 1),
                   "{\"tick\":500,\"digitizer\":\"touch1\",\"report\":\"010101000008000800000000\"}\n");
         // The window and its class are gone, and no input goes anywhere.
@@ -288,6 +332,110 @@ TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
         session.reset();
         // With no capture running, a console event is not the capture's.
         EXPECT_FALSE(desktop.sendConsoleCtrlEvent(os::ctrlCEvent));
+    }
+}
+
+std::size_t linesIn(const std::string& path) {
+    const std::string text = qxtest::readFile(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The system has each line as soon as it is written: a crash of the program
+// loses nothing. The disk gets the first line at once, then what was written
+// when a second has passed since it last got some (on a report, or on the
+// wake-up a waiting thread posts), and the rest at the end.
+TEST_F(CaptureTest, PutsTheRecordingOnTheDiskAtOnceThenAtMostOnceASecondAndAtTheEnd) {
+    desktop.setTickCount(500);
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+    const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    const std::string path = qxtest::scratchDirectory() + "/durable.jsonl";
+    const auto file = recordingFile(path);
+    desktop.resetServiceCalls();
+    auto session = startCapture(*file);
+    const auto flushes = [this] { return desktop.serviceCalls(sim::Service::flushFileBuffers); };
+    EXPECT_EQ(flushes(), 1u);
+    EXPECT_EQ(linesIn(path), 1u);
+
+    const std::vector<os::WindowHandle> windows = desktop.windowsOfClass(L"QXTOUCH_CAPTURE");
+    ASSERT_EQ(windows.size(), 1u);
+    enum class Action { report, wakeUp, waitForEnd };
+    struct Moment {
+        const char* what;
+        std::uint32_t tick;
+        Action action;
+        std::uint64_t flushes;
+    };
+    const Moment moments[] = {
+        {"a report at the first line's tick", 500, Action::report, 1},
+        {"a report 999 ms after it", 1499, Action::report, 1},
+        {"a report a second after it", 1500, Action::report, 2},
+        {"a report just after that", 1600, Action::report, 2},
+        {"a wake-up before the second is up", 2499, Action::wakeUp, 2},
+        {"a wake-up when it is up", 2500, Action::wakeUp, 3},
+        {"a wake-up with nothing new", 4000, Action::wakeUp, 3},
+        {"a report long after", 5000, Action::report, 4},
+        {"a report just after that", 5100, Action::report, 4},
+        {"a wait for the end, a second on", 6100, Action::waitForEnd, 5},
+        {"a report just after that", 6200, Action::report, 5},
+    };
+    const Bytes tap = encodeReport0EEF({{0, true, 0x0800, 0x0800}});
+    std::size_t reports = 0;
+    for (const Moment& step : moments) {
+        SCOPED_TRACE(step.what);
+        desktop.setTickCount(step.tick);
+        switch (step.action) {
+            case Action::report:
+                ASSERT_TRUE(desktop.sendReport(panel, tap));
+                ++reports;
+                break;
+            case Action::wakeUp: EXPECT_TRUE(os::postMessageW(windows[0], capture::QXC_MAKEDURABLE, 0, 0)); break;
+            case Action::waitForEnd: EXPECT_FALSE(session->waitForEnd(0)); break;
+        }
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        EXPECT_EQ(flushes(), step.flushes);
+        EXPECT_EQ(linesIn(path), 1 + reports);
+    }
+    session->requestStop();
+    ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+    EXPECT_EQ(session->failure(), "");
+    EXPECT_EQ(flushes(), 6u);
+    EXPECT_EQ(desktop.serviceCalls(sim::Service::writeFile), 1 + reports);
+}
+
+TEST_F(CaptureTest, AFullDiskOrAFailedFlushEndsTheCaptureWithWhatWasWritten) {
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+        std::uint64_t reportsWritten;
+        std::size_t lines;
+    };
+    // The first line's write and flush succeed; the reports come at 500 and
+    // at 1500, when the lines are due for the disk.
+    const Case cases[] = {
+        {"the disk full for the first report", sim::Fault::writeFile, 0, 1},
+        {"the first flush of reports failing", sim::Fault::flushFileBuffers, 2, 3},
+    };
+    const Bytes tap = encodeReport0EEF({{0, true, 0x0800, 0x0800}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        desktop.setTickCount(500);
+        desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+        const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        const std::string path = qxtest::scratchDirectory() + "/failed.jsonl";
+        const auto file = recordingFile(path);
+        desktop.arm(c.fault, 1, 1);
+        auto session = startCapture(*file);
+        desktop.sendReport(panel, tap);
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        desktop.setTickCount(1500);
+        // The capture may have ended already, with no window to take it.
+        desktop.sendReport(panel, tap);
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+        EXPECT_EQ(session->failure(), "cannot write the recording");
+        EXPECT_EQ(session->reportsWritten(), c.reportsWritten);
+        EXPECT_EQ(linesIn(path), c.lines);
     }
 }
 
@@ -340,6 +488,25 @@ TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
     EXPECT_TRUE(desktop.rawInputRegistrations().empty());
 }
 
+// A device path is ANSI text: it prints as the system's code page reads it
+// (Windows-1252 here), the bytes the page leaves undefined as the C1
+// controls Windows makes of them.
+TEST_F(CaptureTest, ListPrintsAnsiNamesAsTheSystemConvertsThem) {
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+    sim::DeviceSpec panel = scenario::digitizerNamed("panel0596").device;
+    panel.name = "\\\\?\\HID#VID_0596&PID_0500#caf\xE9 \x80 \x81";
+    desktop.plugDevice(panel);
+
+    const CommandRun run = command({"--list"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "   path: \\\\?\\HID#VID_0596&PID_0500#caf\u00e9 \u20ac \xC2\x81");
+}
+
 TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
     const std::string existing = qxtest::writeScratchFile("existing.jsonl", "keep me\n");
     const std::string directory = qxtest::scratchDirectory();
@@ -371,6 +538,16 @@ TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
     }
     // The file refused is as it was.
     EXPECT_EQ(qxtest::readFile(existing), "keep me\n");
+}
+
+TEST_F(CaptureTest, AFirstLineThatCannotReachTheDiskIsAFailure) {
+    const std::string path = qxtest::scratchDirectory() + "/no-flush.jsonl";
+    std::remove(path.c_str());
+    desktop.arm(sim::Fault::flushFileBuffers);
+    const CommandRun run = command({"-o", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qxtouch-capture: cannot write " + path + "\n");
+    EXPECT_EQ(linesIn(path), 1u);
 }
 
 TEST_F(CaptureTest, ForceOverwritesAndSecondsEndsTheCapture) {

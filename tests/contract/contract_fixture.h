@@ -42,6 +42,10 @@ bool createTestKey(const std::vector<RegistryValue>& values);
 // Removes the test key with everything in it.
 void deleteTestKey();
 
+// A path in the system's folder for temporary files, of this process alone;
+// nothing is made there.
+std::string scratchFilePath(const std::string& name);
+
 // Runs `body` on a thread made by os::createThread and waits for its end.
 inline void runOnThread(const std::function<void()>& body) {
     struct Routine {

@@ -1,7 +1,8 @@
 // The contract fixture on the simulated desktop.
 #include "contract_fixture.h"
-
 #include "platform/sim/desktop.h"
+
+#include <unistd.h>
 
 namespace contract {
 namespace {
@@ -35,6 +36,10 @@ bool createTestKey(const std::vector<RegistryValue>& values) {
         sim::desktop().setRegistryValue(os::hkeyCurrentUser, testKeyPath, v.name, v.type, v.data);
     }
     return true;
+}
+
+std::string scratchFilePath(const std::string& name) {
+    return "/tmp/qxtouch-contract-" + std::to_string(::getpid()) + "-" + name;
 }
 
 void deleteTestKey() { sim::desktop().deleteRegistryKey(os::hkeyCurrentUser, testKeyPath); }

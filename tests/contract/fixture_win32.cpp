@@ -43,6 +43,12 @@ bool createTestKey(const std::vector<RegistryValue>& values) {
     return written;
 }
 
+std::string scratchFilePath(const std::string& name) {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
+    return std::string(folder, length) + "qxtouch-contract-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
 // With a subkey named, RegDeleteTreeW removes that key itself along with
 // everything below it; a missing key is no error here.
 void deleteTestKey() { RegDeleteTreeW(HKEY_CURRENT_USER, testKeyPath); }

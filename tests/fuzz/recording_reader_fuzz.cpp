@@ -1,11 +1,12 @@
 // libFuzzer target: the recording reader on any bytes. It may refuse them
-// with a RecordingError and nothing else; what it accepts must be what a
-// reader would accept again once written back.
+// with a RecordingError and nothing else, and say that a line was cut off
+// only of the last line of bytes that do not end in a newline; what it
+// accepts must be what a reader would accept again once written back.
 #include "recording/recording.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,15 @@ void check(bool condition, int line = __builtin_LINE()) {
     if (condition) return;
     std::fprintf(stderr, "check failed at line %d\n", line);
     __builtin_trap();
+}
+
+// Whether `line` (from 1) is the last line of the bytes and they end
+// without a newline.
+bool endsCutOff(const std::uint8_t* data, std::size_t size, std::size_t line) {
+    if (size == 0 || data[size - 1] == '\n') return false;
+    std::size_t newlines = 0;
+    for (std::size_t i = 0; i < size; ++i) newlines += data[i] == '\n' ? 1 : 0;
+    return line == newlines + 1;
 }
 
 }  // namespace
@@ -36,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++reports;
             }
             check(!reader.next());
+        } catch (const scenario::RecordingCutOff& error) {
+            check(endsCutOff(data, size, error.line()));
+            check(!reader.next());
         } catch (const scenario::RecordingError& error) {
             check(error.line() >= 1);
             // A spent reader gives nothing more.
@@ -47,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t reread = 0;
         while (second.next()) ++reread;
         check(reread == reports);
+    } catch (const scenario::RecordingCutOff& error) {
+        check(endsCutOff(data, size, error.line()));
     } catch (const scenario::RecordingError& error) {
         check(error.line() <= size + 1);
     }

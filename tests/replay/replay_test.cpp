@@ -367,18 +367,75 @@ TEST(ReplayInput, MissingFileIsBadInput) {
     EXPECT_EQ(run.out, "");
 }
 
-TEST(ReplayInput, TruncatedLastLineIsReportedAfterEverythingBeforeIt) {
-    const std::string path =
-        scratchRecording("truncated", header() + tap() + R"({"tick":2000,"digitizer":"panel","rep)");
-    const ToolRun run = runTool(replayTool, {"--only", "touches", path});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("line 4: truncated"), std::string::npos) << run.err;
-    const std::vector<json> touches = ofKind(linesOf(run.out), "touch");
-    ASSERT_EQ(touches.size(), 2u) << run.out;
-    EXPECT_EQ(touches[0]["state"], "down");
-    EXPECT_EQ(touches[1]["state"], "up");
-    EXPECT_EQ(touches[1]["report"], 1);
+// A capture that ends in the middle of a line: the machine lost power, the
+// program was killed, the disk was full. Only a last line without its newline
+// can be cut off; a broken line with lines after it is bad input.
+struct CutOffCase {
+    const char* what;
+    std::string text;
+    int status;
+    std::vector<std::string> states;  // of the touch lines, in order
+    std::string message;              // standard error, after "qxtouch-replay: FILE: "
+};
+void PrintTo(const CutOffCase& c, std::ostream* out) { *out << c.what; }
+
+std::string withoutNewline(std::string line) {
+    line.pop_back();
+    return line;
 }
+
+class CutOffTest : public ::testing::TestWithParam<CutOffCase> {};
+
+TEST_P(CutOffTest, ReplaysEveryWholeLineBeforeALastLineCutOff) {
+    const CutOffCase& c = GetParam();
+    const std::string path = scratchRecording("cut", c.text);
+    const ToolRun run = runTool(replayTool, {"--only", "touches", path});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message.empty() ? "" : "qxtouch-replay: " + path + ": " + c.message + "\n");
+    std::vector<std::string> states;
+    for (const json& touch : ofKind(linesOf(run.out), "touch")) states.push_back(touch["state"]);
+    EXPECT_EQ(states, c.states) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, CutOffTest,
+                         ::testing::Values(
+                             // No desktop, nothing to replay on.
+                             CutOffCase{
+                                 "in the header line",
+                                 header().substr(0, 60),
+                                 2,
+                                 {},
+                                 "line 1: truncated: the last line ends without a newline and is not complete JSON"},
+                             CutOffCase{"inside a report line",
+                                        header() + tap() + R"({"tick":2000,"digitizer":"panel","rep)",
+                                        0,
+                                        {"down", "up"},
+                                        "line 4 is cut off (the recording ends inside it, without a newline); "
+                                        "the reports before it were replayed"},
+                             CutOffCase{"inside the hex of a report",
+                                        header() + tap() + report(2000, true, 0, 2048, 2048).substr(0, 52),
+                                        0,
+                                        {"down", "up"},
+                                        "line 4 is cut off (the recording ends inside it, without a newline); "
+                                        "the reports before it were replayed"},
+                             // Whole JSON: the line was written in full, only its newline is missing.
+                             CutOffCase{"right after a whole line",
+                                        header() + tap() + withoutNewline(report(2000, true, 0, 2048, 2048)),
+                                        0,
+                                        {"down", "up", "down"},
+                                        ""},
+                             CutOffCase{"between the CR and the LF of a whole line",
+                                        header() + tap() + withoutNewline(report(2000, true, 0, 2048, 2048)) + "\r",
+                                        0,
+                                        {"down", "up", "down"},
+                                        ""},
+                             CutOffCase{"a broken line before others",
+                                        header() + report(1000, true, 0, 2048, 2048) + R"({"tick":1010,"digi)" + "\n" +
+                                            report(1020, false, 0, 2048, 2048),
+                                        2,
+                                        {"down"},
+                                        "line 3: not JSON (error at byte 19)"}),
+                         caseName<CutOffCase>);
 
 TEST(ReplayInput, StandardInputIsReadForDash) {
     const std::string path = scratchRecording("piped", header() + tap());

@@ -3,11 +3,13 @@
 #include "sim_test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The application's operator new, refusing on a thread while asked to: the
@@ -44,6 +46,20 @@ Outcome lastErrorUnless(bool succeeded) {
     if (succeeded) return std::nullopt;
     return os::getLastError();
 }
+
+// A file of the test's own, made afresh, for the file services.
+struct ScratchFile {
+    ScratchFile() : path("/tmp/qxtouch-sim-test-" + std::to_string(::getpid()) + ".txt") {
+        handle = os::createFileA(path.c_str(), os::genericWrite, 0, nullptr, os::createAlways, os::fileAttributeNormal,
+                                 os::nullHandle);
+    }
+    ~ScratchFile() {
+        os::closeHandle(handle);
+        std::remove(path.c_str());
+    }
+    std::string path;
+    os::KernelHandle handle{};
+};
 
 struct FaultCase {
     const char* what;
@@ -183,6 +199,21 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
              return lastErrorUnless(ok);
          },
          1400},
+        {"WriteFile", Fault::writeFile,
+         [] {
+             const ScratchFile file;
+             std::uint32_t written = 7;
+             const bool ok = os::writeFile(file.handle, "line\n", 5, &written, nullptr);
+             EXPECT_EQ(written, ok ? 5u : 0u);
+             return lastErrorUnless(ok);
+         },
+         os::errorDiskFull},
+        {"FlushFileBuffers", Fault::flushFileBuffers,
+         [] {
+             const ScratchFile file;
+             return lastErrorUnless(os::flushFileBuffers(file.handle));
+         },
+         1117},
         {"QueryPerformanceFrequency", Fault::performanceCounter,
          [] {
              std::int64_t frequency = -1;
@@ -337,7 +368,7 @@ struct CountedCall {
     std::function<void()> call;
 };
 
-std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle gone) {
+std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle gone, os::KernelHandle file) {
     using sim::Service;
     return {
         {"GetWindowRect", Service::getWindowRect,
@@ -388,6 +419,12 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
         {"PostMessageW to a destroyed window", Service::postMessageW,
          [gone] { os::postMessageW(gone, os::wmUser, 0, 0); }},
         {"GetTickCount", Service::getTickCount, [] { os::getTickCount(); }},
+        {"WriteFile", Service::writeFile, [file] { os::writeFile(file, "x", 1, nullptr, nullptr); }},
+        {"WriteFile of a closed file", Service::writeFile,
+         [] { os::writeFile(os::invalidHandleValue, "x", 1, nullptr, nullptr); }},
+        {"FlushFileBuffers", Service::flushFileBuffers, [file] { os::flushFileBuffers(file); }},
+        {"FlushFileBuffers of a closed file", Service::flushFileBuffers,
+         [] { os::flushFileBuffers(os::invalidHandleValue); }},
     };
 }
 
@@ -403,10 +440,11 @@ TEST_F(SimDesktopTest, EveryCallOfAServiceIsCountedFailedOrNot) {
     os::WindowHandle window = desktop().createWindow({L"", L"", os::wsVisible, 0, {10, 10, 20, 20}});
     os::WindowHandle gone = desktop().createWindow({});
     ASSERT_TRUE(os::destroyWindow(gone));
+    const ScratchFile file;
     desktop().resetServiceCalls();
     EXPECT_EQ(allServiceCalls(), std::vector<std::uint64_t>(static_cast<std::size_t>(sim::Service::count_), 0));
 
-    const std::vector<CountedCall> calls = countedCalls(window, gone);
+    const std::vector<CountedCall> calls = countedCalls(window, gone, file.handle);
     for (std::size_t s = 0; s < static_cast<std::size_t>(sim::Service::count_); ++s) {
         EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                                 [s](const CountedCall& c) { return static_cast<std::size_t>(c.service) == s; }))

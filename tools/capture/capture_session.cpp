@@ -6,6 +6,7 @@
 #include "support/heap_buffer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -25,10 +26,19 @@ std::atomic<CQXCaptureSession*> consoleTarget{nullptr};
 // the process; the capture's last line is written well within that.
 constexpr std::uint32_t closeGraceMs = 4000;
 
+// How often a thread that waits for the end asks for the flush to the disk:
+// often enough that no line waits much beyond durableEveryMs.
+constexpr std::uint32_t wakeEveryMs = 250;
+
 }  // namespace
 
-CQXCaptureSession::CQXCaptureSession(std::ostream& out, DesktopSnapshot snapshot)
-    : out_(out), snapshot_(std::move(snapshot)), writer_(out, snapshot_.recorded, true) {}
+CQXCaptureSession::CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot)
+    : file_(file), out_(file.stream()), snapshot_(std::move(snapshot)), writer_(out_, snapshot_.recorded, true) {
+    // The first line holds the desktop: without it nothing after it can be
+    // replayed.
+    durableTick_ = os::getTickCount();
+    file_.makeDurable();
+}
 
 CQXCaptureSession::~CQXCaptureSession() {
     if (thread_ != os::nullHandle) {
@@ -79,11 +89,54 @@ void CQXCaptureSession::requestStop() {
 }
 
 bool CQXCaptureSession::waitForEnd(std::uint32_t milliseconds) {
-    return thread_ == os::nullHandle || os::waitForSingleObject(thread_, milliseconds) == os::waitObject0;
+    if (thread_ == os::nullHandle) return true;
+    // Real time, not the tick count: a test's desktop may hold its clock.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        requestDurability();
+        std::uint32_t slice = wakeEveryMs;
+        bool last = false;
+        if (milliseconds != os::infinite) {
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            const std::uint32_t left = elapsed >= milliseconds ? 0 : milliseconds - static_cast<std::uint32_t>(elapsed);
+            last = left <= slice;
+            slice = last ? left : slice;
+        }
+        if (os::waitForSingleObject(thread_, slice) == os::waitObject0) return true;
+        if (last) return false;
+    }
+}
+
+void CQXCaptureSession::requestDurability() {
+    const os::WindowHandle window = window_.load();
+    if (notDurable_.load() && window != os::nullWindow) {
+        os::postMessageW(window, QXC_MAKEDURABLE, 0, 0);
+    }
+}
+
+void CQXCaptureSession::makeDurableIfDue() {
+    if (notDurable_.load() && os::getTickCount() - durableTick_ >= durableEveryMs) {
+        makeDurable();
+    }
+}
+
+void CQXCaptureSession::makeDurable() {
+    durableTick_ = os::getTickCount();
+    notDurable_.store(false);
+    if (!file_.makeDurable()) {
+        fail("cannot write the recording");
+    }
 }
 
 std::uint32_t CQXCaptureSession::threadEntry(void* parameter) {
-    static_cast<CQXCaptureSession*>(parameter)->run();
+    auto* session = static_cast<CQXCaptureSession*>(parameter);
+    session->run();
+    // However the capture ended, what it wrote goes on the disk before the
+    // end is seen.
+    if (session->notDurable_.load()) {
+        session->makeDurable();
+    }
     return 0;
 }
 
@@ -151,6 +204,7 @@ os::LResult CQXCaptureSession::windowProc(os::WindowHandle window, std::uint32_t
                 session->fail(std::string("cannot record a report: ") + error.what());
             }
             return 0;
+        case QXC_MAKEDURABLE: session->makeDurableIfDue(); return 0;
         case QXC_STOPCAPTURE:
         case os::wmClose:
             // A close is how a session ends it; the window itself goes
@@ -190,8 +244,9 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
             report.tick = os::getTickCount();
             report.digitizer = *id;
             const std::uint8_t* bytes = reports.first;
-            for (std::size_t i = 0; i < reports.count; ++i, bytes += reports.size) {
+            for (std::size_t i = 0; i < reports.count && !stopping_; ++i, bytes += reports.size) {
                 report.bytes.assign(bytes, bytes + reports.size);
+                notDurable_.store(true);
                 writer_.write(report);
                 if (!out_) {
                     fail("cannot write the recording");
@@ -199,6 +254,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
                 }
                 reportsWritten_.fetch_add(1);
             }
+            makeDurableIfDue();
         }
     }
     void* const blocks[1] = {buffer.get()};

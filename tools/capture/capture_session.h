@@ -1,11 +1,18 @@
 // A capture in progress: a hidden window of its own on a thread of its own,
 // registered for the raw input of every touch screen as the library's input
-// window is, writing every report of every block it gets to a recording,
-// each line flushed as it is written.
+// window is, writing every report of every block it gets to a recording.
+//
+// Each line is handed to the system as it is written, so a crash of the
+// program loses nothing written. A power loss loses what the system has not
+// put on the disk yet; the capture has it do so for the first line at once,
+// then at most once a second while reports come (a flush to the disk per
+// report would cost a spinning disk more than a thousand reports a second
+// leave it), and at the end.
 #pragma once
 
 #include "desktop_snapshot.h"
 #include "recording/recording.h"
+#include "recording_file.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,12 +23,21 @@ namespace capture {
 
 // Ends the capture's message loop; posted by requestStop.
 constexpr std::uint32_t QXC_STOPCAPTURE = os::wmUser + 0x81;
+// Has the capture put what it wrote on the disk if a second has passed
+// since it last did; posted while a thread waits in waitForEnd, so that the
+// last reports before a pause do not wait for the next report.
+constexpr std::uint32_t QXC_MAKEDURABLE = os::wmUser + 0x82;
+
+// How long written lines may wait, at most, before they are put on the disk
+// while the capture runs.
+constexpr std::uint32_t durableEveryMs = 1000;
 
 class CQXCaptureSession {
 public:
-    // Writes the recording's first line at once. Throws
-    // scenario::RecordingError for a desktop the format cannot hold.
-    CQXCaptureSession(std::ostream& out, DesktopSnapshot snapshot);
+    // Writes the recording's first line and puts it on the disk at once (a
+    // failure leaves file.stream() bad). Throws scenario::RecordingError for
+    // a desktop the format cannot hold.
+    CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot);
     // Stops the capture and waits for its thread.
     ~CQXCaptureSession();
     CQXCaptureSession(const CQXCaptureSession&) = delete;
@@ -37,7 +53,9 @@ public:
     // From any thread, also before the window exists; the loop ends after
     // the message in hand.
     void requestStop();
-    // True when the thread has ended within `milliseconds`.
+    // True when the thread has ended within `milliseconds`. While it waits
+    // it posts QXC_MAKEDURABLE, when lines are not on the disk yet, at once
+    // and then every quarter of a second.
     bool waitForEnd(std::uint32_t milliseconds);
 
     const DesktopSnapshot& snapshot() const noexcept { return snapshot_; }
@@ -57,7 +75,12 @@ private:
     void runMessageLoop(os::WindowHandle window);
     void handleInput(os::LParam lParam);
     void fail(const std::string& why);
+    // Capture thread only.
+    void makeDurableIfDue();
+    void makeDurable();
+    void requestDurability();
 
+    CQXRecordingFile& file_;
     std::ostream& out_;
     DesktopSnapshot snapshot_;
     scenario::RecordingWriter writer_;
@@ -69,6 +92,8 @@ private:
     std::string failure_;    // capture thread until the end
     std::atomic<std::uint64_t> reportsWritten_{0};
     std::atomic<std::uint64_t> unknownReports_{0};
+    std::atomic<bool> notDurable_{false};  // lines written since the last flush to the disk
+    std::uint32_t durableTick_ = 0;        // the tick count of that flush; capture thread only
 };
 
 }  // namespace capture

@@ -3,12 +3,13 @@
 #include "capture_session.h"
 #include "desktop_snapshot.h"
 #include "device_listing.h"
+#include "recording_file.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,27 +41,27 @@ struct Options {
 };
 
 int record(const Options& options, const std::string& path, std::ostream& err) {
-    // Nothing is overwritten by accident: a recording is often all there is
-    // of a fault seen once.
-    std::error_code error;
-    const std::filesystem::path file(path);
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
-    if (exists && !options.force) {
-        return failure(err, path + " exists; --force overwrites it");
-    }
-    if (exists && std::filesystem::is_directory(file, error)) {
-        return failure(err, path + " is a directory");
-    }
     DesktopSnapshot snapshot;
     if (!snapshotDesktop(snapshot)) {
         return failure(err, "cannot read the raw-input device list");
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // Nothing is overwritten by accident: a recording is often all there is
+    // of a fault seen once. The creation itself refuses a name that exists,
+    // so nothing can make the file between a look and the creation.
+    std::uint32_t error = 0;
+    const std::unique_ptr<CQXRecordingFile> file = CQXRecordingFile::create(path, options.force, error);
+    if (!file) {
+        std::error_code ignored;
+        if (error == os::errorFileExists || error == os::errorAlreadyExists) {
+            return failure(err, path + " exists; --force overwrites it");
+        }
+        if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
+            return failure(err, path + " is a directory");
+        }
         return failure(err, "cannot create " + path);
     }
-    CQXCaptureSession session(out, std::move(snapshot));
-    if (!out) {
+    CQXCaptureSession session(*file, std::move(snapshot));
+    if (!file->stream()) {
         return failure(err, "cannot write " + path);
     }
     if (!session.start()) {

@@ -1,6 +1,7 @@
 #include "desktop_snapshot.h"
 
 #include "api/touch_manager.h"
+#include "common/text.h"
 #include "devices/digitizer_enumeration.h"
 #include "devices/digitizer_family.h"
 
@@ -167,7 +168,9 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
         recorded.vendor = info.vendorId;
         recorded.product = info.productId;
         recorded.version = info.versionNumber;
-        recorded.path = info.deviceName;
+        // The library holds the name in the ANSI code page; the recording's
+        // text is UTF-8, and a byte beyond ASCII would not survive it as it is.
+        recorded.path = tools::utf8FromAnsi(info.deviceName);
         snapshot.recorded.digitizers.push_back(std::move(recorded));
         snapshot.digitizers.push_back(std::move(captured));
     }

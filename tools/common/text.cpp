@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include "support/qx_string.h"
+
 #include <cstdio>
 
 namespace tools {
@@ -26,14 +28,6 @@ void appendUtf8(std::string& out, char32_t c) {
 
 constexpr char32_t replacement = 0xFFFD;
 
-// Windows-1252 at 0x80 ... 0x9F; everywhere else it agrees with Latin-1.
-// The five bytes it leaves undefined print as the replacement character.
-const char32_t cp1252High[32] = {
-    0x20AC, replacement, 0x201A,      0x0192, 0x201E,      0x2026,      0x2020, 0x2021,      0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152,      replacement, 0x017D, replacement, replacement, 0x2018, 0x2019,      0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014,      0x02DC,      0x2122, 0x0161,      0x203A,      0x0153, replacement, 0x017E, 0x0178,
-};
-
 }  // namespace
 
 std::string utf8FromWide(const std::wstring& text) {
@@ -58,13 +52,10 @@ std::string utf8FromWide(const std::wstring& text) {
 }
 
 std::string utf8FromAnsi(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char byte : text) {
-        const auto b = static_cast<unsigned char>(byte);
-        appendUtf8(out, b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : static_cast<char32_t>(b));
-    }
-    return out;
+    // The library's own conversion, through the system: the ANSI code page
+    // is the machine's (Windows-1252 on the simulated desktop), and a byte
+    // reads as the system reads it in its own calls.
+    return utf8FromWide(toWide(text));
 }
 
 std::string hexId(std::uint32_t value) {

@@ -8,8 +8,10 @@
 namespace tools {
 
 std::string utf8FromWide(const std::wstring& text);
-// The library's narrow strings are in the simulated desktop's ANSI code page,
-// Windows-1252.
+// The library's narrow strings are in the system's ANSI code page; they are
+// converted as the system converts them (Windows-1252 on the simulated
+// desktop). Text the system cannot convert gives "", as the library's own
+// conversions do.
 std::string utf8FromAnsi(const std::string& text);
 // "0x0596": four upper-case digits at least.
 std::string hexId(std::uint32_t value);

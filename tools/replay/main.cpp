@@ -92,6 +92,7 @@ int run(const Options& options) {
         replay::ReportEffects effects;
         std::size_t reports = 0;
         std::optional<scenario::RecordingError> badLine;
+        std::size_t cutOffLine = 0;
         try {
             while (const std::optional<scenario::RecordedReport> report = reader.next()) {
                 session.replay(reports, *report, effects);
@@ -108,6 +109,11 @@ int run(const Options& options) {
                     progress.update(reports, position > 0 ? static_cast<std::uintmax_t>(position) : 0);
                 }
             }
+        } catch (const scenario::RecordingCutOff& error) {
+            // What a capture leaves when it is killed or the machine loses
+            // power in the middle of a line: the recording simply ends
+            // early, and every report it holds has been replayed.
+            cutOffLine = error.line();
         } catch (const scenario::RecordingError& error) {
             // Everything before the bad line has been replayed; it is still
             // printed, drawn and counted before the line is reported.
@@ -125,6 +131,11 @@ int run(const Options& options) {
         if (badLine) {
             reportRecordingError(shownName, *badLine);
             return exitBadInput;
+        }
+        if (cutOffLine != 0) {
+            std::cerr << "qxtouch-replay: " << shownName << ": line " << cutOffLine
+                      << " is cut off (the recording ends inside it, without a newline); "
+                      << "the reports before it were replayed\n";
         }
         if (!std::cout) {
             std::cerr << "qxtouch-replay: writing standard output failed\n";

@@ -158,7 +158,7 @@ void Desktop::setDllShutdownInProgress(bool value) {
 std::size_t Desktop::openKernelHandles() const {
     State& s = state();
     Lock lock(s.mutex);
-    return s.kernelHandles.size();
+    return s.kernelHandles.size() + s.files.size();
 }
 
 }  // namespace sim

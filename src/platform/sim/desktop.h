@@ -128,6 +128,8 @@ enum class Fault {
     performanceCounter,   // QueryPerformanceFrequency / Counter return FALSE (no counter)
     windowRect,           // GetWindowRect returns FALSE, the rectangle untouched
     screenToClient,       // ScreenToClient returns FALSE, the point untouched
+    writeFile,            // WriteFile returns FALSE with ERROR_DISK_FULL, nothing written
+    flushFileBuffers,     // FlushFileBuffers returns FALSE with ERROR_IO_DEVICE
     count_,               // not a fault: the number of faults, so new ones go above it
 };
 
@@ -142,6 +144,8 @@ enum class Service {
     screenToClient,
     postMessageW,
     getTickCount,
+    writeFile,
+    flushFileBuffers,
     count_
 };
 
@@ -278,7 +282,12 @@ public:
     int moduleReferences() const;
     void setDllShutdownInProgress(bool value);
 
-    // Number of live kernel handles (threads not yet closed), to find leaks.
+    // Files (os::createFileA) are the host's own: the name's bytes are a
+    // host path as given, a CREATE_NEW is an exclusive creation, and
+    // flushFileBuffers is fsync. The host has no share modes.
+
+    // Number of live kernel handles (threads and files not yet closed), to
+    // find leaks.
     std::size_t openKernelHandles() const;
 
     // Registry keys opened with regOpenKeyExW and not yet closed.

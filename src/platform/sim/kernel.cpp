@@ -2,14 +2,14 @@
 // critical sections, clocks, the heap, debugger output and the module.
 #include "platform/sim/state.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace sim::detail {
 namespace {
@@ -164,10 +164,14 @@ std::uint32_t waitForSingleObject(KernelHandle handle, std::uint32_t millisecond
 bool closeHandle(KernelHandle handle) {
     State& s = state();
     Lock lock(s.mutex);
-    if (s.kernelHandles.erase(handleValue(handle)) == 0) {
+    if (s.kernelHandles.erase(handleValue(handle)) != 0) return true;
+    const auto file = s.files.find(handleValue(handle));
+    if (file == s.files.end()) {
         setLastError(errorInvalidHandle);
         return false;
     }
+    ::close(file->second);
+    s.files.erase(file);
     return true;
 }
 

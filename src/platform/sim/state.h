@@ -88,6 +88,8 @@ constexpr std::uint32_t errorTlwWithWsChild = 1406;
 constexpr std::uint32_t errorClassHasWindows = 1412;
 constexpr std::uint32_t errorInvalidIndex = 1413;
 constexpr std::uint32_t errorInvalidMonitorHandle = 1461;
+constexpr std::uint32_t errorGenFailure = 31;
+constexpr std::uint32_t errorIoDevice = 1117;
 
 // Windows refuses posts beyond this many messages in one queue
 // (ERROR_NOT_ENOUGH_QUOTA); it also keeps unread queues from growing forever.
@@ -214,6 +216,7 @@ struct State {
     std::uint32_t nextKernelValue = 0x100;
     SysMap<std::uint32_t, std::shared_ptr<ThreadRecord>> kernelHandles;
     SysMap<std::uint32_t, std::shared_ptr<ThreadRecord>> threads;
+    SysMap<std::uint32_t, int> files;  // kernel handle value to the host's file descriptor
     int moduleReferences = 0;
 
     // Apart from the mutex: a counted call may be one that never takes it.

@@ -2,6 +2,7 @@
 
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
+#include "support/qx_string.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -53,7 +54,9 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
         plugged.vendorId = d.vendor;
         plugged.productId = d.product;
         plugged.versionNumber = d.version;
-        plugged.name = d.path;
+        // The device list names it in the system's ANSI code page; the
+        // recording holds the name as UTF-8.
+        plugged.name = toNarrow(TQXString<wchar_t>(wideFromUtf8(d.path)));
         placed.devices.push_back(sim.plugDevice(plugged));
         placed.ids_.push_back(d.id);
     }
