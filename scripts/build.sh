@@ -18,6 +18,7 @@ win32_bin=$PWD/build/win32/bin
 host_lib=$(find "$PWD/build/host" -name libqxtouch.a -print -quit)
 echo
 echo "qxtouch.dll          $win32_bin/qxtouch.dll"
+echo "its debug file       $win32_bin/qxtouch.dll.debug"
 echo "import libraries     $win32_bin/libqxtouch.dll.a (MinGW), $win32_bin/qxtouch.lib (MSVC)"
 echo "public header        $PWD/include/qxtouch.h"
 echo "host library         ${host_lib:-not found}"
