@@ -2,12 +2,16 @@
 // strings, and hexadecimal ids.
 #pragma once
 
+#include "recording/recording.h"
+
 #include <cstdint>
 #include <string>
 
 namespace tools {
 
-std::string utf8FromWide(const std::wstring& text);
+// The recording format's own conversion: what the tools print of a name is
+// what a recording holds of it.
+using scenario::utf8FromWide;
 // The library's narrow strings are in the system's ANSI code page; they are
 // converted as the system converts them (Windows-1252 on the simulated
 // desktop). Text the system cannot convert gives "", as the library's own
