@@ -64,6 +64,11 @@ std::vector<Decoded> touchesOf(CQXTouchManager& manager, os::WindowHandle window
     return seen;
 }
 
+// Three contacts of one 0x0EEF panel at one spot: put down, then lifted.
+const Bytes threeDown = encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
+const Bytes threeLifted =
+    encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
+
 class InputThreadTest : public DesktopTest {
 protected:
     void SetUp() override {
@@ -297,10 +302,6 @@ TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThr
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const Bytes threeDown =
-        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
-    const Bytes threeLifted =
-        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
     for (int skip = 0; skip < 8; ++skip) {
         SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
         qxTouchDefTouchProc(qxtest::qxWindow(window));
@@ -437,10 +438,6 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const Bytes threeDown =
-        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
-    const Bytes threeLifted =
-        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
     const std::vector<std::string> oneLost{"QXTOUCH - records dropped: out of memory (1)\n"};
     int refusals = 0;
     for (int skip = 0; skip < 8; ++skip) {
@@ -600,10 +597,6 @@ TEST_P(PassLossTest, RestOfTheReportIsDeliveredAndTheLossWrittenOnce) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     desktop.clearDebugOutput();
-    const Bytes threeDown =
-        encodeReport0EEF({{0, true, 0x100, 0x100}, {1, true, 0x100, 0x100}, {2, true, 0x100, 0x100}});
-    const Bytes threeLifted =
-        encodeReport0EEF({{0, false, 0x100, 0x100}, {1, false, 0x100, 0x100}, {2, false, 0x100, 0x100}});
     int refused = 0;
     for (const bool lifting : {false, true}) {
         std::optional<qxtest::FailingAllocationsElsewhere> failing;

@@ -113,6 +113,12 @@ using RecordsByWindow = std::map<std::string, std::vector<std::string>>;
 
 class CaptureTest : public qxtest::DesktopTest {
 protected:
+    // One monitor and a 0x0EEF panel, the clock at 500.
+    os::DeviceHandle onePanelAt500() {
+        desktop.setTickCount(500);
+        desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
+        return desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    }
     // The records each window got while the steps were sent straight to the
     // library: the windows replay makes for a recording without windows,
     // one per monitor, registered for both.
@@ -305,9 +311,7 @@ TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         desktop.reset();
-        desktop.setTickCount(500);
-        desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
-        const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        const os::DeviceHandle panel = onePanelAt500();
         const std::string path = qxtest::scratchDirectory() + "/stopped.jsonl";
         const auto file = recordingFile(path);
         auto session = startCapture(*file);
@@ -345,9 +349,7 @@ std::size_t linesIn(const std::string& path) {
 // when a second has passed since it last got some (on a report, or on the
 // wake-up a waiting thread posts), and the rest at the end.
 TEST_F(CaptureTest, PutsTheRecordingOnTheDiskAtOnceThenAtMostOnceASecondAndAtTheEnd) {
-    desktop.setTickCount(500);
-    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
-    const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    const os::DeviceHandle panel = onePanelAt500();
     const std::string path = qxtest::scratchDirectory() + "/durable.jsonl";
     const auto file = recordingFile(path);
     desktop.resetServiceCalls();
@@ -419,9 +421,7 @@ TEST_F(CaptureTest, AFullDiskOrAFailedFlushEndsTheCaptureWithWhatWasWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         desktop.reset();
-        desktop.setTickCount(500);
-        desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true));
-        const os::DeviceHandle panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        const os::DeviceHandle panel = onePanelAt500();
         const std::string path = qxtest::scratchDirectory() + "/failed.jsonl";
         const auto file = recordingFile(path);
         desktop.arm(c.fault, 1, 1);

@@ -32,25 +32,27 @@ using qxtest::waitForInputWindow;
 // The library's stop message, as any program could post it to the window.
 constexpr UINT stopInputMessage = WM_USER + 0x80;
 
-void say(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
+void sayWith(const char* prefix, const char* format, va_list arguments) {
+    std::fputs(prefix, stdout);
     std::vprintf(format, arguments);
-    va_end(arguments);
     std::fputc('\n', stdout);
     // The parent reads a pipe: what was printed before a hang must reach it.
     std::fflush(stdout);
 }
 
-// Says what went wrong and gives the value to return from the scenario.
-bool failed(const char* format, ...) {
-    std::fputs("FAILED: ", stdout);
+void say(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    sayWith("", format, arguments);
     va_end(arguments);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+}
+
+// Says what went wrong and gives the value to return from the scenario.
+bool failed(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    sayWith("FAILED: ", format, arguments);
+    va_end(arguments);
     return false;
 }
 

@@ -30,10 +30,21 @@ std::uint32_t errorOf(int error) {
     }
 }
 
-// The descriptor of a file handle, or -1.
-int descriptorLocked(const State& s, os::KernelHandle file) {
+// The descriptor of a file handle for a write or a flush, or -1 with the
+// last error set: an unknown handle, or the armed fault of that service.
+int descriptorFor(os::KernelHandle file, Fault fault, std::uint32_t faultError) {
+    State& s = state();
+    Lock lock(s.mutex);
     const auto found = s.files.find(os::handleValue(file));
-    return found == s.files.end() ? -1 : found->second;
+    if (found == s.files.end()) {
+        os::setLastError(os::errorInvalidHandle);
+        return -1;
+    }
+    if (failNowLocked(s, fault)) {
+        os::setLastError(faultError);
+        return -1;
+    }
+    return found->second;
 }
 
 }  // namespace
@@ -73,20 +84,8 @@ KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std:
 bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite, std::uint32_t* bytesWritten, void*) {
     countCall(Service::writeFile);
     if (bytesWritten != nullptr) *bytesWritten = 0;
-    int descriptor = -1;
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        descriptor = descriptorLocked(s, file);
-        if (descriptor < 0) {
-            setLastError(errorInvalidHandle);
-            return false;
-        }
-        if (failNowLocked(s, Fault::writeFile)) {
-            setLastError(errorDiskFull);
-            return false;
-        }
-    }
+    const int descriptor = descriptorFor(file, Fault::writeFile, errorDiskFull);
+    if (descriptor < 0) return false;
     if (buffer == nullptr && bytesToWrite != 0) {
         setLastError(errorInvalidParameter);
         return false;
@@ -109,20 +108,8 @@ bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite
 
 bool flushFileBuffers(KernelHandle file) {
     countCall(Service::flushFileBuffers);
-    int descriptor = -1;
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        descriptor = descriptorLocked(s, file);
-        if (descriptor < 0) {
-            setLastError(errorInvalidHandle);
-            return false;
-        }
-        if (failNowLocked(s, Fault::flushFileBuffers)) {
-            setLastError(errorIoDevice);
-            return false;
-        }
-    }
+    const int descriptor = descriptorFor(file, Fault::flushFileBuffers, errorIoDevice);
+    if (descriptor < 0) return false;
     if (::fsync(descriptor) != 0) {
         setLastError(errorOf(errno));
         return false;
