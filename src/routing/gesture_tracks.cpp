@@ -5,9 +5,9 @@
 namespace {
 
 // Only a stroke this window has seen can be closed by an up elsewhere.
-bool strokeOpenIn(const GestureClient& client, std::int32_t contactId) {
-    const auto track = client.tracks.find(contactId);
-    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(contactId) != 0;
+bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
+    const auto track = client.tracks.find(stroke);
+    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
 }
 
 // When memory runs out the sample is dropped; the track keeps what it had.
@@ -25,7 +25,7 @@ void append(GestureClient& client, os::WindowHandle window, const os::Rect& wind
     sample.x = at.x;
     sample.y = at.y;
     try {
-        ContactTrack& track = client.tracks[contact.contactId];
+        ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {
             track.clear();  // keeps the storage
         }
@@ -41,7 +41,7 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
     const os::Point point{contact.x, contact.y};
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.gestureClients) {
-            const bool open = strokeOpenIn(client, contact.contactId);
+            const bool open = strokeOpenIn(client, contactKeyOf(contact));
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
