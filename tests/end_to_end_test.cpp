@@ -325,8 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   normalGesturesOfV,
                   {droppedOne, droppedOne, droppedTwo}},
-        FlowFault{
-            "memory runs out in gesture tracking", FlowFaultKind::memoryInTracking, normalOfW, normalOfV, {}, {}, {}},
+        // V's samples are lost, one a report, and said to be.
+        FlowFault{"memory runs out in gesture tracking",
+                  FlowFaultKind::memoryInTracking,
+                  normalOfW,
+                  normalOfV,
+                  {},
+                  {},
+                  {droppedOne, droppedOne, droppedOne}},
         FlowFault{"memory runs out in classification",
                   FlowFaultKind::memoryInClassification,
                   normalOfW,

@@ -311,6 +311,65 @@ TEST_F(RoutingTest, UpOutsideOfAnotherDigitizerLeavesAnOpenGestureOpen) {
     EXPECT_EQ(local.gestureClients.at(a).tracks.count(ContactKey{0x20041u, 1}), 0u);
 }
 
+// A sample that cannot be stored for lack of memory is a lost record like
+// any other: it is counted for the report's dropped-records line, once per
+// window that lost it, and the track keeps what it had.
+struct LostSampleCase {
+    const char* name;
+    std::vector<std::string> registered;
+    std::vector<TouchPoint> before;  // tracked while memory lasts
+    TouchPoint contact;              // tracked with every allocation refused
+    std::vector<Spot> samples;
+    std::uint32_t dropped;
+};
+void PrintTo(const LostSampleCase& c, std::ostream* out) { *out << c.name; }
+
+class LostSampleTest : public RoutingTest, public ::testing::WithParamInterface<LostSampleCase> {};
+
+TEST_P(LostSampleTest, IsCountedAndTheTrackKeepsWhatItHad) {
+    const LostSampleCase& c = GetParam();
+    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], true);
+    for (const TouchPoint& contact : c.before) track(contact);
+    const os::WindowHandle under = windowUnderPoint(os::Point{c.contact.x, c.contact.y});
+    {
+        const qxtest::FailingAllocations failing(1 << 30);
+        trackGestureContact(local, c.contact, under);
+    }
+    EXPECT_EQ(local.droppedRecords, c.dropped);
+    std::vector<Spot> samples;
+    for (const auto& [window, client] : local.gestureClients)
+        for (const auto& [stroke, track] : client.tracks)
+            for (const TouchPoint& s : track) samples.push_back(Spot{layout.nameOf(window), s.x, s.y, s.state});
+    EXPECT_EQ(samples, c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfMemory, LostSampleTest,
+    ::testing::Values(LostSampleCase{"DownOfANewStroke", {"A"}, {}, contactAt(200, 250, TOUCH_DOWN), {}, 1},
+                      // One sample fills the track's storage; the up needs more.
+                      LostSampleCase{"UpOfAFullTrack",
+                                     {"A"},
+                                     {contactAt(200, 250, TOUCH_DOWN)},
+                                     contactAt(210, 250, TOUCH_UP),
+                                     {{"A", 92, 119, TOUCH_DOWN}},
+                                     1},
+                      LostSampleCase{"UpClosingStrokesInTwoWindows",
+                                     {"A", "B"},
+                                     {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE)},
+                                     contactAt(650, 310, TOUCH_UP),
+                                     {{"A", 92, 119, TOUCH_DOWN}, {"B", 50, 200, TOUCH_MOVE}},
+                                     2},
+                      // A down empties the track and keeps its storage: room for the up,
+                      // and nothing is lost.
+                      LostSampleCase{"UpIntoSpareStorage",
+                                     {"A"},
+                                     {contactAt(200, 250, TOUCH_DOWN), contactAt(205, 250, TOUCH_MOVE),
+                                      contactAt(207, 250, TOUCH_MOVE), contactAt(220, 260, TOUCH_DOWN)},
+                                     contactAt(225, 260, TOUCH_UP),
+                                     {{"A", 112, 129, TOUCH_DOWN}, {"A", 117, 129, TOUCH_UP}},
+                                     0}),
+    [](const ::testing::TestParamInfo<LostSampleCase>& param) { return std::string(param.param.name); });
+
 // ------------------------------------------------------------ notifications
 
 std::vector<std::pair<std::string, std::uint32_t>> postsIn(const Layout& layout, const sim::Desktop& desktop) {

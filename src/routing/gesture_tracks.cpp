@@ -10,12 +10,12 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
     return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
 }
 
-// When memory runs out the sample is dropped; the track keeps what it had.
-// Where the client area cannot be placed, as for a window whose rectangle
-// cannot be read, only the up of a stroke open there is taken, at 0, 0, so
-// that the stroke still ends.
-void append(GestureClient& client, os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
-            bool open) noexcept {
+// When memory runs out the sample is dropped and counted with the report's
+// other lost records; the track keeps what it had. Where the client area
+// cannot be placed, as for a window whose rectangle cannot be read, only the
+// up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
+void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
+            const TouchPoint& contact, bool open) noexcept {
     os::Point at{};
     if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) &&
         !(contact.state == TOUCH_UP && open)) {
@@ -31,6 +31,7 @@ void append(GestureClient& client, os::WindowHandle window, const os::Rect& wind
         }
         track.push_back(sample);
     } catch (...) {
+        ++manager.droppedRecords;
     }
 }
 
@@ -47,13 +48,13 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
             }
             const os::Rect rect = windowRectOf(window);
             if (open || liesOver(window, rect, under, point)) {
-                append(client, window, rect, contact, open);
+                append(manager, client, window, rect, contact, open);
             }
         }
         return;
     }
     os::Rect rect{};
     if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
-        append(*client, under, rect, contact, false);
+        append(manager, *client, under, rect, contact, false);
     }
 }
