@@ -37,7 +37,7 @@ void BM_GestureStrokeThroughClassification(benchmark::State& state) {
         for (const TouchPoint& sample : stroke) {
             {
                 const CQXGuardLock lock(manager.guard, os::infinite);
-                ContactTrack& track = manager.gestureClients[window].tracks[sample.contactId];
+                ContactTrack& track = manager.gestureClients[window].tracks[contactKeyOf(sample)];
                 if ((sample.state & TOUCH_DOWN) != 0) {
                     track.clear();
                 }

@@ -68,8 +68,9 @@ protected:
         if (tables.gesture) {
             auto& client = manager.gestureClients[window];
             for (auto id : tables.gesture->queue) client.queue.push_back(gestureRecord(id));
-            client.openGestures = tables.gesture->openGestures;
-            for (auto id : tables.gesture->tracks) client.tracks[id] = ContactTrack{touchRecord(id)};
+            for (auto id : tables.gesture->openGestures) client.openGestures.insert(contactKeyOf(touchRecord(id)));
+            for (auto id : tables.gesture->tracks)
+                client.tracks[contactKeyOf(touchRecord(id))] = ContactTrack{touchRecord(id)};
         }
     }
 
@@ -87,8 +88,8 @@ protected:
         if (gesture != manager.gestureClients.end()) {
             tables.gesture = Entry{};
             for (const auto& record : gesture->second.queue) tables.gesture->queue.push_back(record.contactId);
-            tables.gesture->openGestures = gesture->second.openGestures;
-            for (const auto& track : gesture->second.tracks) tables.gesture->tracks.insert(track.first);
+            for (const auto& open : gesture->second.openGestures) tables.gesture->openGestures.insert(open.contactId);
+            for (const auto& track : gesture->second.tracks) tables.gesture->tracks.insert(track.first.contactId);
         }
         return tables;
     }

@@ -234,8 +234,9 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     const Figures figures[stableRegions] = {
         // 69 strokes of 10 samples over it, 240 reports of 2 ups each.
         {"touch window", 1170, 0, 930, 0},
-        {"gesture window", 0, 204, 0, 102},
-        {"window for both", 1170, 206, 930, 103},
+        // 68 and 69 strokes, each a begin and an end, posted with its up.
+        {"gesture window", 0, 136, 0, 68},
+        {"window for both", 1170, 138, 930, 69},
     };
     for (int region = 0; region < stableRegions; ++region) {
         SCOPED_TRACE(figures[region].what);

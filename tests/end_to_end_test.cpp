@@ -325,8 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   normalGesturesOfV,
                   {droppedOne, droppedOne, droppedTwo}},
-        FlowFault{
-            "memory runs out in gesture tracking", FlowFaultKind::memoryInTracking, normalOfW, normalOfV, {}, {}, {}},
+        // V's samples are lost, one a report, and said to be.
+        FlowFault{"memory runs out in gesture tracking",
+                  FlowFaultKind::memoryInTracking,
+                  normalOfW,
+                  normalOfV,
+                  {},
+                  {},
+                  {droppedOne, droppedOne, droppedOne}},
         FlowFault{"memory runs out in classification",
                   FlowFaultKind::memoryInClassification,
                   normalOfW,
@@ -360,5 +366,92 @@ INSTANTIATE_TEST_SUITE_P(
                   {{50, 50, 2, GESTURE_BEGIN, GESTURE_UP_LEFT, 0.0f}, {0, 0, 2, GESTURE_END, GESTURE_UP_LEFT, 5.0f}},
                   {}}),
     qxtest::nameFromWhat<FlowFault>);
+
+// ------------------------------------------------ two digitizers, one window
+
+// One report of one digitizer: contact number 0 (contact id 1) at screen
+// pixel (x, y). Digitizer 0 is the vendor-0x0596 panel of EndToEndTest,
+// digitizer 1 a vendor-0x0EEF panel on the same monitor.
+struct TwoPanelStep {
+    int panel;
+    std::uint32_t tick;
+    std::int32_t x, y;
+    bool touching;
+};
+
+struct TwoPanelCase {
+    const char* what;
+    std::vector<TwoPanelStep> steps;
+    std::vector<Gesture> gestures;
+};
+void PrintTo(const TwoPanelCase& c, std::ostream* out) { *out << c.what; }
+
+class TwoPanelGestureTest : public EndToEndTest, public ::testing::WithParamInterface<TwoPanelCase> {};
+
+// Contact ids are unique only on one digitizer: the same id on two panels
+// is two strokes, each with its own track and its own open gesture.
+TEST_P(TwoPanelGestureTest, EachPanelsStrokeIsItsOwnGesture) {
+    const TwoPanelCase& c = GetParam();
+    const os::DeviceHandle second = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), true));
+    startLibrary();
+    const struct {
+        os::DeviceHandle device;
+        Layout layout;
+    } panels[2] = {{device, Layout::report0596Id19}, {second, Layout::report0EEF}};
+    for (const TwoPanelStep& step : c.steps) {
+        const auto& panel = panels[step.panel];
+        desktop.setTickCount(step.tick);
+        ASSERT_TRUE(desktop.sendReport(
+            panel.device,
+            scenario::encodeReport(panel.layout,
+                                   {Contact{0, step.touching, scenario::rawForPixel(panel.layout, 1920, step.x),
+                                            scenario::rawForPixel(panel.layout, 1080, step.y)}})));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+    }
+    std::vector<GestureEvent> events(qxTouchGetGestureCount(qxWindow(window)));
+    events.resize(qxTouchGetGestures(qxWindow(window), events.data(), static_cast<std::uint32_t>(events.size())));
+    std::vector<Gesture> gestures;
+    for (const GestureEvent& g : events) gestures.push_back(Gesture{g.x, g.y, g.contactId, g.phase, g.code, g.speed});
+    EXPECT_EQ(gestures, c.gestures);
+}
+
+// Panel 0 strokes right for 30 samples, 4 pixels every 4 ms from (200, 300);
+// after its 28th sample panel 1 taps at (600, 500), 2 pixels in 1 ms.
+std::vector<TwoPanelStep> longStrokeAndTap() {
+    std::vector<TwoPanelStep> steps;
+    for (std::int32_t k = 0; k < 30; ++k) {
+        steps.push_back(TwoPanelStep{0, 1000u + 4u * static_cast<std::uint32_t>(k), 200 + 4 * k, 300, k != 29});
+        if (k == 27) {
+            steps.push_back(TwoPanelStep{1, 1109, 600, 500, true});
+            steps.push_back(TwoPanelStep{1, 1110, 602, 500, false});
+        }
+    }
+    return steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoPanelGestureTest,
+                         ::testing::Values(
+                             // Both up and to the right, 80 pixels each way in 20 ms, their
+                             // reports interleaved.
+                             TwoPanelCase{"two short strokes interleaved",
+                                          {{0, 1000, 300, 500, true},
+                                           {1, 1005, 500, 600, true},
+                                           {0, 1010, 340, 460, true},
+                                           {1, 1015, 540, 560, true},
+                                           {0, 1020, 380, 420, false},
+                                           {1, 1025, 580, 520, false}},
+                                          {{192, 369, 1, GESTURE_BEGIN, GESTURE_UP_RIGHT, 0.0f},
+                                           {272, 289, 1, GESTURE_END, GESTURE_UP_RIGHT, 8.0f},
+                                           {392, 469, 1, GESTURE_BEGIN, GESTURE_UP_RIGHT, 0.0f},
+                                           {472, 389, 1, GESTURE_END, GESTURE_UP_RIGHT, 8.0f}}},
+                             // The long stroke's gesture is open while the tap comes and goes.
+                             TwoPanelCase{"a tap during a long stroke",
+                                          longStrokeAndTap(),
+                                          {{92, 169, 1, GESTURE_BEGIN, GESTURE_RIGHT, 1.0f},
+                                           {492, 369, 1, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f},
+                                           {494, 369, 1, GESTURE_END, GESTURE_IN_PLACE, 2.0f},
+                                           {208, 169, 1, GESTURE_END, GESTURE_RIGHT, 1.0f}}}),
+                         qxtest::nameFromWhat<TwoPanelCase>);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -40,9 +41,14 @@ std::vector<os::WindowHandle> marks(const CQXTouchManager& manager) {
     return std::vector<os::WindowHandle>(manager.gestureNotifySet.begin(), manager.gestureNotifySet.end());
 }
 
+constexpr std::uint32_t panel = 0x20001u;
+
 TouchPoint sample(std::int32_t id, std::int32_t x, std::int32_t y, std::uint32_t tick, std::int32_t state) {
-    return TouchPoint{x, y, 0x20001u, id, state, tick};
+    return TouchPoint{x, y, panel, id, state, tick};
 }
+
+// The track of a contact of the digitizer the samples come from.
+ContactKey keyOf(std::int32_t id) { return ContactKey{panel, id}; }
 
 // n samples moving right 5 pixels every 4 ms from (100, 200): code 4, speed
 // 1.25. The first is a down, the last an up when `lifted`.
@@ -81,19 +87,19 @@ TEST_P(ClassifyPassTest, QueuesEventsOfTrack) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
     if (c.openBefore) {
-        client.openGestures.insert(contact);
+        client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[contact] = c.track;
+    client.tracks[keyOf(contact)] = c.track;
 
     classifyGestures(manager);
 
     EXPECT_EQ(queued(client), c.events);
-    EXPECT_EQ(client.openGestures.count(contact), c.openAfter ? 1u : 0u);
+    EXPECT_EQ(client.openGestures.count(keyOf(contact)), c.openAfter ? 1u : 0u);
     // An emptied track stays in the map with its storage, for the contact's
     // next samples.
-    ASSERT_EQ(client.tracks.count(contact), 1u);
-    EXPECT_EQ(client.tracks[contact].size(), c.samplesLeft);
-    EXPECT_GE(client.tracks[contact].capacity(), c.track.size());
+    ASSERT_EQ(client.tracks.count(keyOf(contact)), 1u);
+    EXPECT_EQ(client.tracks[keyOf(contact)].size(), c.samplesLeft);
+    EXPECT_GE(client.tracks[keyOf(contact)].capacity(), c.track.size());
     EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
                                                : std::vector<os::WindowHandle>{windowA});
 }
@@ -138,7 +144,7 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
         }
         const std::int32_t state = k == 1 ? TOUCH_DOWN : k == 60 ? TOUCH_UP : TOUCH_MOVE;
         const std::uint32_t tick = 1000u + 8u * static_cast<std::uint32_t>(k - 1);
-        ContactTrack& track = client.tracks[7];
+        ContactTrack& track = client.tracks[keyOf(7)];
         if (state == TOUCH_DOWN) {
             track.clear();
         }
@@ -150,7 +156,7 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
             EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
         }
         manager.gestureNotifySet.clear();  // as the notification that follows does
-        EXPECT_EQ(client.openGestures.count(7), k >= 26 && k < 60 ? 1u : 0u) << "after sample " << k;
+        EXPECT_EQ(client.openGestures.count(keyOf(7)), k >= 26 && k < 60 ? 1u : 0u) << "after sample " << k;
     }
     EXPECT_EQ(markedAfter, (std::vector<int>{26, 52, 60}));
     EXPECT_EQ(queued(client), (std::vector<Event>{
@@ -163,9 +169,9 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
 TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[7] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
-    client.tracks[3] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
-    manager.gestureClients[windowB].tracks[3] = rightward(10, false);
+    client.tracks[keyOf(7)] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    client.tracks[keyOf(3)] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(10, false);
 
     classifyGestures(manager);
 
@@ -176,8 +182,78 @@ TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
                                   Event{40, 90, 7, 4, 3, 2.0f},
                               }));
     EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
-    EXPECT_EQ(manager.gestureClients[windowB].tracks[3].size(), 10u);
+    EXPECT_EQ(manager.gestureClients[windowB].tracks[keyOf(3)].size(), 10u);
 }
+
+// The same track with its samples on another digitizer.
+ContactTrack onDevice(ContactTrack track, std::uint32_t device) {
+    for (TouchPoint& s : track) s.device = device;
+    return track;
+}
+
+// A window's tracks are classified by device handle, compared unsigned, then
+// by contact id: not by contact id alone, and not by signed handle.
+TEST(ClassifyGestures, TracksOfSeveralDigitizersQueueByDeviceThenId) {
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    const auto downward = [](std::uint32_t device, std::int32_t id, std::int32_t x) {
+        return onDevice(ContactTrack{sample(id, x, 20, 100, TOUCH_DOWN), sample(id, x, 60, 120, TOUCH_UP)}, device);
+    };
+    client.tracks[ContactKey{0x80000004u, 2}] = downward(0x80000004u, 2, 50);
+    client.tracks[ContactKey{0x30001u, 1}] = downward(0x30001u, 1, 30);
+    client.tracks[ContactKey{panel, 5}] = downward(panel, 5, 10);
+
+    classifyGestures(manager);
+
+    EXPECT_EQ(queued(client), (std::vector<Event>{
+                                  Event{10, 20, 5, 1, 3, 0.0f},
+                                  Event{10, 60, 5, 4, 3, 2.0f},
+                                  Event{30, 20, 1, 1, 3, 0.0f},
+                                  Event{30, 60, 1, 4, 3, 2.0f},
+                                  Event{50, 20, 2, 1, 3, 0.0f},
+                                  Event{50, 60, 2, 4, 3, 2.0f},
+                              }));
+    EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
+}
+
+// A gesture open for contact 3 of one digitizer says nothing about contact 3
+// of another: that one begins its own gesture, and the first stays open.
+struct OtherDigitizerCase {
+    const char* name;
+    ContactTrack track;  // of contact 3 on the other digitizer
+    std::vector<Event> events;
+    std::set<ContactKey> openAfter;
+};
+void PrintTo(const OtherDigitizerCase& c, std::ostream* out) { *out << c.name; }
+
+class OtherDigitizerTest : public ::testing::TestWithParam<OtherDigitizerCase> {};
+
+constexpr std::uint32_t otherPanel = 0x30001u;
+
+TEST_P(OtherDigitizerTest, BeginsItsOwnGesture) {
+    const OtherDigitizerCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    client.openGestures.insert(keyOf(contact));
+    client.tracks[ContactKey{otherPanel, contact}] = onDevice(c.track, otherPanel);
+
+    classifyGestures(manager);
+
+    EXPECT_EQ(queued(client), c.events);
+    EXPECT_EQ(client.openGestures, c.openAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OtherDigitizerTest,
+                         ::testing::Values(OtherDigitizerCase{"ShortStroke",
+                                                              rightward(5, true),
+                                                              {Event{100, 200, 3, 1, 4, 0.0f},
+                                                               Event{120, 200, 3, 4, 4, 1.25f}},
+                                                              {ContactKey{panel, 3}}},
+                                           OtherDigitizerCase{"LongSlice",
+                                                              rightward(26, false),
+                                                              {Event{100, 200, 3, 1, 4, 1.25f}},
+                                                              {ContactKey{panel, 3}, ContactKey{otherPanel, 3}}}),
+                         nameOf<OtherDigitizerCase>);
 
 // ------------------------------------------------------------ out of memory
 // The queue and the notify set are given exactly the spare storage the case
@@ -213,9 +289,9 @@ TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
     if (c.openBefore) {
-        client.openGestures.insert(contact);
+        client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[contact] = c.track;
+    client.tracks[keyOf(contact)] = c.track;
     giveSpareStorage(manager, client, c.spareEvents, c.spareMarks);
     {
         const FailingAllocations refusals(c.refuse, c.skip);
@@ -223,8 +299,8 @@ TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
         EXPECT_EQ(refusals.refused(), c.refuse);
     }
     EXPECT_EQ(queued(client), c.events);
-    EXPECT_EQ(client.openGestures.count(contact), c.openAfter ? 1u : 0u);
-    EXPECT_TRUE(client.tracks[contact].empty());
+    EXPECT_EQ(client.openGestures.count(keyOf(contact)), c.openAfter ? 1u : 0u);
+    EXPECT_TRUE(client.tracks[keyOf(contact)].empty());
     EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
                                                : std::vector<os::WindowHandle>{windowA});
 }
@@ -252,8 +328,8 @@ TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
     CQXTouchManager manager;
     GestureClient& first = manager.gestureClients[windowA];
     GestureClient& second = manager.gestureClients[windowB];
-    first.tracks[contact] = rightward(5, true);
-    second.tracks[contact] = rightward(5, true);
+    first.tracks[keyOf(contact)] = rightward(5, true);
+    second.tracks[keyOf(contact)] = rightward(5, true);
     giveSpareStorage(manager, first, 0, 2);
     giveSpareStorage(manager, second, 2, 0);
     {
@@ -270,19 +346,19 @@ TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
 TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[contact] = rightward(26, false);
+    client.tracks[keyOf(contact)] = rightward(26, false);
     {
         const FailingAllocations refusals(1);
         classifyGestures(manager);
     }
     ASSERT_EQ(queued(client), std::vector<Event>{});
-    ContactTrack& track = client.tracks[contact];
+    ContactTrack& track = client.tracks[keyOf(contact)];
     for (std::uint32_t i = 0; i < 26; ++i) {
         track.push_back(sample(contact, 300, 200 + 2 * static_cast<std::int32_t>(i), 6000u + 4u * i, TOUCH_MOVE));
     }
     classifyGestures(manager);
     EXPECT_EQ(queued(client), (std::vector<Event>{Event{300, 200, 3, 1, 3, 0.5f}}));
-    EXPECT_EQ(client.openGestures.count(contact), 1u);
+    EXPECT_EQ(client.openGestures.count(keyOf(contact)), 1u);
 }
 
 // ------------------------------------------------------------ the observer
@@ -378,9 +454,9 @@ TEST_P(ObservedPassTest, ObserverSeesEachClassifiedSlice) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
     if (c.openBefore) {
-        client.openGestures.insert(contact);
+        client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[contact] = c.track;
+    client.tracks[keyOf(contact)] = c.track;
     SliceWatcher watcher;
 
     classifyGestures(manager);
@@ -425,10 +501,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassifyGestures, ObserverSeesSlicesInWindowAndContactOrder) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[7] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
-    client.tracks[3] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
-    manager.gestureClients[windowB].tracks[3] = rightward(10, false);
-    manager.gestureClients[windowB].tracks[4] = rightward(2, true, 4);
+    client.tracks[keyOf(7)] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    client.tracks[keyOf(3)] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(10, false);
+    manager.gestureClients[windowB].tracks[keyOf(4)] = rightward(2, true, 4);
     SliceWatcher watcher;
 
     classifyGestures(manager);
@@ -462,7 +538,7 @@ TEST_P(ObservedRefusalTest, ObserverIsShownOnlyStoredEvents) {
     const ObservedRefusalCase& c = GetParam();
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[contact] = rightward(5, true);
+    client.tracks[keyOf(contact)] = rightward(5, true);
     giveSpareStorage(manager, client, c.spareEvents, 1);
     SliceWatcher watcher;
     {
@@ -485,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassifyGestures, RemovedObserverSeesNothing) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[contact] = rightward(5, true);
+    client.tracks[keyOf(contact)] = rightward(5, true);
     SliceWatcher watcher;
     observeClassification(nullptr);
 

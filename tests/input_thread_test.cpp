@@ -638,7 +638,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, GESTURE_BEGIN},
                   {3, GESTURE_END}},
                  {droppedOne}},
-        // A lost sample is no lost record: the stroke of contact 2 is its up alone.
+        // A lost sample is lost like a record: the stroke of contact 2 is its up alone.
         PassLoss{"tracking of the second contact",
                  false,
                  qxtest::trackingHold(2),
@@ -650,7 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, GESTURE_END},
                   {3, GESTURE_BEGIN},
                   {3, GESTURE_END}},
-                 {}},
+                 {droppedOne}},
         PassLoss{"the first allocation of classification",
                  true,
                  qxtest::classificationHold(3),

@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,10 +323,14 @@ Classified classify(const Track& t) {
     return {1, perMillisecond(adx, duration)};
 }
 
+// A stroke is a contact of one digitizer: (device handle, contact id), in
+// that order, which is also the order a window's strokes are classified in.
+using Stroke = std::pair<std::uint32_t, std::int32_t>;
+
 struct GestureWindow {
-    std::set<std::int32_t> open;
+    std::set<Stroke> open;
     std::deque<Queued<GestureEvent>> queue;
-    std::map<std::int32_t, Track> tracks;
+    std::map<Stroke, Track> tracks;
 };
 
 struct Post {
@@ -425,16 +430,17 @@ private:
     }
 
     void track(const TouchPoint& contact) {
+        const Stroke stroke{contact.device, contact.contactId};
         for (auto& [window, g] : gestureWindows_) {
             TouchPoint sample;
             if (place(window, contact, sample)) {
-                Track& t = g.tracks[contact.contactId];
+                Track& t = g.tracks[stroke];
                 if (contact.state == stateDown) t.clear();
                 t.push_back(sample);
             } else if (contact.state == stateUp) {
-                const auto t = g.tracks.find(contact.contactId);
-                const bool holdsStroke = (t != g.tracks.end() && !t->second.empty()) || g.open.count(contact.contactId) != 0;
-                if (holdsStroke) g.tracks[contact.contactId].push_back(sample);
+                const auto t = g.tracks.find(stroke);
+                const bool holdsStroke = (t != g.tracks.end() && !t->second.empty()) || g.open.count(stroke) != 0;
+                if (holdsStroke) g.tracks[stroke].push_back(sample);
             }
         }
     }
@@ -444,7 +450,8 @@ private:
             bool emitted = false;
             for (auto it = g.tracks.begin(); it != g.tracks.end();) {
                 const Track& t = it->second;
-                const std::int32_t id = it->first;
+                const Stroke stroke = it->first;
+                const std::int32_t id = stroke.second;
                 if (t.empty()) {
                     ++it;
                     continue;
@@ -453,14 +460,15 @@ private:
                 const TouchPoint& l = t.back();
                 if ((l.state & stateUp) != 0) {
                     const Classified c = classify(t);
-                    if (g.open.count(id) == 0) g.queue.push_back({GestureEvent{f.x, f.y, id, GESTURE_BEGIN, c.code, 0.0f}, index});
+                    if (g.open.count(stroke) == 0)
+                        g.queue.push_back({GestureEvent{f.x, f.y, id, GESTURE_BEGIN, c.code, 0.0f}, index});
                     g.queue.push_back({GestureEvent{l.x, l.y, id, GESTURE_END, c.code, c.value}, index});
-                    g.open.erase(id);
+                    g.open.erase(stroke);
                 } else if (t.size() > 25) {
                     const Classified c = classify(t);
-                    if (g.open.count(id) == 0) {
+                    if (g.open.count(stroke) == 0) {
                         g.queue.push_back({GestureEvent{f.x, f.y, id, GESTURE_BEGIN, c.code, c.value}, index});
-                        g.open.insert(id);
+                        g.open.insert(stroke);
                     } else {
                         g.queue.push_back({GestureEvent{l.x, l.y, id, GESTURE_UPDATE, c.code, c.value}, index});
                     }

@@ -67,6 +67,13 @@ TouchPoint contactAt(std::int32_t x, std::int32_t y, std::int32_t state, std::in
     return TouchPoint{x, y, 0x20041u, id, state, 777};
 }
 
+// A second digitizer, whose handle orders before the first one's.
+constexpr std::uint32_t otherPanel = 0x10043u;
+TouchPoint ofOtherPanel(TouchPoint contact) {
+    contact.device = otherPanel;
+    return contact;
+}
+
 class RoutingTest : public DesktopTest {
 protected:
     void SetUp() override {
@@ -199,7 +206,8 @@ struct TrackCase {
     std::vector<std::string> registered;
     std::vector<TouchPoint> contacts;
     // Samples of every track with samples, window by window in handle order,
-    // each track in ascending contact id.
+    // each track in ascending device handle, then contact id. "A#1" is
+    // contact 1 of the first digitizer, "A#1@other" that of otherPanel.
     std::vector<Spot> samples;
 };
 
@@ -208,9 +216,11 @@ protected:
     std::vector<Spot> trackedSamples() const {
         std::vector<Spot> spots;
         for (const auto& [window, client] : local.gestureClients)
-            for (const auto& [id, samples] : client.tracks)
+            for (const auto& [stroke, samples] : client.tracks)
                 for (const TouchPoint& s : samples)
-                    spots.push_back(Spot{layout.nameOf(window) + "#" + std::to_string(id), s.x, s.y, s.state});
+                    spots.push_back(Spot{layout.nameOf(window) + "#" + std::to_string(stroke.contactId) +
+                                             (stroke.device == otherPanel ? "@other" : ""),
+                                         s.x, s.y, s.state});
         return spots;
     }
 };
@@ -257,16 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"ContactsKeepTracksOfTheirOwn",
                   {"A"},
                   {contactAt(250, 250, TOUCH_DOWN, 2), contactAt(200, 250, TOUCH_DOWN, 1), contactAt(251, 250, TOUCH_MOVE, 2)},
-                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#2", 142, 119, TOUCH_DOWN}, {"A#2", 143, 119, TOUCH_MOVE}}}),
+                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#2", 142, 119, TOUCH_DOWN}, {"A#2", 143, 119, TOUCH_MOVE}}},
+        // Contact ids are unique only on one digitizer.
+        TrackCase{"SameIdOnTwoDigitizersKeepsTwoTracks",
+                  {"A"},
+                  {contactAt(200, 250, TOUCH_DOWN), ofOtherPanel(contactAt(250, 250, TOUCH_DOWN)),
+                   contactAt(210, 250, TOUCH_MOVE), ofOtherPanel(contactAt(260, 250, TOUCH_MOVE))},
+                  {{"A#1@other", 142, 119, TOUCH_DOWN},
+                   {"A#1@other", 152, 119, TOUCH_MOVE},
+                   {"A#1", 92, 119, TOUCH_DOWN},
+                   {"A#1", 102, 119, TOUCH_MOVE}}},
+        TrackCase{"UpOutsideOfAnotherDigitizerLeavesTheStroke",
+                  {"A"},
+                  {contactAt(200, 250, TOUCH_DOWN), ofOtherPanel(contactAt(900, 800, TOUCH_UP))},
+                  {{"A#1", 92, 119, TOUCH_DOWN}}}),
     [](const ::testing::TestParamInfo<TrackCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RoutingTest, UpOutsideClosesAnOpenGestureWhoseTrackIsEmpty) {
     const os::WindowHandle a = (*this)["A"];
     registerWindow(local, a, true);
-    local.gestureClients.at(a).openGestures.insert(1);
+    local.gestureClients.at(a).openGestures.insert(ContactKey{0x20041u, 1});
     track(contactAt(900, 800, TOUCH_UP));
-    ASSERT_EQ(local.gestureClients.at(a).tracks.at(1).size(), 1u);
-    const TouchPoint& sample = local.gestureClients.at(a).tracks.at(1)[0];
+    ASSERT_EQ(local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
+    const TouchPoint& sample = local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1})[0];
     EXPECT_EQ(sample.x, 300);
     EXPECT_EQ(sample.y, 200);
     EXPECT_EQ(sample.state, TOUCH_UP);
@@ -276,8 +299,76 @@ TEST_F(RoutingTest, WindowCountedWithoutRegistrationCollectsTracks) {
     const os::WindowHandle a = (*this)["A"];
     EXPECT_EQ(gestureCount(local, a), 0u);
     track(contactAt(200, 250, TOUCH_DOWN));
-    EXPECT_EQ(local.gestureClients.at(a).tracks.at(1).size(), 1u);
+    EXPECT_EQ(local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
 }
+
+TEST_F(RoutingTest, UpOutsideOfAnotherDigitizerLeavesAnOpenGestureOpen) {
+    const os::WindowHandle a = (*this)["A"];
+    registerWindow(local, a, true);
+    local.gestureClients.at(a).openGestures.insert(ContactKey{0x20041u, 1});
+    track(ofOtherPanel(contactAt(900, 800, TOUCH_UP)));
+    EXPECT_EQ(local.gestureClients.at(a).tracks.count(ContactKey{otherPanel, 1}), 0u);
+    EXPECT_EQ(local.gestureClients.at(a).tracks.count(ContactKey{0x20041u, 1}), 0u);
+}
+
+// A sample that cannot be stored for lack of memory is a lost record like
+// any other: it is counted for the report's dropped-records line, once per
+// window that lost it, and the track keeps what it had.
+struct LostSampleCase {
+    const char* name;
+    std::vector<std::string> registered;
+    std::vector<TouchPoint> before;  // tracked while memory lasts
+    TouchPoint contact;              // tracked with every allocation refused
+    std::vector<Spot> samples;
+    std::uint32_t dropped;
+};
+void PrintTo(const LostSampleCase& c, std::ostream* out) { *out << c.name; }
+
+class LostSampleTest : public RoutingTest, public ::testing::WithParamInterface<LostSampleCase> {};
+
+TEST_P(LostSampleTest, IsCountedAndTheTrackKeepsWhatItHad) {
+    const LostSampleCase& c = GetParam();
+    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], true);
+    for (const TouchPoint& contact : c.before) track(contact);
+    const os::WindowHandle under = windowUnderPoint(os::Point{c.contact.x, c.contact.y});
+    {
+        const qxtest::FailingAllocations failing(1 << 30);
+        trackGestureContact(local, c.contact, under);
+    }
+    EXPECT_EQ(local.droppedRecords, c.dropped);
+    std::vector<Spot> samples;
+    for (const auto& [window, client] : local.gestureClients)
+        for (const auto& [stroke, track] : client.tracks)
+            for (const TouchPoint& s : track) samples.push_back(Spot{layout.nameOf(window), s.x, s.y, s.state});
+    EXPECT_EQ(samples, c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfMemory, LostSampleTest,
+    ::testing::Values(LostSampleCase{"DownOfANewStroke", {"A"}, {}, contactAt(200, 250, TOUCH_DOWN), {}, 1},
+                      // One sample fills the track's storage; the up needs more.
+                      LostSampleCase{"UpOfAFullTrack",
+                                     {"A"},
+                                     {contactAt(200, 250, TOUCH_DOWN)},
+                                     contactAt(210, 250, TOUCH_UP),
+                                     {{"A", 92, 119, TOUCH_DOWN}},
+                                     1},
+                      LostSampleCase{"UpClosingStrokesInTwoWindows",
+                                     {"A", "B"},
+                                     {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE)},
+                                     contactAt(650, 310, TOUCH_UP),
+                                     {{"A", 92, 119, TOUCH_DOWN}, {"B", 50, 200, TOUCH_MOVE}},
+                                     2},
+                      // A down empties the track and keeps its storage: room for the up,
+                      // and nothing is lost.
+                      LostSampleCase{"UpIntoSpareStorage",
+                                     {"A"},
+                                     {contactAt(200, 250, TOUCH_DOWN), contactAt(205, 250, TOUCH_MOVE),
+                                      contactAt(207, 250, TOUCH_MOVE), contactAt(220, 260, TOUCH_DOWN)},
+                                     contactAt(225, 260, TOUCH_UP),
+                                     {{"A", 112, 129, TOUCH_DOWN}, {"A", 117, 129, TOUCH_UP}},
+                                     0}),
+    [](const ::testing::TestParamInfo<LostSampleCase>& param) { return std::string(param.param.name); });
 
 // ------------------------------------------------------------ notifications
 

@@ -35,8 +35,8 @@ public:
     TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
-    // Touch records and gesture events of the report in hand that could not
-    // be stored for lack of memory; input thread only.
+    // Touch records, gesture samples and gesture events of the report in
+    // hand that could not be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;
 
     // A stop asked for before the input window exists cannot be posted; the

@@ -51,12 +51,12 @@ public:
         }
     }
 
-    bool begin(const GestureEvent& event) noexcept {
+    bool begin(const ContactKey& stroke, const GestureEvent& event) noexcept {
         if (!mark()) {
             return drop();
         }
         try {
-            client.openGestures.insert(event.contactId);
+            client.openGestures.insert(stroke);
         } catch (...) {
             return drop();
         }
@@ -65,7 +65,7 @@ public:
             emitted = true;
             return true;
         } catch (...) {
-            client.openGestures.erase(event.contactId);
+            client.openGestures.erase(stroke);
             return drop();
         }
     }
@@ -123,13 +123,14 @@ void classifyGestures(CQXTouchManager& manager) {
     const CQXGuardLock lock(manager.guard, os::infinite);
     for (auto& [window, client] : manager.gestureClients) {
         CQXWindowEvents events(manager, window, client);
-        for (auto& [contactId, track] : client.tracks) {
+        for (auto& [stroke, track] : client.tracks) {
             if (track.empty()) {
                 continue;
             }
             const TouchPoint& first = track.front();
             const TouchPoint& last = track.back();
-            const bool open = client.openGestures.count(contactId) != 0;
+            const std::int32_t contactId = stroke.contactId;
+            const bool open = client.openGestures.count(stroke) != 0;
             float value = 0.0f;
             std::int32_t code = 0;
             SliceEvents queued;
@@ -142,12 +143,12 @@ void classifyGestures(CQXTouchManager& manager) {
                 }
                 const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
                 queued.note(end, events.push(end));
-                client.openGestures.erase(contactId);
+                client.openGestures.erase(stroke);
             } else if (track.size() > sliceLength) {
                 code = classifyStroke(track, value, why);
                 if (!open) {
                     const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
-                    queued.note(begin, events.begin(begin));
+                    queued.note(begin, events.begin(stroke, begin));
                 } else {
                     const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
                     queued.note(update, events.push(update));

@@ -5,17 +5,17 @@
 namespace {
 
 // Only a stroke this window has seen can be closed by an up elsewhere.
-bool strokeOpenIn(const GestureClient& client, std::int32_t contactId) {
-    const auto track = client.tracks.find(contactId);
-    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(contactId) != 0;
+bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
+    const auto track = client.tracks.find(stroke);
+    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
 }
 
-// When memory runs out the sample is dropped; the track keeps what it had.
-// Where the client area cannot be placed, as for a window whose rectangle
-// cannot be read, only the up of a stroke open there is taken, at 0, 0, so
-// that the stroke still ends.
-void append(GestureClient& client, os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
-            bool open) noexcept {
+// When memory runs out the sample is dropped and counted with the report's
+// other lost records; the track keeps what it had. Where the client area
+// cannot be placed, as for a window whose rectangle cannot be read, only the
+// up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
+void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
+            const TouchPoint& contact, bool open) noexcept {
     os::Point at{};
     if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) &&
         !(contact.state == TOUCH_UP && open)) {
@@ -25,12 +25,13 @@ void append(GestureClient& client, os::WindowHandle window, const os::Rect& wind
     sample.x = at.x;
     sample.y = at.y;
     try {
-        ContactTrack& track = client.tracks[contact.contactId];
+        ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {
             track.clear();  // keeps the storage
         }
         track.push_back(sample);
     } catch (...) {
+        ++manager.droppedRecords;
     }
 }
 
@@ -41,19 +42,19 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
     const os::Point point{contact.x, contact.y};
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.gestureClients) {
-            const bool open = strokeOpenIn(client, contact.contactId);
+            const bool open = strokeOpenIn(client, contactKeyOf(contact));
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
             const os::Rect rect = windowRectOf(window);
             if (open || liesOver(window, rect, under, point)) {
-                append(client, window, rect, contact, open);
+                append(manager, client, window, rect, contact, open);
             }
         }
         return;
     }
     os::Rect rect{};
     if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
-        append(*client, under, rect, contact, false);
+        append(manager, *client, under, rect, contact, false);
     }
 }

@@ -129,7 +129,7 @@ TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosed
     };
     for (const TouchPoint& contact : stroke) trackGestureContact(manager, contact, windowUnderPoint({contact.x, contact.y}));
     std::vector<Queued> samples;
-    for (const TouchPoint& s : manager.gestureClients.at(windows["A"]).tracks.at(1))
+    for (const TouchPoint& s : manager.gestureClients.at(windows["A"]).tracks.at(ContactKey{0x100, 1}))
         samples.push_back(Queued{"A", s.x, s.y});
     EXPECT_EQ(samples, (std::vector<Queued>{{"A", 50, 40}, {"A", 60, 100}, {"A", 300, 400}}));
 }
