@@ -147,6 +147,104 @@ INSTANTIATE_TEST_SUITE_P(
                    "orientation: 0 primary\n"}),
     qxtest::nameFromWhat<ChangeCase>);
 
+struct FailedQueryCase {
+    const char* what;
+    scenario::MonitorLayout monitors;
+    const char* digitizer;  // in the scenario kit's catalogue
+    sim::Fault fault;       // failing for every call while the change is followed
+    std::size_t monitor;    // which of the layout's monitors changes
+    os::Rect mode;
+    std::uint32_t orientation;
+    Landing down;            // where the stroke begins, before the change
+    std::string reportLine;  // the digitizer's line of the report written at the change
+};
+void PrintTo(const FailedQueryCase& c, std::ostream* out) { *out << c.what; }
+
+class FailedQueryAtAChangeTest : public DisplayChangeTest, public ::testing::WithParamInterface<FailedQueryCase> {};
+
+// A monitor that could not be read is no reason to lose the one the
+// digitizer had: the stroke goes on where it was, not at (0, 0).
+TEST_P(FailedQueryAtAChangeTest, KeepsWhatCouldNotBeReadAndTheStrokeGoesOnWhereItWas) {
+    const FailedQueryCase& c = GetParam();
+    const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(c.monitors);
+    const os::DeviceHandle device = desktop.plugDevice(scenario::digitizerNamed(c.digitizer).device);
+    const os::WindowHandle window = screenWindow();
+    startLibrary();
+    send(device, contactAt(true));
+    desktop.clearDebugOutput();
+
+    desktop.arm(c.fault, sim::everyCall);
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(c.monitor), c.mode, c.orientation));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    desktop.disarm(c.fault);
+    EXPECT_EQ(output(), (std::vector<std::string>{"Found 1 digitizers.\n", c.reportLine}));
+
+    send(device, contactAt(true));
+    send(device, contactAt(false));
+    const Landing move{c.down.x, c.down.y, TOUCH_MOVE};
+    const Landing up{c.down.x, c.down.y, TOUCH_UP};
+    EXPECT_EQ(landings(window), (std::vector<Landing>{c.down, move, up}));
+}
+
+// A primary monitor turned 90 degrees, 1080 x 1920.
+scenario::MonitorLayout portraitMonitor() {
+    return {"portrait", {scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1080, 1920}, true, os::dmdo90)}};
+}
+// The primary monitor and, below it, a second one turned 90 degrees.
+scenario::MonitorLayout portraitBelowPrimary() {
+    return {"portraitBelow",
+            {scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true),
+             scenario::monitorSpec(L"\\\\.\\DISPLAY2", {0, 1080, 1080, 3000}, false, os::dmdo90)}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedQueryAtAChangeTest,
+    ::testing::Values(
+        FailedQueryCase{"monitor information of a turned monitor",
+                        portraitMonitor(),
+                        "panel0596",
+                        sim::Fault::monitorInfo,
+                        0,
+                        {0, 0, 1920, 1080},
+                        os::dmdoDefault,
+                        {405, 1440, TOUCH_DOWN},
+                        "1. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1080,1920), orientation: 1 "
+                        "primary\n"},
+        // 2560 x 1440 at 150 % is 1707 x 960 to a DPI-unaware process.
+        FailedQueryCase{"monitor information of a display at 150 %",
+                        scenario::scaledMonitor(150),
+                        "panel0596",
+                        sim::Fault::monitorInfo,
+                        0,
+                        {0, 0, 1920, 1080},
+                        os::dmdoDefault,
+                        {640, 240, TOUCH_DOWN},
+                        "1. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1707,960), mode: "
+                        "(0,0,2560,1440), orientation: 0 primary\n"},
+        FailedQueryCase{"display settings of a turned monitor",
+                        portraitMonitor(),
+                        "panel0596",
+                        sim::Fault::displaySettings,
+                        0,
+                        {0, 0, 1920, 1080},
+                        os::dmdoDefault,
+                        {405, 1440, TOUCH_DOWN},
+                        "1. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1080,1920), orientation: 1 "
+                        "primary\n"},
+        // The primary grows over the row at y 1080: the second screen's
+        // panel is now on it, by name and flag, though its mode is unknown.
+        FailedQueryCase{"display settings of the monitor the panel moved to",
+                        portraitBelowPrimary(),
+                        "panel0596SecondScreen",
+                        sim::Fault::displaySettings,
+                        0,
+                        {0, 0, 2560, 1440},
+                        os::dmdoDefault,
+                        {405, 2520, TOUCH_DOWN},
+                        "1. vendor: 1430, product: 1284, monitor: \\\\.\\DISPLAY1(0,1080,1080,3000), orientation: 1 "
+                        "primary\n"}),
+    qxtest::nameFromWhat<FailedQueryCase>);
+
 TEST_F(DisplayChangeTest, RefusedAllocationsLeaveADigitizerWhereItWasAndTheThreadLivesOn) {
     const os::MonitorHandle monitor = scenario::addMonitors(scenario::singleMonitor()).at(0);
     const os::DeviceHandle device = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);

@@ -296,6 +296,56 @@ TEST(RecordingReader, SaysWhenTheStreamCannotBeRead) {
     }
 }
 
+// An extent beyond what a 32-bit LONG holds belongs to no real monitor or
+// window, and the services that hand rectangles on would give it wrapped:
+// the reader takes every rectangle up to that extent and none beyond.
+TEST(RecordingReader, TakesRectanglesUpToTheLargestExtentALongHolds) {
+    const auto withMonitorRect = [](const std::string& rect) {
+        std::string text = header();
+        return text.replace(text.find("[0,0,1920,1080]"), 15, rect);
+    };
+    const auto withWindow = [](const std::string& window) {
+        return header(R"([{"id":"panel"}])", R"(,"windows":[{"name":"w",)" + window + "}]");
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string field;  // empty: read without an error
+        std::string message;
+    };
+    const Case cases[] = {
+        {"monitor 2^31 - 1 wide", withMonitorRect("[-1,0,2147483646,1080]"), "", ""},
+        {"monitor 2^31 wide", withMonitorRect("[-1,0,2147483647,1080]"), "monitors[0].rect",
+         "width out of range: at most 2147483647"},
+        {"monitor 2^31 - 1 high", withMonitorRect("[0,-2147483648,1920,-1]"), "", ""},
+        {"monitor 2^31 high", withMonitorRect("[0,-2147483648,1920,0]"), "monitors[0].rect",
+         "height out of range: at most 2147483647"},
+        {"monitor over the whole range", withMonitorRect("[-2147483648,-2147483648,2147483647,2147483647]"),
+         "monitors[0].rect", "width out of range: at most 2147483647"},
+        {"window 2^31 - 1 wide", withWindow(R"("rect":[-2147483647,0,0,10])"), "", ""},
+        {"window 2^31 wide", withWindow(R"("rect":[-2147483648,0,0,10])"), "windows[0].rect",
+         "width out of range: at most 2147483647"},
+        {"window 2^32 - 1 high", withWindow(R"("rect":[0,-2147483648,10,2147483647])"), "windows[0].rect",
+         "height out of range: at most 2147483647"},
+        {"client 2^31 high", withWindow(R"("rect":[0,0,10,10],"client":[0,-1,10,2147483647])"), "windows[0].client",
+         "height out of range: at most 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream file(c.text);
+        try {
+            RecordingReader reader(file);
+            while (reader.next()) {
+            }
+            EXPECT_EQ(c.field, "") << "read without an error";
+        } catch (const RecordingError& e) {
+            EXPECT_EQ(e.line(), 1u);
+            EXPECT_EQ(e.field(), c.field);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
 struct BadCase {
     const char* what;
     std::string text;

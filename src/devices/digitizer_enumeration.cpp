@@ -13,8 +13,7 @@ namespace {
 // still useful without it, and an empty name never matches the registry.
 std::string readDeviceName(os::DeviceHandle device) {
     std::uint32_t chars = 0;
-    if (os::getRawInputDeviceInfoA(device, os::ridiDeviceName, nullptr, &chars) == os::rawInputError ||
-        chars == 0) {
+    if (os::getRawInputDeviceInfoA(device, os::ridiDeviceName, nullptr, &chars) == os::rawInputError || chars == 0) {
         return std::string();
     }
     const CQXHeapBuffer bytes(chars);
@@ -97,13 +96,22 @@ void followDisplayChange(CQXTouchManager& manager) {
     for (auto& entry : manager.deviceTable) {
         DigitizerInfo& info = entry.second;
         try {
-            // Placed afresh, as an enumeration would place it, so that a
-            // monitor that is gone leaves no stale rectangle behind.
+            // Placed as an enumeration would place it, but starting from
+            // the monitor it has: a query that fails now leaves the fields
+            // it would have filled as they were, where zeros would send
+            // every contact to (0, 0) until the next change. A query that
+            // succeeds fills every field it stands for, so nothing stale
+            // survives a placement that worked.
             DigitizerInfo placed;
             placed.vendorId = info.vendorId;
             placed.productId = info.productId;
             placed.deviceName = info.deviceName;
             placed.family = info.family;
+            placed.monitorRect = info.monitorRect;
+            placed.modeRect = info.modeRect;
+            placed.orientation = info.orientation;
+            placed.monitorName = info.monitorName;
+            placed.isPrimary = info.isPrimary;
             placeOnMonitor(placed);
             info.monitorRect = placed.monitorRect;
             info.modeRect = placed.modeRect;

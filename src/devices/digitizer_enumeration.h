@@ -15,5 +15,6 @@ bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device);
 // places every digitizer in the table on its monitor again by the same
 // rules as the enumeration, keeps everything else of it, its active
 // contacts above all, so that strokes in progress go on, and writes the
-// device report.
+// device report. What a failing monitor query would have filled keeps its
+// value from before the change.
 void followDisplayChange(CQXTouchManager& manager);

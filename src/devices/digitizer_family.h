@@ -34,7 +34,8 @@ const DigitizerFamilyTraits* traitsOf(DigitizerFamily family);
 const DigitizerFamilyTraits* traitsOfVendor(std::uint32_t vendorId);
 
 // Fills the monitor fields of a digitizer whose identity and family are
-// set and whose monitor fields hold their initial values, by its family's
-// rule. A digitizer of no family is placed on no monitor. Whatever was
-// filled before a monitor could not be read stays.
+// set, by its family's rule. A digitizer of no family is placed on no
+// monitor. The fields of a query that fails keep what they held: their
+// initial values at enumeration, the digitizer's monitor before a display
+// change.
 void placeOnMonitor(DigitizerInfo& info);

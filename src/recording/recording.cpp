@@ -277,6 +277,11 @@ RecordedWindow windowFrom(const Json& value, std::size_t line, const std::string
 void checkRect(const os::Rect& r, std::size_t line, const std::string& field) {
     if (r.right < r.left) fail(line, field, "right is less than left");
     if (r.bottom < r.top) fail(line, field, "bottom is less than top");
+    // Widths are LONGs wherever a rectangle is handed on (a client
+    // rectangle, a hit test's clamp): a larger one would come back wrapped.
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    if (std::int64_t{r.right} - r.left > most) fail(line, field, "width out of range: at most 2147483647");
+    if (std::int64_t{r.bottom} - r.top > most) fail(line, field, "height out of range: at most 2147483647");
 }
 
 void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {

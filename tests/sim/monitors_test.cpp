@@ -1,6 +1,7 @@
 // Monitors and display modes of the simulated desktop.
 #include "sim_test_support.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,68 @@ TEST_F(SimDesktopTest, DisplayModeChangeIsReadBackAndUnknownMonitorsRefuseIt) {
 
     EXPECT_FALSE(desktop().setDisplayMode(os::MonitorHandle{0x999}, {0, 0, 800, 600}, os::dmdoDefault));
     EXPECT_EQ(edges(monitorRectOf(monitor)), (std::vector<int>{0, 0, 1080, 1920}));
+}
+
+// ------------------------------------------------ ends of the 32-bit range
+
+// A monitor's extents can exceed what a 32-bit signed value holds; the
+// desktop gives them as the system does: the mode's size as the unsigned
+// DWORD it is, and distances without a wrap.
+constexpr std::int32_t lowest = INT32_MIN;
+constexpr std::int32_t highest = INT32_MAX;
+
+TEST_F(SimDesktopTest, AMonitorOverTheWholeCoordinateRangeHasItsFullSize) {
+    desktop().addMonitor({L"\\\\.\\DISPLAY1", {lowest, lowest, highest, highest}, true});
+    os::DevMode mode{};
+    mode.size = sizeof(mode);
+    ASSERT_TRUE(os::enumDisplaySettingsW(L"\\\\.\\DISPLAY1", os::enumCurrentSettings, &mode));
+    EXPECT_EQ((std::vector<std::int64_t>{mode.position.x, mode.position.y, mode.pelsWidth, mode.pelsHeight}),
+              (std::vector<std::int64_t>{lowest, lowest, 0xFFFFFFFF, 0xFFFFFFFF}));
+}
+
+TEST_F(SimDesktopTest, AScaledMonitorOverTheWholeRangeShrinksFromItsTopLeftCorner) {
+    sim::MonitorSpec spec{L"\\\\.\\DISPLAY1", {lowest, lowest, highest, highest}, true};
+    spec.scale = 200;
+    const os::MonitorHandle monitor = desktop().addMonitor(spec);
+    // Half of 2^32 - 1 pixels, rounded up, from the top-left corner.
+    EXPECT_EQ(edges(monitorRectOf(monitor)), (std::vector<int>{lowest, lowest, 0, 0}));
+    EXPECT_EQ(os::monitorFromPoint({-1, -1}, os::monitorDefaultToNull), monitor);
+    EXPECT_EQ(os::monitorFromPoint({0, 0}, os::monitorDefaultToNull), os::nullMonitor);
+}
+
+TEST_F(SimDesktopTest, TheNearestOfMonitorsAtTheEndsOfTheRangeIsFoundWithoutAWrap) {
+    // Both are 2^32 - 1 columns away from the point; only the second is
+    // also that many rows away.
+    const os::MonitorHandle sameRow =
+        desktop().addMonitor({L"\\\\.\\DISPLAY1", {lowest, highest - 1, lowest + 1, highest}, true});
+    const os::MonitorHandle corner =
+        desktop().addMonitor({L"\\\\.\\DISPLAY2", {lowest, lowest, lowest + 1, lowest + 1}, false});
+    EXPECT_EQ(os::monitorFromPoint({highest, highest - 1}, os::monitorDefaultToNearest), sameRow);
+    EXPECT_EQ(os::monitorFromPoint({highest, lowest}, os::monitorDefaultToNearest), corner);
+}
+
+os::LParam displayChangeSize = 0;
+os::LResult displayChangeSizeRecorder(os::WindowHandle w, std::uint32_t message, os::WParam wp, os::LParam lp) {
+    if (message == os::wmDisplayChange) displayChangeSize = lp;
+    return os::defWindowProcW(w, message, wp, lp);
+}
+
+TEST_F(SimDesktopTest, DisplayChangeOfAPrimaryOverTheWholeRangeGivesTheLowWordsOfItsSize) {
+    const os::MonitorHandle monitor = desktop().addMonitor({L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true});
+    os::WndClassEx wc = testClass(L"display-size", displayChangeSizeRecorder);
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    const os::WindowHandle window =
+        os::createWindowExW(0, L"display-size", L"", 0, 0, 0, 100, 100, os::nullWindow, 0, os::nullModule, nullptr);
+    ASSERT_NE(window, os::nullWindow);
+    displayChangeSize = 0;
+
+    // 2^32 - 1 by 2^31 pixels: LOWORD 0xFFFF, and 0 for the height.
+    ASSERT_TRUE(desktop().setDisplayMode(monitor, {lowest, lowest, highest, 0}, os::dmdoDefault));
+    EXPECT_EQ(displayChangeSize, os::LParam{0x0000FFFF});
+    ASSERT_TRUE(desktop().setDisplayMode(monitor, {lowest, lowest, highest, highest}, os::dmdoDefault));
+    EXPECT_EQ(static_cast<std::uint32_t>(displayChangeSize), 0xFFFFFFFFu);
+    os::destroyWindow(window);
+    EXPECT_TRUE(os::unregisterClassW(L"display-size", os::nullModule));
 }
 
 }  // namespace

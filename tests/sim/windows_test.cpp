@@ -142,5 +142,45 @@ TEST_F(SimDesktopTest, DesktopWindowCoversTheMonitors) {
     os::destroyWindow(onDesktop);
 }
 
+// A window's corners and extents are 32-bit LONGs that the system adds and
+// subtracts modulo 2^32: a window over the whole coordinate range keeps its
+// client area over all of it, and a corner plus an extent gives the other
+// corner back.
+TEST_F(SimDesktopTest, AWindowOverTheWholeCoordinateRangeKeepsItsGeometry) {
+    constexpr std::int32_t lowest = INT32_MIN;
+    constexpr std::int32_t highest = INT32_MAX;
+    const os::WindowHandle whole =
+        desktop().createWindow({L"whole", L"", os::wsVisible, 0, {lowest, lowest, highest, highest}});
+    const os::WindowHandle child =
+        desktop().createWindow({L"child", L"", os::wsChild | os::wsVisible, 0, {0, 0, 10, 10}, {}, whole});
+    struct Hit {
+        os::Point point;
+        os::WindowHandle expected;
+    };
+    const Hit hits[] = {
+        {{lowest + 5, lowest + 5}, child},
+        {{highest - 1, highest - 1}, whole},
+        {{0, 0}, whole},
+        {{highest, 0}, os::nullWindow},  // right edge excluded; no monitor for the desktop window
+    };
+    for (const Hit& h : hits) EXPECT_EQ(os::windowFromPoint(h.point), h.expected) << h.point.x << "," << h.point.y;
+
+    os::Point p{highest - 1, 0};
+    ASSERT_TRUE(os::screenToClient(whole, &p));
+    EXPECT_EQ((std::vector<std::int32_t>{p.x, p.y}), (std::vector<std::int32_t>{-2, lowest}))
+        << "2^32 - 2 and 2^31 as LONGs";
+
+    os::WndClassEx wc = testClass(L"far-right");
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    const os::WindowHandle farRight = os::createWindowExW(0, L"far-right", L"", wsPopup, highest - 99, highest - 49,
+                                                          200, 100, os::nullWindow, 0, os::nullModule, nullptr);
+    os::Rect r{};
+    ASSERT_TRUE(os::getWindowRect(farRight, &r));
+    EXPECT_EQ((std::vector<std::int32_t>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<std::int32_t>{highest - 99, highest - 49, lowest + 100, lowest + 50}));
+    os::destroyWindow(farRight);
+    EXPECT_TRUE(os::unregisterClassW(L"far-right", os::nullModule));
+}
+
 }  // namespace
 }  // namespace simtest

@@ -15,15 +15,19 @@ bool contains(const os::Rect& r, os::Point p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// Each axis's distance is below 2^32, its square below 2^64, and the sum of
+// two squares needs one bit more.
+__extension__ using DistanceSquared = unsigned __int128;
+
 // Squared distance from a point to the nearest pixel of a rectangle.
-std::int64_t distanceSquared(const os::Rect& r, os::Point p) {
-    auto axis = [](std::int64_t v, std::int64_t low, std::int64_t high) -> std::int64_t {
-        if (v < low) return low - v;
-        if (v >= high) return v - (high - 1);
+DistanceSquared distanceSquared(const os::Rect& r, os::Point p) {
+    auto axis = [](std::int64_t v, std::int64_t low, std::int64_t high) -> std::uint64_t {
+        if (v < low) return static_cast<std::uint64_t>(low - v);
+        if (v >= high) return static_cast<std::uint64_t>(v - (high - 1));
         return 0;
     };
-    std::int64_t dx = axis(p.x, r.left, r.right);
-    std::int64_t dy = axis(p.y, r.top, r.bottom);
+    const DistanceSquared dx = axis(p.x, r.left, r.right);
+    const DistanceSquared dy = axis(p.y, r.top, r.bottom);
     return dx * dx + dy * dy;
 }
 
@@ -43,20 +47,27 @@ bool virtualized(const State& s, const MonitorRecord& m) {
 }
 
 // Physical pixels to logical ones at `scale` percent, rounded to the nearest
-// as MulDiv rounds.
-std::int32_t logical(std::int32_t physical, std::uint32_t scale) {
-    const std::int64_t scaled = std::int64_t{physical} * 100;
+// as MulDiv rounds. A distance across the whole range is below 2^32, and a
+// hundred times it still fits in 64 bits.
+std::int64_t logical(std::int64_t physical, std::uint32_t scale) {
+    const std::int64_t scaled = physical * 100;
     const std::int64_t half = scale / 2;
-    return static_cast<std::int32_t>(scaled >= 0 ? (scaled + half) / scale : (scaled - half) / scale);
+    return scaled >= 0 ? (scaled + half) / scale : (scaled - half) / scale;
 }
 
-// A rectangle on the monitor, as a DPI-unaware process sees it: its
-// distances from the monitor's top-left corner shrink by the scale.
+// One edge of a rectangle on the monitor, as a DPI-unaware process sees it:
+// its distance from the monitor's top-left corner shrinks by the scale. At
+// the scales Windows offers (100 % and more) the edge stays between the
+// corner and where it was, so it fits in a LONG again.
+std::int32_t seenEdge(std::int32_t corner, std::int32_t edge, std::uint32_t scale) {
+    return static_cast<std::int32_t>(corner + logical(std::int64_t{edge} - corner, scale));
+}
+
 os::Rect seenOn(const MonitorSpec& spec, const os::Rect& r) {
     const std::int32_t x = spec.rect.left;
     const std::int32_t y = spec.rect.top;
-    return {x + logical(r.left - x, spec.scale), y + logical(r.top - y, spec.scale),
-            x + logical(r.right - x, spec.scale), y + logical(r.bottom - y, spec.scale)};
+    return {seenEdge(x, r.left, spec.scale), seenEdge(y, r.top, spec.scale), seenEdge(x, r.right, spec.scale),
+            seenEdge(y, r.bottom, spec.scale)};
 }
 
 }  // namespace
@@ -94,9 +105,9 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
     }
     if (flags == monitorDefaultToNearest) {
         const MonitorRecord* nearest = nullptr;
-        std::int64_t best = 0;
+        DistanceSquared best = 0;
         for (const MonitorRecord& m : s.monitors) {
-            std::int64_t d = distanceSquared(seenMonitorRectLocked(s, m), point);
+            const DistanceSquared d = distanceSquared(seenMonitorRectLocked(s, m), point);
             if (nearest == nullptr || d < best) {
                 nearest = &m;
                 best = d;
@@ -185,8 +196,8 @@ bool enumDisplaySettingsW(const wchar_t* deviceName, std::uint32_t modeNumber, D
     mode->position = {m->spec.rect.left, m->spec.rect.top};
     mode->displayOrientation = m->spec.orientation;
     mode->displayFixedOutput = 0;
-    mode->pelsWidth = static_cast<std::uint32_t>(m->spec.rect.right - m->spec.rect.left);
-    mode->pelsHeight = static_cast<std::uint32_t>(m->spec.rect.bottom - m->spec.rect.top);
+    mode->pelsWidth = extentOf(m->spec.rect.left, m->spec.rect.right);
+    mode->pelsHeight = extentOf(m->spec.rect.top, m->spec.rect.bottom);
     return true;
 }
 
@@ -218,8 +229,8 @@ bool Desktop::setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, st
         it->spec.rect = rect;
         it->spec.orientation = orientation;
         const os::Rect screen = seenMonitorRectLocked(s, *primaryLocked(s));
-        const auto width = static_cast<std::uint32_t>(screen.right - screen.left) & 0xFFFFu;
-        const auto height = static_cast<std::uint32_t>(screen.bottom - screen.top) & 0xFFFFu;
+        const std::uint32_t width = extentOf(screen.left, screen.right) & 0xFFFFu;
+        const std::uint32_t height = extentOf(screen.top, screen.bottom) & 0xFFFFu;
         screenSize = static_cast<os::LParam>(width | (height << 16));
         const std::uint32_t me = os::getCurrentThreadId();
         for (os::WindowHandle handle : s.topLevel) {

@@ -274,6 +274,18 @@ inline void countCall(Service service) {
     state().serviceCalls[static_cast<std::size_t>(service)].fetch_add(1, std::memory_order_relaxed);
 }
 
+// Coordinates are LONGs that the system adds and subtracts in 32 bits,
+// modulo 2^32: a corner plus an extent gives the other corner back even
+// where the extent does not fit in a LONG (a rectangle over the whole
+// range). The extent as a DWORD, a display mode's width, always fits.
+inline std::uint32_t extentOf(std::int32_t low, std::int32_t high) {
+    return static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low);
+}
+inline std::int32_t longSum(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t longDifference(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(extentOf(b, a)); }
+
 // Consumes one call of an armed fault; true when this call is to fail.
 bool failNowLocked(State& s, Fault fault);
 

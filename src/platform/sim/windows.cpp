@@ -72,7 +72,7 @@ SysVector<os::WindowHandle>& siblingsLocked(State& s, const WindowRecord& w) {
 }
 
 os::Rect offset(os::Rect r, std::int32_t dx, std::int32_t dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return {longSum(r.left, dx), longSum(r.top, dy), longSum(r.right, dx), longSum(r.bottom, dy)};
 }
 
 bool contains(const os::Rect& r, os::Point p) {
@@ -91,7 +91,7 @@ os::Rect screenRectLocked(State& s, const WindowRecord& w) {
 
 os::Point clientOriginLocked(State& s, const WindowRecord& w) {
     os::Rect r = screenRectLocked(s, w);
-    return {r.left + w.client.left, r.top + w.client.top};
+    return {longSum(r.left, w.client.left), longSum(r.top, w.client.top)};
 }
 
 bool visibleLocked(State& s, const WindowRecord& w) {
@@ -313,7 +313,7 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         record.title = windowName != nullptr ? windowName : L"";
         record.style = style;
         record.exStyle = exStyle;
-        record.rect = {x, y, x + width, y + height};
+        record.rect = {x, y, longSum(x, width), longSum(y, height)};
         record.client = clientAreaOf(style, exStyle, width, height);
         if ((style & wsChild) != 0) {
             record.parent = parent;
@@ -548,8 +548,8 @@ bool screenToClient(WindowHandle window, Point* point) {
     }
     const os::Rect desktop = desktopRectLocked(s);
     os::Point origin = w != nullptr ? clientOriginLocked(s, *w) : os::Point{desktop.left, desktop.top};
-    point->x -= origin.x;
-    point->y -= origin.y;
+    point->x = longDifference(point->x, origin.x);
+    point->y = longDifference(point->y, origin.y);
     return true;
 }
 
@@ -571,9 +571,9 @@ os::WindowHandle Desktop::createWindow(const WindowSpec& spec) {
     record.style = spec.style;
     record.exStyle = spec.exStyle;
     record.rect = spec.rect;
-    record.client = emptyRect(spec.client)
-                        ? os::Rect{0, 0, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top}
-                        : spec.client;
+    record.client = emptyRect(spec.client) ? os::Rect{0, 0, longDifference(spec.rect.right, spec.rect.left),
+                                                      longDifference(spec.rect.bottom, spec.rect.top)}
+                                           : spec.client;
     if (child) {
         record.parent = spec.parent;
     } else {
