@@ -76,8 +76,10 @@ bool stopInput(CQXTouchManager& manager) {
             ended = manager.inputThread.wait(os::infinite);
             break;
         }
-        // The post can fail while the thread lives (a full message queue);
-        // waiting for ever would then hang, so try again until it ends.
+        // The post fails while the thread lives when its queue is full. The
+        // loop reads every message of its queue and looks at stopRequested
+        // after each, so the next one it takes ends it; the post is tried
+        // again only in case it failed for another, passing reason.
         if (manager.inputThread.wait(10)) {
             ended = true;
             break;

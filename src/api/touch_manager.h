@@ -39,8 +39,10 @@ public:
     // be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;
 
-    // A stop asked for before the input window exists cannot be posted; the
-    // thread looks here before it enters its message loop.
+    // The stop asked for by stopInput, and the only thing that ends the
+    // input thread's message loop; the stop message posted with it merely
+    // wakes the loop. Also seen before the loop is entered, as a stop asked
+    // for before the input window exists cannot be posted.
     std::atomic<bool> stopRequested;
     // Set by the input thread as it leaves the library's code for good, in a
     // call that releases its module reference and never returns.
