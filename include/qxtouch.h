@@ -12,10 +12,11 @@
  * The header includes no Windows header: it may come before or after
  * <windows.h> and <winsock2.h> in any order.
  *
- * Threads: qxTouchInitialize and qxTouchDeinitialize take no lock; call them
- * from one controlling thread, never at the same time as each other (a
- * window's own thread is fine: the library never waits for a window).
- * qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
+ * Threads: call qxTouchInitialize and qxTouchDeinitialize from one
+ * controlling thread (a window's own thread is fine: the library never waits
+ * for a window). Called from several threads at once they do no harm: they
+ * serialise on a lock of their own and behave as the same calls one after
+ * another. qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
  * called from any thread at any time, started or not; they serialise on the
  * library's one lock. Neither qxTouchInitialize nor qxTouchDeinitialize
  * belongs in DllMain: the input thread cannot start or end while the loader

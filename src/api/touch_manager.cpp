@@ -15,7 +15,8 @@ CQXTouchManager::CQXTouchManager()
       gestureNotifySet(),
       droppedRecords(0),
       stopRequested(false),
-      inputThreadLeaving(false) {}
+      inputThreadLeaving(false),
+      startStopGuard() {}
 
 CQXTouchManager::~CQXTouchManager() {
     // At process exit the system has already ended every other thread (one
@@ -41,6 +42,7 @@ CQXTouchManager::~CQXTouchManager() {
 }
 
 bool startInput(CQXTouchManager& manager) {
+    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
     if (manager.started) {
         return true;
     }
@@ -62,6 +64,7 @@ bool startInput(CQXTouchManager& manager) {
 }
 
 bool stopInput(CQXTouchManager& manager) {
+    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
     manager.stopRequested.store(true);
     bool ended = false;
     for (;;) {

@@ -47,6 +47,12 @@ public:
     // Set by the input thread as it leaves the library's code for good, in a
     // call that releases its module reference and never returns.
     std::atomic<bool> inputThreadLeaving;
+    // Held by startInput and stopInput for their whole work, so that calls
+    // from several threads at once behave as the same calls one after
+    // another: it protects started, inputThread and the start of the input
+    // thread's life. A lock of its own, never held with guard: a stop waits
+    // under it for the input thread, which takes guard in its teardown.
+    CQXFastGuard startStopGuard;
 };
 
 // qxTouchInitialize and qxTouchDeinitialize on a given manager.
