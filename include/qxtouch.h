@@ -12,10 +12,11 @@
  * The header includes no Windows header: it may come before or after
  * <windows.h> and <winsock2.h> in any order.
  *
- * Threads: qxTouchInitialize and qxTouchDeinitialize take no lock; call them
- * from one controlling thread, never at the same time as each other (a
- * window's own thread is fine: the library never waits for a window).
- * qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
+ * Threads: call qxTouchInitialize and qxTouchDeinitialize from one
+ * controlling thread (a window's own thread is fine: the library never waits
+ * for a window). Called from several threads at once they do no harm: they
+ * serialise on a lock of their own and behave as the same calls one after
+ * another. qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
  * called from any thread at any time, started or not; they serialise on the
  * library's one lock. Neither qxTouchInitialize nor qxTouchDeinitialize
  * belongs in DllMain: the input thread cannot start or end while the loader
@@ -188,7 +189,8 @@ QXBool QXTOUCH_CALL qxTouchInitialize(void);
  * started, or the last qxTouchInitialize could not make one. */
 QXBool QXTOUCH_CALL qxTouchDeinitialize(void);
 /* 4: registers a window for touches (gestures false) or gestures, emptying an
- * existing entry. False only when memory ran out.
+ * existing entry. False when memory ran out, or for a null window, which is
+ * never registered.
  * Register top-level windows. A touch over a child window (a button, any
  * control) belongs to the top-level window that holds it, in that window's
  * client coordinates. A registered child window is therefore never the
@@ -199,13 +201,15 @@ QXBool QXTOUCH_CALL qxTouchRegisterWindow(QXWindow window, QXBool gestures);
 void QXTOUCH_CALL qxTouchUnregisterWindow(QXWindow window);
 /* 6: discards the window's queued touches. */
 void QXTOUCH_CALL qxTouchDefTouchProc(QXWindow window);
-/* 7: number of queued touches. Calling 7, 8 or 6 registers an unregistered window. */
+/* 7: number of queued touches. Calling 7, 8 or 6 registers an unregistered
+ * window (a null window excepted: it stays unregistered and counts 0). */
 uint32_t QXTOUCH_CALL qxTouchGetTouchCount(QXWindow window);
 /* 8: copies up to maximum queued touches, oldest first, and removes them. */
 uint32_t QXTOUCH_CALL qxTouchGetTouches(QXWindow window, TouchPoint *touches, uint32_t maximum);
 /* 9: discards the window's queued gestures. */
 void QXTOUCH_CALL qxTouchDefGestureProc(QXWindow window);
-/* 10: number of queued gestures. Calling 10, 11 or 9 registers an unregistered window. */
+/* 10: number of queued gestures. Calling 10, 11 or 9 registers an
+ * unregistered window (a null window excepted, as for 7). */
 uint32_t QXTOUCH_CALL qxTouchGetGestureCount(QXWindow window);
 /* 11: copies up to maximum queued gestures, oldest first, and removes them. */
 uint32_t QXTOUCH_CALL qxTouchGetGestures(QXWindow window, GestureEvent *gestures, uint32_t maximum);

@@ -455,6 +455,31 @@ TEST_P(LookUpWithoutMemoryTest, OnAnAbsentWindowGivesZeroAndAddsNoEntry) {
 INSTANTIATE_TEST_SUITE_P(Calls, LookUpWithoutMemoryTest, ::testing::ValuesIn(lookUpCalls),
                          [](const ::testing::TestParamInfo<LookUpCall>& tested) { return tested.param.name; });
 
+// The null handle is no window: nothing could ever be posted to it, and a
+// post to it would land on the posting thread's own queue. A count for it,
+// as qxTouchGetTouchCount(GetFocus()) makes one while no window has the
+// focus, must not make a client of it.
+class NullHandleTest : public ClientRegistryTest, public ::testing::WithParamInterface<LookUpCall> {};
+
+TEST_P(NullHandleTest, GivesZeroAndAddsNoEntry) {
+    EXPECT_EQ(GetParam().call(nullptr), 0u);
+    EXPECT_EQ(GetParam().call(nullptr), 0u);
+    expectTables(os::nullWindow, Tables{});
+    EXPECT_EQ(entries(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, NullHandleTest, ::testing::ValuesIn(lookUpCalls),
+                         [](const ::testing::TestParamInfo<LookUpCall>& tested) { return tested.param.name; });
+
+TEST_F(ClientRegistryTest, NullHandleCannotBeRegistered) {
+    EXPECT_FALSE(qxTouchRegisterWindow(nullptr, false));
+    EXPECT_FALSE(qxTouchRegisterWindow(nullptr, true));
+    expectTables(os::nullWindow, Tables{});
+    EXPECT_EQ(entries(), 0u);
+    qxTouchUnregisterWindow(nullptr);
+    EXPECT_EQ(entries(), 0u);
+}
+
 // -------------------------------------------------------------- concurrency
 
 TEST_F(ClientRegistryTest, ConcurrentFetchesNeitherLoseNorDuplicateRecords) {

@@ -386,4 +386,52 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
                 expectedRecords >= fetchedRecords ? expectedRecords - fetchedRecords : 0);
 }
 
+// Starts and stops from eight threads at once, each with a window it
+// registers and counts on while the library may be starting or stopping
+// under it. Every call returns as one of a sequence of single calls would:
+// a start creates a thread or finds one, a stop that follows a start of its
+// own finds a thread to wait for, and no two input threads ever share the
+// tables: every start writes its device report whole.
+TEST_F(ConcurrencyStressTest, StartsAndStopsFromEightThreadsBehaveAsSomeOrderOfSingleCalls) {
+    const Watchdog watchdog(std::chrono::seconds(240));
+    constexpr int starters = 8;
+    constexpr int cycles = 25;
+    desktop.clearDebugOutput();
+    std::atomic<int> refusedStarts{0};
+    std::atomic<int> stopsWithoutThread{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < starters; ++t) {
+        threads.emplace_back([&, t] {
+            const QXWindow own = qxWindow(windows[t % regions]);
+            for (int cycle = 0; cycle < cycles; ++cycle) {
+                if (!qxTouchInitialize()) ++refusedStarts;
+                qxTouchRegisterWindow(own, (cycle & 1) != 0);
+                qxTouchGetTouchCount(own);
+                if (!qxTouchDeinitialize()) ++stopsWithoutThread;
+                if (cycle % 4 == t % 4) std::this_thread::yield();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(refusedStarts.load(), 0);
+    EXPECT_EQ(stopsWithoutThread.load(), 0);
+    EXPECT_TRUE(qxTouchDeinitialize());
+    EXPECT_TRUE(desktop.windowsOfClass(L"TEST_M_TOUCH").empty());
+    EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
+    EXPECT_EQ(desktop.moduleReferences(), 0);
+    EXPECT_FALSE(touchManager().started);
+
+    const std::vector<std::string> report{
+        "Found 2 digitizers.\n",
+        "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
+        "2. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
+    };
+    const std::vector<std::string> lines = desktop.debugOutput();
+    ASSERT_FALSE(lines.empty()) << "no input thread ever ran";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], report[i % report.size()]) << "line " << i;
+    }
+    EXPECT_EQ(lines.size() % report.size(), 0u);
+}
+
 }  // namespace

@@ -286,16 +286,35 @@ TEST_F(InputThreadTest, MessageWhoseBufferCannotBeAllocatedIsDropped) {
     EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 2}}));
 }
 
+// A report still queued when the stop is asked for is never decoded: the
+// thread is held in the pass of a first report while a second one waits and
+// the stop is posted.
 TEST_F(InputThreadTest, InputBehindTheStopMessageIsNeverDecoded) {
-    screenWindow();
+    const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     desktop.clearPostedMessages();
-    const os::WindowHandle input = manager.inputWindow.load();
-    ASSERT_TRUE(os::postMessageW(input, QXM_STOPINPUT, 0, 0));
-    desktop.sendReport(device, report0EEF);  // may find the window gone already
-    EXPECT_TRUE(qxTouchDeinitialize());
-    for (const auto& posted : desktop.postedMessages()) EXPECT_NE(posted.message, QXM_TOUCHDATA);
+    qxtest::StalledPass stall;
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
+    stall.waitUntilInside();
+    ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
+    bool stopped = false;
+    std::thread stopper([&] { stopped = qxTouchDeinitialize(); });
+    auto stopPosted = [&] {
+        for (const auto& posted : desktop.postedMessages()) {
+            if (posted.message == QXM_STOPINPUT && posted.delivered) return true;
+        }
+        return false;
+    };
+    while (!stopPosted()) std::this_thread::yield();
+    stall.release();
+    stopper.join();
+    EXPECT_TRUE(stopped);
+    std::vector<os::WindowHandle> notified;
+    for (const auto& posted : desktop.postedMessages()) {
+        if (posted.message == QXM_TOUCHDATA) notified.push_back(posted.window);
+    }
+    EXPECT_EQ(notified, std::vector<os::WindowHandle>{window}) << "for the first report alone";
 }
 
 TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThreadLivesOn) {

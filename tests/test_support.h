@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/touch_manager.h"
+#include "input/input_thread.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
@@ -153,6 +154,43 @@ private:
     bool held = false;
     bool released = false;
     std::thread holder;  // last: started once the members above exist
+};
+
+// Holds the input thread inside the first WM_INPUT it takes while this
+// lives, until released: a test can then act while the thread is busy (fill
+// its queue, ask for a stop) and know where the thread is. Observes the
+// passes from construction to destruction; destroy it only once the input
+// thread is idle or stopped.
+class StalledPass final : public InputPassObserver {
+public:
+    StalledPass() { observeInputPasses(this); }
+    ~StalledPass() { observeInputPasses(nullptr); }
+    StalledPass(const StalledPass&) = delete;
+    StalledPass& operator=(const StalledPass&) = delete;
+
+    void passBegins() noexcept override {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (released) return;
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void passEnded() noexcept override {}
+    void waitUntilInside() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void release() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
 };
 
 }  // namespace qxtest

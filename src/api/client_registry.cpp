@@ -8,9 +8,14 @@ namespace {
 constexpr std::uint32_t waitForever = os::infinite;
 
 // The entry of a window, inserted empty when absent. Null when memory runs
-// out; the table is then unchanged.
+// out, and for the null handle, which is no window: a client of that name
+// would be owed a notification for every up, and a post to no window lands
+// on the posting thread's own queue, which the input thread would fill up.
 template <typename Table>
 typename Table::mapped_type* lookUp(Table& table, os::WindowHandle window) noexcept {
+    if (window == os::nullWindow) {
+        return nullptr;
+    }
     try {
         return &table.try_emplace(window).first->second;
     } catch (...) {

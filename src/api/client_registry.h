@@ -1,6 +1,7 @@
 // Registration of client windows and access to their queues, each under the
 // manager's lock. Counting, fetching or discarding for a window that has no
-// entry in that table registers it.
+// entry in that table registers it. The null handle is never registered: it
+// counts and fetches nothing.
 #pragma once
 
 #include "api/touch_manager.h"
@@ -8,7 +9,8 @@
 
 #include <cstdint>
 
-// False only when memory ran out; the tables are then as they were.
+// False when memory ran out or the window is null; the tables are then as
+// they were.
 bool registerWindow(CQXTouchManager& manager, os::WindowHandle window, bool gestures);
 void unregisterWindow(CQXTouchManager& manager, os::WindowHandle window);
 

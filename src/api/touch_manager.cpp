@@ -15,7 +15,8 @@ CQXTouchManager::CQXTouchManager()
       gestureNotifySet(),
       droppedRecords(0),
       stopRequested(false),
-      inputThreadLeaving(false) {}
+      inputThreadLeaving(false),
+      startStopGuard() {}
 
 CQXTouchManager::~CQXTouchManager() {
     // At process exit the system has already ended every other thread (one
@@ -41,6 +42,7 @@ CQXTouchManager::~CQXTouchManager() {
 }
 
 bool startInput(CQXTouchManager& manager) {
+    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
     if (manager.started) {
         return true;
     }
@@ -62,6 +64,7 @@ bool startInput(CQXTouchManager& manager) {
 }
 
 bool stopInput(CQXTouchManager& manager) {
+    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
     manager.stopRequested.store(true);
     bool ended = false;
     for (;;) {
@@ -76,8 +79,10 @@ bool stopInput(CQXTouchManager& manager) {
             ended = manager.inputThread.wait(os::infinite);
             break;
         }
-        // The post can fail while the thread lives (a full message queue);
-        // waiting for ever would then hang, so try again until it ends.
+        // The post fails while the thread lives when its queue is full. The
+        // loop reads every message of its queue and looks at stopRequested
+        // after each, so the next one it takes ends it; the post is tried
+        // again only in case it failed for another, passing reason.
         if (manager.inputThread.wait(10)) {
             ended = true;
             break;

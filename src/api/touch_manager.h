@@ -39,12 +39,20 @@ public:
     // hand that could not be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;
 
-    // A stop asked for before the input window exists cannot be posted; the
-    // thread looks here before it enters its message loop.
+    // The stop asked for by stopInput, and the only thing that ends the
+    // input thread's message loop; the stop message posted with it merely
+    // wakes the loop. Also seen before the loop is entered, as a stop asked
+    // for before the input window exists cannot be posted.
     std::atomic<bool> stopRequested;
     // Set by the input thread as it leaves the library's code for good, in a
     // call that releases its module reference and never returns.
     std::atomic<bool> inputThreadLeaving;
+    // Held by startInput and stopInput for their whole work, so that calls
+    // from several threads at once behave as the same calls one after
+    // another: it protects started, inputThread and the start of the input
+    // thread's life. A lock of its own, never held with guard: a stop waits
+    // under it for the input thread, which takes guard in its teardown.
+    CQXFastGuard startStopGuard;
 };
 
 // qxTouchInitialize and qxTouchDeinitialize on a given manager.

@@ -26,15 +26,30 @@ void destroyInputWindow(CQXTouchManager& manager) {
     manager.inputWindow.store(os::nullWindow);
 }
 
+// Only a stop that the library asked for ends the loop: any program may post
+// the stop message or a WM_QUIT to a top-level window, or post to the thread,
+// and none of that is a request of this library. The loop reads every
+// message of the thread, not only the window's: a message posted to no
+// window stays on the queue until read, and once the queue holds 10,000 the
+// system refuses every further post to the window, the stop message
+// included. Read as they come, they can never keep the stop out: a refused
+// post means a full queue, whose next message brings the loop round to the
+// stop request.
 void runMessageLoop(CQXTouchManager& manager) {
     os::Message message{};
-    const os::WindowHandle window = manager.inputWindow.load();
-    while (os::getMessageW(&message, window, 0, 0) > 0) {
-        os::translateMessage(&message);
-        os::dispatchMessageW(&message);
-        if (message.message == QXM_STOPINPUT) {
+    while (!manager.stopRequested.load()) {
+        const std::int32_t result = os::getMessageW(&message, os::nullWindow, 0, 0);
+        if (result < 0) {
             break;
         }
+        // A WM_QUIT (result 0) or a message for no window is somebody
+        // else's; neither is dispatched, as a thread message has no window
+        // procedure to go to.
+        if (result == 0 || message.window == os::nullWindow) {
+            continue;
+        }
+        os::translateMessage(&message);
+        os::dispatchMessageW(&message);
     }
 }
 

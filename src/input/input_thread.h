@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Tells the input thread's message loop to end.
+// Wakes the input thread's message loop to find the library's stop request
+// (CQXTouchManager::stopRequested). Posted by anyone else, it ends nothing.
 constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
 // Registers `window` for the raw input of every touch screen (usage page

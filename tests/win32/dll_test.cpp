@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -261,6 +263,7 @@ enum ChildExit : int {
     childLoadFailed = 10,
     childNoWindow = 11,
     childFreeFailed = 12,
+    childPostRefused = 13,
 };
 
 QXTEST_CHILD_SCENARIO(freeWhileStarted) {
@@ -288,6 +291,93 @@ TEST(DllUnload, ProcessExitWhileStartedEndsTheProcess) {
     const qxtest::ChildResult child = qxtest::runChildScenario("exitWhileStarted", 30000);
     ASSERT_TRUE(child.finished) << "the child hung";
     EXPECT_EQ(child.exitCode, static_cast<DWORD>(childOk));
+}
+
+// ------------------------------------------- what other programs may post
+// A program may post to any top-level window and to any thread. The
+// library's stop message and WM_QUIT from elsewhere end nothing: the input
+// window keeps handling what comes after them, and the library stops when
+// it is asked to.
+
+// The library's stop message, as any program could post it.
+constexpr UINT stopInputMessage = WM_USER + 0x80;
+// How the parent names its input window to the child.
+constexpr char inputWindowVariable[] = "QXTEST_INPUT_WINDOW";
+
+// The stop message and WM_QUIT, each to the window and to its thread.
+QXTEST_CHILD_SCENARIO(postStopsAndQuits) {
+    char text[32] = {};
+    if (GetEnvironmentVariableA(inputWindowVariable, text, sizeof(text)) == 0) return childNoWindow;
+    const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(text, nullptr, 16)));
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread == 0) return childNoWindow;
+    const bool posted = PostMessageW(window, stopInputMessage, 0, 0) && PostMessageW(window, WM_QUIT, 0, 0) &&
+                        PostThreadMessageW(thread, stopInputMessage, 0, 0) && PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    return posted ? childOk : childPostRefused;
+}
+
+// Whether the input window still handles posted messages: a display change
+// posted after whatever came before it writes the device report again.
+::testing::AssertionResult handlesADisplayChangeAfterwards(HWND window, const qxtest::DebugOutputCapture& output,
+                                                           DWORD inputThread) {
+    const std::size_t before = output.textsFromThread(inputThread).size();
+    if (!PostMessageW(window, WM_DISPLAYCHANGE, 32,
+                      MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)))) {
+        return ::testing::AssertionFailure() << "the display change could not be posted: error " << GetLastError();
+    }
+    if (!qxtest::waitUntil([&] { return output.textsFromThread(inputThread).size() == before + 1; })) {
+        return ::testing::AssertionFailure() << "the display change was never handled";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Dll, StopMessagesAndQuitsFromAnotherProgramAreIgnored) {
+    const qxtest::Watchdog watchdog("stop messages and quits from another program", 60000);
+    qxtest::DebugOutputCapture output;
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr);
+    const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lx", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+    ASSERT_TRUE(SetEnvironmentVariableA(inputWindowVariable, text));
+    const qxtest::ChildResult child = qxtest::runChildScenario("postStopsAndQuits", 30000);
+    SetEnvironmentVariableA(inputWindowVariable, nullptr);
+    ASSERT_TRUE(child.finished) << "the child hung";
+    ASSERT_EQ(child.exitCode, static_cast<DWORD>(childOk));
+
+    EXPECT_TRUE(handlesADisplayChangeAfterwards(window, output, inputThread));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(findInputWindow(), window);
+    EXPECT_TRUE(library.initialize()) << "still started";
+    EXPECT_EQ(findInputWindow(), window) << "and no second thread";
+    EXPECT_TRUE(library.deinitialize());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(findInputWindow(), nullptr);
+}
+
+// A count for the null handle (qxTouchGetTouchCount(GetFocus()) with no
+// focus) and WM_QUIT posted to the input thread and window by this process
+// leave two start/stop cycles working.
+TEST_F(Dll, NullHandleAndPostedQuitsLeaveStartAndStopWorking) {
+    const qxtest::Watchdog watchdog("start and stop after a null handle and posted quits", 60000);
+    qxtest::DebugOutputCapture output;
+    EXPECT_EQ(library.getTouchCount(nullptr), 0u);
+    EXPECT_EQ(library.getGestureCount(nullptr), 0u);
+    EXPECT_FALSE(library.registerWindow(nullptr, false)) << "the null handle is never registered";
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(library.initialize());
+        const HWND window = waitForInputWindow();
+        ASSERT_NE(window, nullptr);
+        const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+        EXPECT_EQ(library.getTouchCount(nullptr), 0u);
+        ASSERT_TRUE(PostThreadMessageW(inputThread, WM_QUIT, 0, 0));
+        ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+        EXPECT_TRUE(handlesADisplayChangeAfterwards(window, output, inputThread));
+        EXPECT_TRUE(library.deinitialize());
+        EXPECT_FALSE(IsWindow(window));
+    }
 }
 
 }  // namespace

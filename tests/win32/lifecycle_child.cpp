@@ -159,15 +159,25 @@ bool startStopCycle(const Library& library, HWND client, StartStop kind, int cyc
 // What happens to the DLL between LoadLibraryW and the FreeLibrary that is to
 // unmap it. In the last three it is freed while started: the input thread's
 // own reference keeps it mapped, with its window and thread, until the
-// thread ends, after a qxTouchDeinitialize through a later load or after a
-// stop message posted to its window, which makes the thread release the last
-// reference itself.
-enum class LoadFree { neverStarted, startedAndStopped, freedRunning, freedStarting, freedThenStopMessage };
+// thread ends after a qxTouchDeinitialize through a later load. A stop
+// message posted to its window by anyone but the library changes nothing.
+enum class LoadFree { neverStarted, startedAndStopped, freedRunning, freedStarting, freedThenStrayStop };
 constexpr LoadFree loadFreeKinds[] = {LoadFree::neverStarted, LoadFree::startedAndStopped, LoadFree::freedRunning,
-                                      LoadFree::freedStarting, LoadFree::freedThenStopMessage};
+                                      LoadFree::freedStarting, LoadFree::freedThenStrayStop};
 
 bool freedWhileStarted(LoadFree kind) {
-    return kind == LoadFree::freedRunning || kind == LoadFree::freedStarting || kind == LoadFree::freedThenStopMessage;
+    return kind == LoadFree::freedRunning || kind == LoadFree::freedStarting || kind == LoadFree::freedThenStrayStop;
+}
+
+// Whether the input window still handles what is posted to it after what
+// came before: a posted display change has its thread write the device
+// report again.
+bool handlesLaterPosts(HWND window, DWORD threadId, const qxtest::DebugOutputCapture& output) {
+    const std::size_t before = output.textsFromThread(threadId).size();
+    if (!PostMessageW(window, WM_DISPLAYCHANGE, 32,
+                      MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))))
+        return false;
+    return qxtest::waitUntil([&] { return output.textsFromThread(threadId).size() == before + 1; });
 }
 
 bool loadFreeCycle(HWND client, LoadFree kind, DWORD idleThreads, int cycle) {
@@ -196,22 +206,20 @@ bool loadFreeCycle(HWND client, LoadFree kind, DWORD idleThreads, int cycle) {
         if (window != nullptr && !threadRuns(GetWindowThreadProcessId(window, nullptr)))
             return failed("cycle %d: the input thread ended with FreeLibrary", cycle);
     }
-    if (kind == LoadFree::freedRunning || kind == LoadFree::freedStarting) {
+    if (kind == LoadFree::freedThenStrayStop) {
+        const qxtest::DebugOutputCapture output;
+        const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+        if (!PostMessageW(window, stopInputMessage, 0, 0))
+            return failed("cycle %d: the stop message could not be posted", cycle);
+        if (!handlesLaterPosts(window, threadId, output) || !threadRuns(threadId))
+            return failed("cycle %d: a stop message from outside the library ended its input thread", cycle);
+    }
+    if (kind == LoadFree::freedRunning || kind == LoadFree::freedStarting || kind == LoadFree::freedThenStrayStop) {
         Library again;
         if (!again.load()) return failed("cycle %d: LoadLibraryW again: error %lu", cycle, GetLastError());
         if (again.module != library.module) return failed("cycle %d: loaded again at another address", cycle);
         if (!again.deinitialize()) return failed("cycle %d: qxTouchDeinitialize found no thread", cycle);
         if (!FreeLibrary(again.module)) return failed("cycle %d: FreeLibrary again: error %lu", cycle, GetLastError());
-    }
-    if (kind == LoadFree::freedThenStopMessage) {
-        const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
-        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
-        if (thread == nullptr) return failed("cycle %d: OpenThread: error %lu", cycle, GetLastError());
-        const bool posted = PostMessageW(window, stopInputMessage, 0, 0) != FALSE;
-        const bool ended = posted && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
-        CloseHandle(thread);
-        if (!posted) return failed("cycle %d: the stop message could not be posted", cycle);
-        if (!ended) return failed("cycle %d: the input thread did not end on its stop message", cycle);
     }
     if (mapped()) return failed("cycle %d: the DLL is still mapped at the end of the cycle", cycle);
     if (window != nullptr && IsWindow(window)) return failed("cycle %d: the input window outlived the DLL", cycle);
@@ -375,9 +383,9 @@ bool runCycles() {
 
 // FreeLibrary while started, step by step: the input thread's reference
 // keeps the DLL, its window and its thread; a later load reaches the same
-// started library, and its stop unloads it. Then the same ended by a stop
-// message to the window alone, which has the thread release the last
-// reference itself.
+// started library, and its stop unloads it. Then the same with a stop
+// message posted to the window by someone else first, which ends nothing:
+// only the library's own stop does.
 bool runFreeWhileStarted() {
     const ClientWindow client;
     fillSystemCaches();
@@ -470,17 +478,32 @@ bool runFreeWhileStarted() {
     HANDLE thirdThread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(thirdWindow, nullptr));
     if (thirdThread == nullptr) return failed("OpenThread: error %lu", GetLastError());
     if (!FreeLibrary(third.module)) return failed("FreeLibrary: error %lu", GetLastError());
-    const bool posted = PostMessageW(thirdWindow, stopInputMessage, 0, 0) != FALSE;
-    const bool thirdEnded = posted && WaitForSingleObject(thirdThread, 10000) == WAIT_OBJECT_0;
+    const DWORD thirdThreadId = GetWindowThreadProcessId(thirdWindow, nullptr);
+    if (!PostMessageW(thirdWindow, stopInputMessage, 0, 0)) return failed("the stop message could not be posted");
+    const bool handled = handlesLaterPosts(thirdWindow, thirdThreadId, output);
+    const bool runsOn = WaitForSingleObject(thirdThread, 0) == WAIT_TIMEOUT;
+    say("freed while started, then a stop message posted to the window: later posts %s, thread %s, window %s",
+        handled ? "handled" : "not handled", runsOn ? "runs" : "ended", IsWindow(thirdWindow) ? "exists" : "gone");
+    if (!handled || !runsOn || !IsWindow(thirdWindow)) {
+        CloseHandle(thirdThread);
+        return failed("a stop message from outside the library ended its input thread");
+    }
+    Library fourth;
+    if (!fourth.load() || !fourth.deinitialize()) {
+        CloseHandle(thirdThread);
+        return failed("LoadLibraryW again or its qxTouchDeinitialize failed");
+    }
+    const bool thirdEnded = WaitForSingleObject(thirdThread, 0) == WAIT_OBJECT_0;
     CloseHandle(thirdThread);
-    const ProcessCounts afterStopMessage = processCounts();
-    say("freed while started, then the stop message posted to the window: thread %s, GetModuleHandleW %p, window "
-        "%s; %lu threads, %lu handles",
+    if (!FreeLibrary(fourth.module)) return failed("FreeLibrary: error %lu", GetLastError());
+    const ProcessCounts afterLastStop = processCounts();
+    say("then qxTouchDeinitialize through a later load and FreeLibrary: thread %s, GetModuleHandleW %p, window %s; "
+        "%lu threads, %lu handles",
         thirdEnded ? "ended" : "runs", static_cast<void*>(GetModuleHandleW(dllName)),
-        IsWindow(thirdWindow) ? "exists" : "gone", afterStopMessage.threads, afterStopMessage.handles);
-    if (!thirdEnded) return failed("the input thread did not end on its stop message");
-    if (mapped() || IsWindow(thirdWindow)) return failed("the thread's own release did not unload the DLL");
-    if (afterStopMessage.threads != before.threads || afterStopMessage.handles != before.handles)
+        IsWindow(thirdWindow) ? "exists" : "gone", afterLastStop.threads, afterLastStop.handles);
+    if (!thirdEnded) return failed("the input thread did not end on the library's stop");
+    if (mapped() || IsWindow(thirdWindow)) return failed("the stop and the unload left something behind");
+    if (afterLastStop.threads != before.threads || afterLastStop.handles != before.handles)
         return failed("not back to %lu threads and %lu handles", before.threads, before.handles);
     return true;
 }

@@ -273,6 +273,12 @@ public:
     std::vector<PostedMessage> postedMessages() const;
     void clearPostedMessages();
 
+    // PostThreadMessageW as another program makes it: a message for no
+    // window on the queue of the thread, within the same limit as every
+    // post. False, with nothing queued, when the thread has no queue yet or
+    // its queue is full. Not recorded among postedMessages().
+    bool postThreadMessage(std::uint32_t threadId, std::uint32_t message, os::WParam wParam, os::LParam lParam);
+
     // Blocks until every thread created through os::createThread has either
     // ended or is waiting in getMessageW with nothing left to retrieve.
     // Returns false after timeoutMs if that state is not reached.

@@ -301,6 +301,19 @@ namespace sim {
 
 using namespace detail;
 
+bool Desktop::postThreadMessage(std::uint32_t threadId, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+    State& s = state();
+    Lock lock(s.mutex);
+    // A thread has a queue once it has used the desktop (made a window,
+    // asked for a message).
+    if (s.threads.find(threadId) == s.threads.end()) return false;
+    MessageQueue& q = s.queues[threadId];
+    if (q.posted.size() >= postedQueueLimit) return false;
+    q.posted.push_back({{os::nullWindow, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, 0});
+    s.changed.notify_all();
+    return true;
+}
+
 bool Desktop::waitUntilIdle(std::uint32_t timeoutMs) {
     State& s = state();
     Lock lock(s.mutex);
