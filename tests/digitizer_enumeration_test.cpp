@@ -1,8 +1,10 @@
 // Finding the touch screens among the raw-input devices, their family and
 // their monitor.
 #include "devices/digitizer_enumeration.h"
+
 #include "test_support.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,25 @@ protected:
         desktop.addMonitor(below);
     }
     CQXTouchManager manager;
+
+    // A window of the test's manager registered for touches (the manager is
+    // not started: its tables are the test's own). Its client area is the
+    // whole window, 300 x 200 at (100, 100).
+    os::WindowHandle touchWindow() {
+        const os::WindowHandle window = makeWindow(os::Rect{100, 100, 400, 300});
+        manager.touchClients[window];
+        return window;
+    }
+    std::vector<std::string> queued(os::WindowHandle window) {
+        std::vector<std::string> touches;
+        for (const TouchPoint& t : manager.touchClients.at(window).queue) touches.push_back(shown(t));
+        return touches;
+    }
+    static std::string shown(const TouchPoint& t) {
+        return "(" + std::to_string(t.x) + "," + std::to_string(t.y) + ") device " + std::to_string(t.device) +
+               " contact " + std::to_string(t.contactId) + " state " + std::to_string(t.state) + " tick " +
+               std::to_string(t.tick);
+    }
 };
 
 struct FamilyCase {
@@ -123,18 +144,43 @@ TEST_F(EnumerationTest, NoDevicesGiveAnEmptyTable) {
     EXPECT_TRUE(manager.deviceTable.empty());
 }
 
-TEST_F(EnumerationTest, ReenumerationMakesEveryEntryAfresh) {
+TEST_F(EnumerationTest, ReenumerationKeepsTheContactsOfDevicesStillListed) {
     const os::DeviceHandle kept = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
     const os::DeviceHandle removed = desktop.plugDevice(touchScreen(0x0596, 1, "b"));
     ASSERT_TRUE(enumerateDigitizers(manager));
-    manager.deviceTable[kept].activeContacts = {1, 2};
+    manager.deviceTable[kept].activeContacts = {{1, os::Point{10, 20}}, {2, os::Point{30, 40}}};
     desktop.unplugDevice(removed);
     const os::DeviceHandle added = desktop.plugDevice(touchScreen(0x0596, 0x0504, "c"));
     ASSERT_TRUE(enumerateDigitizers(manager));
     EXPECT_EQ(manager.deviceTable.size(), 2u);
     EXPECT_EQ(manager.deviceTable.count(removed), 0u);
     EXPECT_EQ(manager.deviceTable.count(added), 1u);
-    EXPECT_TRUE(manager.deviceTable.at(kept).activeContacts.empty());
+    const ActiveContacts& active = manager.deviceTable.at(kept).activeContacts;
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active.at(1).x, 10);
+    EXPECT_EQ(active.at(1).y, 20);
+    EXPECT_EQ(active.at(2).x, 30);
+    EXPECT_EQ(active.at(2).y, 40);
+    EXPECT_TRUE(manager.deviceTable.at(added).activeContacts.empty());
+}
+
+TEST_F(EnumerationTest, ContactsOfADeviceGoneFromTheListGetTheirUps) {
+    const os::WindowHandle window = touchWindow();
+    const os::DeviceHandle kept = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
+    const os::DeviceHandle gone = desktop.plugDevice(touchScreen(0x0596, 1, "b"));
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    manager.deviceTable[kept].activeContacts = {{1, os::Point{110, 120}}};
+    // The second lies right of and below the window: its up is clamped.
+    manager.deviceTable[gone].activeContacts = {{2, os::Point{150, 160}}, {5, os::Point{900, 900}}};
+    desktop.unplugDevice(gone);
+    desktop.setTickCount(7000);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    EXPECT_EQ(queued(window),
+              (std::vector<std::string>{
+                  "(50,60) device " + std::to_string(os::handleValue(gone)) + " contact 2 state 4 tick 7000",
+                  "(300,200) device " + std::to_string(os::handleValue(gone)) + " contact 5 state 4 tick 7000",
+              }));
+    EXPECT_EQ(qxtest::contactIds(manager.deviceTable.at(kept).activeContacts), std::set<std::int32_t>{1});
 }
 
 // Every way the device list can fail leaves an empty table and false.
@@ -145,13 +191,19 @@ struct ListFailure {
 
 class ListFailureTest : public EnumerationTest, public ::testing::WithParamInterface<ListFailure> {};
 
-TEST_P(ListFailureTest, EmptiesTheTable) {
-    desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
+TEST_P(ListFailureTest, EmptiesTheTableAndEndsEveryContact) {
+    const os::WindowHandle window = touchWindow();
+    const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
     ASSERT_TRUE(enumerateDigitizers(manager));
+    manager.deviceTable[device].activeContacts = {{3, os::Point{200, 150}}};
+    desktop.setTickCount(4000);
     desktop.arm(GetParam().fault);
     EXPECT_FALSE(enumerateDigitizers(manager));
     EXPECT_TRUE(manager.deviceTable.empty());
     EXPECT_EQ(output(), std::vector<std::string>{});
+    // An empty table holds no contact: the one that was down has come up.
+    EXPECT_EQ(queued(window), (std::vector<std::string>{"(100,50) device " + std::to_string(os::handleValue(device)) +
+                                                        " contact 3 state 4 tick 4000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListFailureTest,
@@ -246,7 +298,7 @@ const std::string reenumerating =
 TEST_F(EnumerationTest, KnownHandleNeedsNoReenumeration) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
     ASSERT_TRUE(enumerateDigitizers(manager));
-    manager.deviceTable[device].activeContacts = {3};
+    manager.deviceTable[device].activeContacts = {{3, os::Point{0, 0}}};
     EXPECT_TRUE(ensureDigitizerKnown(manager, device));
     EXPECT_EQ(output(), std::vector<std::string>{});
     EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
@@ -255,7 +307,7 @@ TEST_F(EnumerationTest, KnownHandleNeedsNoReenumeration) {
 TEST_F(EnumerationTest, NewHandleReenumeratesAndReports) {
     const os::DeviceHandle first = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
     ASSERT_TRUE(enumerateDigitizers(manager));
-    manager.deviceTable[first].activeContacts = {1};
+    manager.deviceTable[first].activeContacts = {{1, os::Point{5, 6}}};
     const os::DeviceHandle plugged = desktop.plugDevice(touchScreen(0x1234, 7, "b"));
     EXPECT_TRUE(ensureDigitizerKnown(manager, plugged));
     EXPECT_EQ(output(), (std::vector<std::string>{
@@ -264,8 +316,8 @@ TEST_F(EnumerationTest, NewHandleReenumeratesAndReports) {
                             "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
                             "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n",
                         }));
-    // A contact held down on the other digitizer counts as new from now on.
-    EXPECT_TRUE(manager.deviceTable.at(first).activeContacts.empty());
+    // A contact held down on the other digitizer goes on as it was.
+    EXPECT_EQ(qxtest::contactIds(manager.deviceTable.at(first).activeContacts), std::set<std::int32_t>{1});
 }
 
 TEST_F(EnumerationTest, HandleStillUnknownAfterReenumerationIsRefusedEachTime) {

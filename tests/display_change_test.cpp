@@ -264,7 +264,7 @@ TEST_F(DisplayChangeTest, RefusedAllocationsLeaveADigitizerWhereItWasAndTheThrea
         }
         const DigitizerInfo& info = manager.deviceTable.at(device);
         EXPECT_TRUE(sameRect(info.monitorRect, mode) || (refused != 0 && sameRect(info.monitorRect, previous)));
-        EXPECT_EQ(info.activeContacts, std::set<std::int32_t>{1});
+        EXPECT_EQ(qxtest::contactIds(info.activeContacts), std::set<std::int32_t>{1});
 
         ASSERT_TRUE(desktop.setDisplayMode(monitor, mode, os::dmdoDefault));
         ASSERT_TRUE(desktop.waitUntilIdle());

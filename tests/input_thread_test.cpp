@@ -77,6 +77,16 @@ protected:
     }
     CQXTouchManager& manager = touchManager();
     std::vector<os::WindowHandle> inputWindows() const { return desktop.windowsOfClass(L"TEST_M_TOUCH"); }
+    // Started as on a system that refuses device notifications (the first
+    // registration fails, the library registers again without them): a
+    // device plugged from now on stays unknown until its first report.
+    void startWithoutDeviceNotifications() {
+        desktop.arm(sim::Fault::registerRawInput);
+        startLibrary();
+        const auto registrations = desktop.rawInputRegistrations();
+        ASSERT_EQ(registrations.size(), 1u);
+        ASSERT_EQ(registrations[0].flags, 0x100u);
+    }
     // A window over the whole monitor, registered for touches.
     os::WindowHandle screenWindow() {
         const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
@@ -96,7 +106,8 @@ TEST_F(InputThreadTest, WithoutDigitizersTheLoopStillRuns) {
     ASSERT_EQ(registrations.size(), 1u);
     EXPECT_EQ(registrations[0].usagePage, 0x0D);
     EXPECT_EQ(registrations[0].usage, 0x04);
-    EXPECT_EQ(registrations[0].flags, 0x100u);
+    // RIDEV_INPUTSINK | RIDEV_DEVNOTIFY
+    EXPECT_EQ(registrations[0].flags, 0x2100u);
     EXPECT_EQ(registrations[0].target, windows[0]);
 }
 
@@ -127,6 +138,9 @@ struct SetupFailure {
     sim::Fault fault;
     std::vector<std::string> output;
     std::size_t devices;  // left in the device table
+    // Calls that fail: a registration refused once is made again without
+    // device notifications, so only a second refusal ends the thread.
+    std::uint32_t failures = 1;
 };
 
 class InputSetupFailureTest : public InputThreadTest, public ::testing::WithParamInterface<SetupFailure> {};
@@ -140,7 +154,7 @@ TEST_P(InputSetupFailureTest, EndsTheThreadAndTheNextStartWorks) {
         const qxtest::TablesView view(manager);
         view.manager.touchClients[client].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
     }
-    desktop.arm(c.fault);
+    desktop.arm(c.fault, c.failures);
     ASSERT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_TRUE(manager.inputThread.wait(0)) << "the thread has ended";
@@ -167,12 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputSetupFailureTest,
                                            SetupFailure{"window class", sim::Fault::registerClass, foundOne, 1},
                                            SetupFailure{"window", sim::Fault::createWindow, foundOne, 1},
                                            SetupFailure{"raw-input registration", sim::Fault::registerRawInput,
-                                                        foundOne, 1}),
+                                                        foundOne, 1, 2}),
                          qxtest::nameFromWhat<SetupFailure>);
 
 TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
     const os::WindowHandle window = screenWindow();
-    startLibrary();
+    startWithoutDeviceNotifications();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
@@ -221,7 +235,7 @@ TEST_F(InputThreadTest, BatchedReportsAreEachDecodedInOrder) {
 
 TEST_F(InputThreadTest, HandleStillUnknownAfterReenumerationIsDropped) {
     const os::WindowHandle window = screenWindow();
-    startLibrary();
+    startWithoutDeviceNotifications();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     // The re-enumeration cannot read the new device's information.
     desktop.arm(sim::Fault::deviceInfo);
@@ -264,7 +278,7 @@ TEST_F(InputThreadTest, ShortReadIsReportedAndOnlyWholeReportsAreHandedOn) {
 
 TEST_F(InputThreadTest, ReadShorterThanTheHeaderExaminesNothing) {
     const os::WindowHandle window = screenWindow();
-    startLibrary();
+    startWithoutDeviceNotifications();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     desktop.clearDebugOutput();
     desktop.shortenNextRawInputRead(15);

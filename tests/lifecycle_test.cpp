@@ -136,13 +136,16 @@ TEST_F(LifecycleTest, FailedThreadCreationIsReportedAndALaterCallSucceeds) {
 struct SetupFailure {
     const char* name;
     sim::Fault fault;
+    // A registration refused once is made again without device
+    // notifications: only a second refusal ends the thread.
+    std::uint32_t failures = 1;
 };
 void PrintTo(const SetupFailure& failure, std::ostream* out) { *out << failure.name; }
 
 class SetupFailureTest : public LifecycleTest, public ::testing::WithParamInterface<SetupFailure> {};
 
 TEST_P(SetupFailureTest, StaysStartedUntilStoppedAndThenStartsAFreshThread) {
-    desktop.arm(GetParam().fault);
+    desktop.arm(GetParam().fault, GetParam().failures);
     EXPECT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_TRUE(touchManager().started);
@@ -178,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, SetupFailureTest,
                          ::testing::Values(SetupFailure{"DeviceList", sim::Fault::deviceListCount},
                                            SetupFailure{"WindowClass", sim::Fault::registerClass},
                                            SetupFailure{"Window", sim::Fault::createWindow},
-                                           SetupFailure{"RawInputRegistration", sim::Fault::registerRawInput}),
+                                           SetupFailure{"RawInputRegistration", sim::Fault::registerRawInput, 2}),
                          [](const ::testing::TestParamInfo<SetupFailure>& tested) { return tested.param.name; });
 
 TEST_F(LifecycleTest, RegistrationsLastWhileTheThreadRunsAndEndWithIt) {
@@ -284,7 +287,7 @@ TEST_F(LifecycleTest, ManagerLeftAtProcessExitKeepsItsTablesAndTakesNoLock) {
     manager.touchClients[window].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
     manager.touchNotifySet.insert(window);
     manager.gestureClients[window];
-    manager.deviceTable[device].activeContacts.insert(4);
+    manager.deviceTable[device].activeContacts.emplace(4, os::Point{1, 2});
     {
         HeldElsewhere held(manager.guard);
         desktop.setDllShutdownInProgress(true);

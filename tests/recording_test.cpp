@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -34,7 +35,8 @@ bool operator==(const RecordedWindow& a, const RecordedWindow& b) {
                                                           b.visible, b.touches, b.gestures);
 }
 bool operator==(const RecordedReport& a, const RecordedReport& b) {
-    return std::tie(a.tick, a.digitizer, a.bytes) == std::tie(b.tick, b.digitizer, b.bytes);
+    return std::tie(a.tick, a.digitizer, a.bytes, a.kind, a.arrived) ==
+           std::tie(b.tick, b.digitizer, b.bytes, b.kind, b.arrived);
 }
 
 }  // namespace scenario
@@ -101,6 +103,72 @@ TEST(RecordingRoundTrip, WhatIsWrittenIsReadBack) {
     EXPECT_EQ(read, reports);
     EXPECT_EQ(lines, (std::vector<std::size_t>{2, 3, 4, 5}));
     EXPECT_FALSE(reader.next().has_value());
+}
+
+// A line that says a digitizer was plugged in or unplugged.
+RecordedReport deviceChange(std::uint32_t tick, scenario::RecordedKind kind, std::string id,
+                            std::optional<scenario::RecordedDigitizer> arrived = std::nullopt) {
+    RecordedReport line;
+    line.tick = tick;
+    line.kind = kind;
+    line.digitizer = std::move(id);
+    line.arrived = std::move(arrived);
+    return line;
+}
+
+TEST(RecordingDeviceChanges, AreWrittenAsDocumentedAndReadBack) {
+    RecordedDesktop d;
+    d.digitizers = {{"panel", 2, 13, 4, 0x0EEF, 0x7200, 0x0100, "a"}};
+    const scenario::RecordedDigitizer second{"second", 2, 13, 4, 0x0596, 0x0504, 0x0200, "b\u00e9"};
+    const std::vector<RecordedReport> lines = {
+        {10, "panel", {0x01}},
+        deviceChange(20, scenario::RecordedKind::removal, "panel"),
+        {25, "panel", {0x02}},  // input queued before the removal, handed out after it
+        deviceChange(30, scenario::RecordedKind::arrival, "second", second),
+        deviceChange(40, scenario::RecordedKind::arrival, "panel"),
+        {50, "second", {0x03}},
+    };
+    std::stringstream file;
+    {
+        RecordingWriter writer(file, d);
+        for (const RecordedReport& r : lines) writer.write(r);
+    }
+    const std::string text = file.str();
+    EXPECT_EQ(
+        text.substr(text.find('\n') + 1),
+        "{\"tick\":10,\"digitizer\":\"panel\",\"report\":\"01\"}\n"
+        "{\"tick\":20,\"removal\":\"panel\"}\n"
+        "{\"tick\":25,\"digitizer\":\"panel\",\"report\":\"02\"}\n"
+        "{\"tick\":30,\"arrival\":{\"id\":\"second\",\"type\":2,\"usagePage\":13,\"usage\":4,\"vendor\":\"0x0596\","
+        "\"product\":\"0x0504\",\"version\":\"0x0200\",\"path\":\"b\u00e9\"}}\n"
+        "{\"tick\":40,\"arrival\":\"panel\"}\n"
+        "{\"tick\":50,\"digitizer\":\"second\",\"report\":\"03\"}\n");
+    RecordingReader reader(file);
+    std::vector<RecordedReport> read;
+    while (auto r = reader.next()) read.push_back(*r);
+    EXPECT_EQ(read, lines);
+}
+
+TEST(RecordingDeviceChanges, WriterRefusesWhatTheReaderWould) {
+    RecordedDesktop d;
+    d.digitizers = {{"panel", 2, 13, 4, 0, 0, 0, ""}};
+    std::ostringstream file;
+    RecordingWriter writer(file, d);
+    const auto refusal = [&writer](const RecordedReport& line) {
+        try {
+            writer.write(line);
+        } catch (const RecordingError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::arrival, "panel")),
+              "line 2: arrival: digitizer \"panel\" is plugged in already");
+    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "other")),
+              "line 3: removal: unknown digitizer \"other\"");
+    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "panel")), "");
+    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "panel")),
+              "line 5: removal: digitizer \"panel\" is not plugged in");
 }
 
 TEST(RecordingWriter, WritesTheDocumentedLines) {
@@ -488,6 +556,27 @@ const std::vector<BadCase>& badCases() {
          "not a hex digit at offset 2"},
         {"report bytes an array", withReport(R"({"tick":2,"digitizer":"panel","report":[19,1]})"), 3, "report",
          "must be a string"},
+        {"removal of an unknown digitizer", withReport(R"({"tick":2,"removal":"pan"})"), 3, "removal",
+         "unknown digitizer \"pan\""},
+        {"removal of an unplugged digitizer",
+         withReport(R"({"tick":2,"removal":"panel"})"
+                    "\n"
+                    R"({"tick":3,"removal":"panel"})"),
+         4, "removal", "digitizer \"panel\" is not plugged in"},
+        {"arrival of a plugged digitizer", withReport(R"({"tick":2,"arrival":"panel"})"), 3, "arrival",
+         "digitizer \"panel\" is plugged in already"},
+        {"arrival describing a known id", withReport(R"({"tick":2,"arrival":{"id":"panel"}})"), 3, "arrival.id",
+         "duplicate id \"panel\""},
+        {"arrival describing an empty id", withReport(R"({"tick":2,"arrival":{"id":""}})"), 3, "arrival.id",
+         "must not be empty"},
+        {"arrival with an unknown key", withReport(R"({"tick":2,"arrival":{"id":"b","colour":1}})"), 3,
+         "arrival.colour", "unknown key"},
+        {"arrival neither an id nor a digitizer", withReport(R"({"tick":2,"arrival":7})"), 3, "arrival",
+         "must be a string"},
+        {"arrival and removal at once", withReport(R"({"tick":2,"arrival":"panel","removal":"panel"})"), 3, "arrival",
+         "a line is a report, an arrival or a removal, never two of them"},
+        {"removal with report bytes", withReport(R"({"tick":2,"removal":"panel","report":"00"})"), 3, "removal",
+         "a line is a report, an arrival or a removal, never two of them"},
         {"unknown key in a report", withReport(R"({"tick":2,"digitizer":"panel","report":"00","at":1})"), 3, "at",
          "unknown key"},
         {"last report cut off", header() + R"({"tick":2,"digitizer":"panel","report":"0)", 2, "",

@@ -186,10 +186,10 @@ TEST(ContactStateTest, DownMoveUpFromTheActiveSet) {
         {2, true, TOUCH_UP, {}},
         {1, true, TOUCH_DOWN, {1}},
     };
-    std::set<std::int32_t> active;
+    ActiveContacts active;
     for (const Step& step : steps) {
         EXPECT_EQ(nextContactState(active, step.id, step.lifted), step.state) << "contact " << step.id;
-        EXPECT_EQ(active, step.active);
+        EXPECT_EQ(qxtest::contactIds(active), step.active);
     }
 }
 
@@ -354,11 +354,11 @@ TEST_F(DecoderTest, TwoDigitizersWithTheSameContactNumberAreToldApartByDevice) {
     EXPECT_EQ(asTouches(takeTouches()), (std::vector<Touch>{{0, 0, os::handleValue(a), 1, TOUCH_DOWN, 5000},
                                                             {0, 0, os::handleValue(b), 1, TOUCH_DOWN, 5000},
                                                             {0, 0, os::handleValue(a), 1, TOUCH_MOVE, 5000}}));
-    EXPECT_EQ(local.deviceTable.at(a).activeContacts, std::set<std::int32_t>{1});
-    EXPECT_EQ(local.deviceTable.at(b).activeContacts, std::set<std::int32_t>{1});
+    EXPECT_EQ(qxtest::contactIds(local.deviceTable.at(a).activeContacts), std::set<std::int32_t>{1});
+    EXPECT_EQ(qxtest::contactIds(local.deviceTable.at(b).activeContacts), std::set<std::int32_t>{1});
 }
 
-TEST_F(DecoderTest, AfterTheTableIsRebuiltAContactThatWasDownGoesDownAgain) {
+TEST_F(DecoderTest, AfterTheTableIsRebuiltAContactThatWasDownMovesOn) {
     const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0EEF"));
     const Bytes touching = encodeReport0EEF({{0, true, 0, 0}});
     send(device, touching);
@@ -367,7 +367,7 @@ TEST_F(DecoderTest, AfterTheTableIsRebuiltAContactThatWasDownGoesDownAgain) {
     const std::vector<TouchPoint> touches = takeTouches();
     ASSERT_EQ(touches.size(), 2u);
     EXPECT_EQ(touches[0].state, TOUCH_DOWN);
-    EXPECT_EQ(touches[1].state, TOUCH_DOWN);
+    EXPECT_EQ(touches[1].state, TOUCH_MOVE);
 }
 
 TEST_F(DecoderTest, Family0596DecoderCalledForAnUnknownDeviceSaysSoAndGoesOn) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,13 @@ namespace qxtest {
 // The exported functions take HWNDs; the simulated desktop's are 32-bit values.
 inline QXWindow qxWindow(os::WindowHandle window) {
     return reinterpret_cast<QXWindow>(static_cast<std::uintptr_t>(os::handleValue(window)));
+}
+
+// The ids of a digitizer's active contacts, without their positions.
+inline std::set<std::int32_t> contactIds(const ActiveContacts& active) {
+    std::set<std::int32_t> ids;
+    for (const auto& entry : active) ids.insert(entry.first);
+    return ids;
 }
 
 // Every test starts on an empty desktop with the library stopped, and leaves

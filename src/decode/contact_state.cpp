@@ -2,10 +2,10 @@
 
 #include "qxtouch.h"
 
-std::int32_t nextContactState(std::set<std::int32_t>& active, std::int32_t contactId, bool lifted) {
+std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted) {
     const auto found = active.find(contactId);
     if (found == active.end()) {
-        active.insert(contactId);
+        active.emplace(contactId, os::Point{0, 0});
         return TOUCH_DOWN;
     }
     if (!lifted) {
@@ -13,4 +13,11 @@ std::int32_t nextContactState(std::set<std::int32_t>& active, std::int32_t conta
     }
     active.erase(found);
     return TOUCH_UP;
+}
+
+void rememberPosition(ActiveContacts& active, std::int32_t contactId, os::Point position) noexcept {
+    const auto found = active.find(contactId);
+    if (found != active.end()) {
+        found->second = position;
+    }
 }

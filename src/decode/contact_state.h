@@ -2,11 +2,16 @@
 // whether its slot says lifted. The one rule of both report families.
 #pragma once
 
+#include "devices/digitizer_info.h"
+
 #include <cstdint>
-#include <set>
 
 // Returns TOUCH_DOWN, TOUCH_MOVE or TOUCH_UP and updates `active`. A lifted
 // slot of a contact that is not active is a down: the firmware's first
 // report of a quick tap may already be its last. Throws std::bad_alloc when
 // a down cannot be remembered; `active` is then unchanged.
-std::int32_t nextContactState(std::set<std::int32_t>& active, std::int32_t contactId, bool lifted);
+std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted);
+
+// Keeps `position` as the latest screen position of an active contact; a
+// contact that is not active (its up was just decoded) is left out.
+void rememberPosition(ActiveContacts& active, std::int32_t contactId, os::Point position) noexcept;

@@ -43,6 +43,20 @@ void reportDropped(CQXTouchManager& manager) noexcept {
     manager.droppedRecords = 0;
 }
 
+// What lies under the point does not depend on which registered window
+// asks: routing and tracking share one answer.
+void deliverContact(CQXTouchManager& manager, const TouchPoint& contact) {
+    const os::WindowHandle under = windowUnderPoint(os::Point{contact.x, contact.y});
+    routeTouch(manager, contact, under);
+    trackGestureContact(manager, contact, under);
+}
+
+void finishPass(CQXTouchManager& manager) {
+    classifyGestures(manager);
+    notifyClients(manager);
+    reportDropped(manager);
+}
+
 }  // namespace
 
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots) {
@@ -64,13 +78,27 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
             continue;
         }
         digitizerToScreen(slots.fullScale, slot.rawX, slot.rawY, *info, contact);
-        // What lies under the point does not depend on which registered
-        // window asks: routing and tracking share one answer.
-        const os::WindowHandle under = windowUnderPoint(os::Point{contact.x, contact.y});
-        routeTouch(manager, contact, under);
-        trackGestureContact(manager, contact, under);
+        rememberPosition(info->activeContacts, contact.contactId, os::Point{contact.x, contact.y});
+        deliverContact(manager, contact);
     }
-    classifyGestures(manager);
-    notifyClients(manager);
-    reportDropped(manager);
+    finishPass(manager);
+}
+
+void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+    if (lost.empty()) {
+        return;
+    }
+    // One reading for all of them: they all ended when the device went.
+    const std::uint32_t tick = os::getTickCount();
+    for (const auto& [contactId, position] : lost) {
+        TouchPoint contact{};
+        contact.device = os::handleValue(device);
+        contact.tick = tick;
+        contact.contactId = contactId;
+        contact.state = TOUCH_UP;
+        contact.x = position.x;
+        contact.y = position.y;
+        deliverContact(manager, contact);
+    }
+    finishPass(manager);
 }

@@ -7,3 +7,10 @@
 #include "decode/contact_slots.h"
 
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots);
+
+// The contacts of `device` that were still down when it went away (it was
+// unplugged, or the device list no longer has it): each gets an up at its
+// last screen position, stamped with the tick count read now, routed and
+// tracked as a decoded up; then classification and the notifications run
+// as after a report. Nothing runs when `lost` is empty.
+void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);

@@ -1,5 +1,6 @@
 #include "devices/digitizer_enumeration.h"
 
+#include "decode/report_runner.h"
 #include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
 #include "support/heap_buffer.h"
@@ -51,10 +52,9 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
     manager.deviceTable.insert_or_assign(device, std::move(info));
 }
 
-}  // namespace
-
-bool enumerateDigitizers(CQXTouchManager& manager) {
-    manager.deviceTable.clear();
+// Fills the empty table from the device list; false when the list cannot be
+// read, and the table is then empty.
+bool readDigitizers(CQXTouchManager& manager) {
     std::uint32_t count = 0;
     if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
         return false;
@@ -90,6 +90,42 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
         return false;
     }
     return true;
+}
+
+// A rebuild must not end strokes in progress: every device still listed
+// under its handle keeps the contacts that are down on it (with their last
+// positions), so that their next report is a move, not a second down. A
+// device that is gone, or that a failed read left out, has its contacts
+// ended as an unplugged device has: no down is ever left without its up.
+void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
+    for (auto& [device, info] : previous) {
+        const auto listed = manager.deviceTable.find(device);
+        if (listed != manager.deviceTable.end()) {
+            listed->second.activeContacts.swap(info.activeContacts);
+        } else {
+            endLostContacts(manager, device, info.activeContacts);
+        }
+    }
+}
+
+}  // namespace
+
+bool enumerateDigitizers(CQXTouchManager& manager) {
+    DeviceTable previous;
+    previous.swap(manager.deviceTable);
+    const bool read = readDigitizers(manager);
+    carryContactsOver(manager, previous);
+    return read;
+}
+
+void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
+    const auto entry = manager.deviceTable.find(device);
+    if (entry == manager.deviceTable.end()) {
+        return;
+    }
+    endLostContacts(manager, device, entry->second.activeContacts);
+    manager.deviceTable.erase(entry);
+    reportDigitizers(manager);
 }
 
 void followDisplayChange(CQXTouchManager& manager) {

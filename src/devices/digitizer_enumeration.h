@@ -4,8 +4,15 @@
 #include "api/touch_manager.h"
 
 // Empties and refills the device table. False only when the device list
-// cannot be read; the table is then empty.
+// cannot be read; the table is then empty. The contacts down on a device
+// that is listed again under its handle stay down; those of a device that
+// is no longer in the table are ended (endLostContacts).
 bool enumerateDigitizers(CQXTouchManager& manager);
+
+// A device that went away: the contacts down on it are ended
+// (endLostContacts), its entry leaves the table and the device report is
+// written again. Nothing happens for a device that is not in the table.
+void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device);
 
 // True when the device is in the table, after one re-enumeration (and a new
 // device report) when it was not.

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 
 // Selects the report decoder of a digitizer (devices/digitizer_family.h).
@@ -15,14 +14,19 @@ enum DigitizerFamily : std::int32_t {
     Family0EEF = 2,  // vendor 0x0EEF
 };
 
+// The contacts of a digitizer that are down at present, by contact id, each
+// with the screen position of its latest down or move: where its up is put
+// when the device goes away before the contact is lifted.
+using ActiveContacts = std::map<std::int32_t, os::Point>;
+
 struct DigitizerInfo {
     std::uint32_t vendorId = 0;
     std::uint32_t productId = 0;
     std::uint32_t versionNumber = 0;
     std::string deviceName;  // device interface path, ANSI code page
     DigitizerFamily family = FamilyNone;
-    std::set<std::int32_t> activeContacts;  // contact ids down at present
-    os::Rect monitorRect{0, 0, 0, 0};       // right and bottom one past the last pixel
+    ActiveContacts activeContacts;
+    os::Rect monitorRect{0, 0, 0, 0};  // right and bottom one past the last pixel
     // The display mode's rectangle, where the process sees the monitor in
     // other pixels than the mode's (a scaled display, a DPI-unaware process)
     // and monitorRect is the monitor's rcMonitor; all 0 everywhere else.

@@ -3,6 +3,7 @@
 #include "devices/digitizer_enumeration.h"
 #include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
+#include "input/device_change.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"
 
@@ -116,7 +117,15 @@ void observeInputPasses(InputPassObserver* observer) noexcept {
 }
 
 bool registerForTouchScreens(os::WindowHandle window) {
-    const os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink, window};
+    // Told of arrivals and removals too, so that a touch screen unplugged
+    // mid-stroke has its contacts ended. A system that does not know the
+    // flag refuses the whole registration; input alone is still worth
+    // having there.
+    os::RawInputDevice device{usagePageDigitizer, usageTouchScreen, os::ridevInputSink | os::ridevDevNotify, window};
+    if (os::registerRawInputDevices(&device, 1, sizeof(device))) {
+        return true;
+    }
+    device.flags = os::ridevInputSink;
     return os::registerRawInputDevices(&device, 1, sizeof(device));
 }
 
@@ -160,6 +169,13 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
             followDisplayChange(*manager);
         }
         return os::defWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == os::wmInputDeviceChange) {
+        if (auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData))) {
+            const auto device = static_cast<os::DeviceHandle>(static_cast<std::uint32_t>(lParam));
+            handleDeviceChange(*manager, wParam, device);
+        }
+        return 0;
     }
     if (message == os::wmClose) {
         // Any program may post a close to a top-level window (a restart

@@ -11,7 +11,9 @@
 constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
 // Registers `window` for the raw input of every touch screen (usage page
-// Digitizer, usage Touch Screen), also while it is in the background.
+// Digitizer, usage Touch Screen), also while it is in the background, and
+// for their arrivals and removals (WM_INPUT_DEVICE_CHANGE) where the system
+// offers them.
 bool registerForTouchScreens(os::WindowHandle window);
 
 // The thread routine; the parameter is the manager. Returns 0.

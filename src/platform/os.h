@@ -221,7 +221,8 @@ constexpr std::uint32_t wmCreate = 0x0001;
 constexpr std::uint32_t wmDestroy = 0x0002;
 constexpr std::uint32_t wmClose = 0x0010;
 constexpr std::uint32_t wmQuit = 0x0012;
-constexpr std::uint32_t wmDisplayChange = 0x007E;  // sent to top-level windows only
+constexpr std::uint32_t wmDisplayChange = 0x007E;      // sent to top-level windows only
+constexpr std::uint32_t wmInputDeviceChange = 0x00FE;  // wParam gidcArrival or gidcRemoval, lParam the device
 constexpr std::uint32_t wmInput = 0x00FF;
 constexpr std::uint32_t wmUser = 0x0400;
 
@@ -248,6 +249,12 @@ constexpr std::uint32_t ridiDeviceName = 0x20000007u;
 constexpr std::uint32_t ridiDeviceInfo = 0x2000000Bu;
 constexpr std::uint32_t ridevRemove = 0x00000001u;
 constexpr std::uint32_t ridevInputSink = 0x00000100u;
+// WM_INPUT_DEVICE_CHANGE for every arrival and removal of a device of the
+// usage, and an arrival for each device present when the registration is made.
+// Refused by systems older than Vista.
+constexpr std::uint32_t ridevDevNotify = 0x00002000u;
+constexpr std::uint32_t gidcArrival = 1;
+constexpr std::uint32_t gidcRemoval = 2;
 constexpr std::uint32_t rawInputError = 0xFFFFFFFFu;  // (UINT)-1 from the raw-input queries
 
 constexpr std::uint32_t monitorDefaultToNull = 0;

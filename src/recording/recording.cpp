@@ -324,15 +324,35 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
     }
 }
 
-std::vector<std::string> sortedIds(const RecordedDesktop& desktop) {
-    std::vector<std::string> ids;
-    for (const RecordedDigitizer& d : desktop.digitizers) ids.push_back(d.id);
-    std::sort(ids.begin(), ids.end());
-    return ids;
+DigitizerPresence presenceOf(const RecordedDesktop& desktop) {
+    DigitizerPresence presence;
+    for (const RecordedDigitizer& d : desktop.digitizers) presence.emplace(d.id, true);
+    return presence;
 }
 
-bool knownId(const std::vector<std::string>& ids, const std::string& id) {
-    return std::binary_search(ids.begin(), ids.end(), id);
+// Checks a line after the first against the digitizers described so far and
+// keeps their presence up to date. A report of a digitizer that is unplugged
+// is taken: the system can hand out input that was queued before the
+// removal after it.
+void followLine(DigitizerPresence& digitizers, const RecordedReport& line, std::size_t number) {
+    const char* const field = line.kind == RecordedKind::report    ? "digitizer"
+                              : line.kind == RecordedKind::arrival ? "arrival"
+                                                                   : "removal";
+    const auto known = digitizers.find(line.digitizer);
+    if (line.kind == RecordedKind::arrival && line.arrived) {
+        if (line.arrived->id.empty()) fail(number, "arrival.id", "must not be empty");
+        if (known != digitizers.end()) fail(number, "arrival.id", "duplicate id " + jsonString(line.digitizer));
+        digitizers.emplace(line.digitizer, true);
+        return;
+    }
+    if (known == digitizers.end()) fail(number, field, "unknown digitizer " + jsonString(line.digitizer));
+    if (line.kind == RecordedKind::arrival) {
+        if (known->second) fail(number, field, "digitizer " + jsonString(line.digitizer) + " is plugged in already");
+        known->second = true;
+    } else if (line.kind == RecordedKind::removal) {
+        if (!known->second) fail(number, field, "digitizer " + jsonString(line.digitizer) + " is not plugged in");
+        known->second = false;
+    }
 }
 
 RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
@@ -373,6 +393,19 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
 // ---------------------------------------------------------- writing the desktop
 OrderedJson rectJson(const os::Rect& r) { return OrderedJson::array({r.left, r.top, r.right, r.bottom}); }
 
+OrderedJson digitizerJson(const RecordedDigitizer& d) {
+    OrderedJson digitizer;
+    digitizer["id"] = d.id;
+    digitizer["type"] = d.type;
+    digitizer["usagePage"] = d.usagePage;
+    digitizer["usage"] = d.usage;
+    digitizer["vendor"] = hexNumber(d.vendor, 4);
+    digitizer["product"] = hexNumber(d.product, 4);
+    digitizer["version"] = hexNumber(d.version, 4);
+    digitizer["path"] = d.path;
+    return digitizer;
+}
+
 std::string headerLine(const RecordedDesktop& desktop) {
     OrderedJson header;
     header["format"] = formatName;
@@ -388,18 +421,7 @@ std::string headerLine(const RecordedDesktop& desktop) {
         header["monitors"].push_back(monitor);
     }
     header["digitizers"] = OrderedJson::array();
-    for (const RecordedDigitizer& d : desktop.digitizers) {
-        OrderedJson digitizer;
-        digitizer["id"] = d.id;
-        digitizer["type"] = d.type;
-        digitizer["usagePage"] = d.usagePage;
-        digitizer["usage"] = d.usage;
-        digitizer["vendor"] = hexNumber(d.vendor, 4);
-        digitizer["product"] = hexNumber(d.product, 4);
-        digitizer["version"] = hexNumber(d.version, 4);
-        digitizer["path"] = d.path;
-        header["digitizers"].push_back(digitizer);
-    }
+    for (const RecordedDigitizer& d : desktop.digitizers) header["digitizers"].push_back(digitizerJson(d));
     if (!desktop.penMapping.empty()) header["penMapping"] = OrderedJson::array();
     for (const RecordedRegistryValue& r : desktop.penMapping) {
         OrderedJson value;
@@ -539,7 +561,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
         fail(line_, "", "a number too large to read");
     }
     desktop_ = desktopFrom(header, line_);
-    digitizerIds_ = sortedIds(desktop_);
+    digitizers_ = presenceOf(desktop_);
 }
 
 bool RecordingReader::nextLine() {
@@ -585,24 +607,40 @@ std::optional<RecordedReport> RecordingReader::next() {
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
     }
-    const ObjectFields f(line, line_, "", {"tick", "digitizer", "report"});
+    const ObjectFields f(line, line_, "", {"tick", "digitizer", "report", "arrival", "removal"});
     RecordedReport report;
     const Json& tick = f.required("tick");
     if (!tick.is_number_unsigned() || tick.get<std::uint64_t>() > 0xFFFFFFFFu) {
         fail(line_, "tick", "must be an unsigned 32-bit integer");
     }
     report.tick = tick.get<std::uint32_t>();
-    report.digitizer = f.string("digitizer", "", true);
-    if (!knownId(digitizerIds_, report.digitizer))
-        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
-    report.bytes = bytesFromHex(f.string("report", "", true), line_, "report");
+    const Json* arrival = f.find("arrival");
+    const Json* removal = f.find("removal");
+    if (arrival != nullptr || removal != nullptr) {
+        const char* const key = arrival != nullptr ? "arrival" : "removal";
+        if ((arrival != nullptr && removal != nullptr) || f.find("digitizer") != nullptr ||
+            f.find("report") != nullptr) {
+            fail(line_, key, "a line is a report, an arrival or a removal, never two of them");
+        }
+        report.kind = arrival != nullptr ? RecordedKind::arrival : RecordedKind::removal;
+        if (arrival != nullptr && arrival->is_object()) {
+            report.arrived = digitizerFrom(*arrival, line_, "arrival");
+            report.digitizer = report.arrived->id;
+        } else {
+            report.digitizer = f.string(key, "", true);
+        }
+    } else {
+        report.digitizer = f.string("digitizer", "", true);
+        report.bytes = bytesFromHex(f.string("report", "", true), line_, "report");
+    }
+    followLine(digitizers_, report, line_);
     spent_ = false;
     return report;
 }
 
 // --------------------------------------------------------------------- writer
 RecordingWriter::RecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine)
-    : out_(out), digitizerIds_(sortedIds(desktop)), flushEachLine_(flushEachLine) {
+    : out_(out), digitizers_(presenceOf(desktop)), flushEachLine_(flushEachLine) {
     checkDesktop(desktop, line_);
     out_ << headerLine(desktop) << '\n';
     if (flushEachLine_) out_.flush();
@@ -610,16 +648,34 @@ RecordingWriter::RecordingWriter(std::ostream& out, const RecordedDesktop& deskt
 
 void RecordingWriter::write(const RecordedReport& report) {
     ++line_;
-    if (!knownId(digitizerIds_, report.digitizer))
-        fail(line_, "digitizer", "unknown digitizer " + jsonString(report.digitizer));
+    if (report.arrived && report.arrived->id != report.digitizer) {
+        fail(line_, "arrival.id", "differs from the line's digitizer " + jsonString(report.digitizer));
+    }
+    followLine(digitizers_, report, line_);
     buffer_.clear();
     buffer_ += "{\"tick\":";
     buffer_ += std::to_string(report.tick);
-    buffer_ += ",\"digitizer\":";
-    buffer_ += jsonString(report.digitizer);
-    buffer_ += ",\"report\":\"";
-    appendHex(buffer_, report.bytes);
-    buffer_ += "\"}\n";
+    switch (report.kind) {
+        case RecordedKind::report:
+            buffer_ += ",\"digitizer\":";
+            buffer_ += jsonString(report.digitizer);
+            buffer_ += ",\"report\":\"";
+            appendHex(buffer_, report.bytes);
+            buffer_ += "\"}\n";
+            break;
+        case RecordedKind::arrival:
+            buffer_ += ",\"arrival\":";
+            buffer_ += report.arrived
+                           ? digitizerJson(*report.arrived).dump(-1, ' ', false, Json::error_handler_t::replace)
+                           : jsonString(report.digitizer);
+            buffer_ += "}\n";
+            break;
+        case RecordedKind::removal:
+            buffer_ += ",\"removal\":";
+            buffer_ += jsonString(report.digitizer);
+            buffer_ += "}\n";
+            break;
+    }
     out_ << buffer_;
     if (flushEachLine_) out_.flush();
 }

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scenario {
@@ -73,10 +75,24 @@ struct RecordedDesktop {
     std::vector<RecordedWindow> windows;  // may be empty: replay then makes one per monitor
 };
 
+// What a line after the first holds: a report, or a digitizer that was
+// plugged in or unplugged at that tick.
+enum class RecordedKind { report, arrival, removal };
+
 struct RecordedReport {
+    RecordedReport() = default;
+    // A report line.
+    RecordedReport(std::uint32_t at, std::string from, std::vector<std::uint8_t> report)
+        : tick(at), digitizer(std::move(from)), bytes(std::move(report)) {}
+
     std::uint32_t tick = 0;
     std::string digitizer;  // a RecordedDigitizer::id
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;  // a report's; empty for an arrival or a removal
+    RecordedKind kind = RecordedKind::report;
+    // An arrival of a digitizer that no earlier line describes carries its
+    // description (its id is `digitizer`); an arrival of one described
+    // before (plugged in again) carries none.
+    std::optional<RecordedDigitizer> arrived;
 };
 
 // What is wrong with a recording, and where: the 1-based line and the field
@@ -112,6 +128,10 @@ public:
 // bound.
 constexpr std::size_t maxRecordingLine = std::size_t{1} << 20;
 
+// The digitizers a recording has described so far, by id, and whether each
+// is plugged in at the line in hand.
+using DigitizerPresence = std::map<std::string, bool>;
+
 class RecordingReader {
 public:
     // Reads and checks the first line. Throws RecordingError for a file that
@@ -121,8 +141,9 @@ public:
 
     const RecordedDesktop& desktop() const noexcept { return desktop_; }
 
-    // The next report, or nothing at the end. Throws RecordingError for a
-    // bad line (odd-length hex, an unknown digitizer, ...), and its
+    // The next report, arrival or removal, or nothing at the end. Throws
+    // RecordingError for a bad line (odd-length hex, an unknown digitizer,
+    // the removal of one that is not plugged in, ...), and its
     // RecordingCutOff for a last line that ends without its newline and does
     // not parse; everything before it has been returned already. After an
     // error the reader is spent: next() gives nothing more.
@@ -138,7 +159,7 @@ private:
 
     std::istream& in_;
     RecordedDesktop desktop_;
-    std::vector<std::string> digitizerIds_;  // sorted, for the lookup of every report
+    DigitizerPresence digitizers_;
     std::vector<char> buffer_;               // one line, of at most maxRecordingLine bytes
     std::size_t length_ = 0;
     bool lastHadNewline_ = true;
@@ -158,11 +179,12 @@ std::string utf8FromWide(const std::wstring& wide);
 class RecordingWriter {
 public:
     RecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine = true);
+    // A report, an arrival or a removal line, by `report.kind`.
     void write(const RecordedReport& report);
 
 private:
     std::ostream& out_;
-    std::vector<std::string> digitizerIds_;
+    DigitizerPresence digitizers_;
     bool flushEachLine_;
     std::size_t line_ = 1;
     std::string buffer_;

@@ -317,18 +317,27 @@ TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
         auto session = startCapture(*file);
         ASSERT_TRUE(desktop.sendReport(panel, tap));
         ASSERT_TRUE(desktop.waitUntilIdle());
-        // A panel plugged in after the start has no id in the first line.
+        // A panel plugged in after the start is described by its arrival line.
         const os::DeviceHandle late = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
         ASSERT_TRUE(desktop.sendReports(late, {encodeReport0596(16, {}), encodeReport0596(16, {})}));
+        ASSERT_TRUE(desktop.waitUntilIdle());
+        desktop.unplugDevice(late);
         ASSERT_TRUE(desktop.waitUntilIdle());
         c.stop(desktop);
         ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
         EXPECT_EQ(session->failure(), "");
-        EXPECT_EQ(session->reportsWritten(), 1u);
-        EXPECT_EQ(session->reportsOfUnknownDevices(), 2u);
+        EXPECT_EQ(session->reportsWritten(), 3u);
+        EXPECT_EQ(session->reportsOfUnknownDevices(), 0u);
         const std::string text = qxtest::readFile(path);
-        EXPECT_EQ(text.substr(text.find('\n') + 1),
-                  "{\"tick\":500,\"digitizer\":\"touch1\",\"report\":\"010101000008000800000000\"}\n");
+        EXPECT_EQ(
+            text.substr(text.find('\n') + 1),
+            "{\"tick\":500,\"digitizer\":\"touch1\",\"report\":\"010101000008000800000000\"}\n"
+            "{\"tick\":500,\"arrival\":{\"id\":\"touch2\",\"type\":2,\"usagePage\":13,\"usage\":4,"
+            "\"vendor\":\"0x0596\",\"product\":\"0x0500\",\"version\":\"0x0100\",\"path\":"
+            "\"\\\\\\\\?\\\\HID#VID_0596&PID_0500&MI_00#8&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\"}}\n"
+            "{\"tick\":500,\"digitizer\":\"touch2\",\"report\":\"10" +
+                std::string(122, '0') + "\"}\n{\"tick\":500,\"digitizer\":\"touch2\",\"report\":\"10" +
+                std::string(122, '0') + "\"}\n{\"tick\":500,\"removal\":\"touch2\"}\n");
         // The window and its class are gone, and no input goes anywhere.
         EXPECT_TRUE(desktop.windowsOfClass(L"QXTOUCH_CAPTURE").empty());
         EXPECT_FALSE(desktop.classIsRegistered(L"QXTOUCH_CAPTURE"));

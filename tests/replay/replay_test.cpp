@@ -451,6 +451,40 @@ TEST(ReplayInput, UnknownKindForOnlyIsBadInput) {
     EXPECT_EQ(run.out, "");
 }
 
+// ------------------------------------------------------- devices that come and go
+TEST(ReplayDeviceChanges, AnUnplugEndsTheStrokeAndAnArrivalIsPlaced) {
+    const std::string recording =
+        header() + report(1000, true, 0, 2048, 2048) +
+        R"({"tick":1500,"removal":"panel"})"
+        "\n" +
+        R"({"tick":2000,"arrival":{"id":"lower","vendor":"0x0596","product":"0x0504","path":"x"}})"
+        "\n" +
+        R"({"tick":2500,"arrival":"panel"})"
+        "\n" +
+        report(3000, true, 0, 2048, 2048);
+    const ToolRun run = runTool(replayTool, {"--only", "touches,gestures", scratchRecording("unplug", recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string out = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_EQ(
+        out,
+        R"x({"kind":"touch","report":0,"tick":1000,"window":"monitor1","device":"panel","contactId":1,"state":"down","stateValue":1,"x":960,"y":540})x"
+        "\n"
+        R"x({"kind":"removal","report":1,"tick":1500,"id":"panel"})x"
+        "\n"
+        R"x({"kind":"touch","report":1,"tick":1500,"window":"monitor1","device":"panel","contactId":1,"state":"up","stateValue":4,"x":960,"y":540})x"
+        "\n"
+        R"x({"kind":"gesture","report":1,"tick":1500,"window":"monitor1","contactId":1,"phase":"begin","phaseValue":1,"code":"GESTURE_IN_PLACE","codeValue":1,"speed":0.0,"x":960,"y":540})x"
+        "\n"
+        R"x({"kind":"gesture","report":1,"tick":1500,"window":"monitor1","contactId":1,"phase":"end","phaseValue":4,"code":"GESTURE_IN_PLACE","codeValue":1,"speed":0.0,"x":960,"y":540})x"
+        "\n"
+        R"x({"kind":"arrival","report":2,"tick":2000,"id":"lower","digitizer":{"id":"lower","vendor":"0x0596","product":"0x0504","family":"0596","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"vendor 0x0596 product 0x0504: second screen (the monitor at 0, 0)"}})x"
+        "\n"
+        R"x({"kind":"arrival","report":3,"tick":2500,"id":"panel","digitizer":{"id":"panel","vendor":"0x0EEF","product":"0x7200","family":"0EEF","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"no registry value names this device: first screen (the monitor at 0, 0)"}})x"
+        "\n"
+        R"x({"kind":"touch","report":4,"tick":3000,"window":"monitor1","device":"panel","contactId":1,"state":"down","stateValue":1,"x":960,"y":540})x"
+        "\n");
+}
+
 // ------------------------------------------------------------ the devices line
 struct DevicesCase {
     const char* what;

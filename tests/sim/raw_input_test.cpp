@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simtest {
@@ -124,6 +125,48 @@ TEST_F(SimDesktopTest, RegistrationChecksItsArgumentsAndReplacesTheTarget) {
     ASSERT_TRUE(os::registerRawInputDevices(&remove, 1, 12));
     EXPECT_TRUE(desktop().rawInputRegistrations().empty());
     EXPECT_FALSE(desktop().sendReport(desktop().plugDevice(touchScreen()), {1}));
+}
+
+// The messages queued for `window` up to now: a marker is posted last and
+// everything before it is read, so that nothing blocks.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> deviceChangesOf(os::WindowHandle window) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
+    EXPECT_TRUE(os::postMessageW(window, qxmStop, 0, 0));
+    os::Message m{};
+    while (os::getMessageW(&m, window, 0, 0) > 0 && m.message != qxmStop) {
+        EXPECT_EQ(m.message, os::wmInputDeviceChange);
+        seen.emplace_back(static_cast<std::uint32_t>(m.wParam), static_cast<std::uint32_t>(m.lParam));
+    }
+    return seen;
+}
+
+TEST_F(SimDesktopTest, DeviceChangesReachOnlyARegistrationWithDevNotify) {
+    sim::DeviceSpec pen = touchScreen("\\\\?\\HID#pen");
+    pen.usage = 0x02;
+    const os::DeviceHandle present = desktop().plugDevice(touchScreen());
+    desktop().plugDevice(pen);
+    const os::DeviceHandle second = desktop().plugDevice(touchScreen("\\\\?\\HID#second"));
+    desktop().setDeviceListOrder({second, present});
+
+    const os::WindowHandle plain = desktop().createWindow({});
+    ASSERT_TRUE(registerTouchInput(plain));
+    desktop().unplugDevice(desktop().plugDevice(touchScreen("\\\\?\\HID#brief")));
+    EXPECT_EQ(deviceChangesOf(plain), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{}));
+
+    // Registered with the flag: an arrival for each touch screen present, in
+    // device-list order, then one per plug and unplug of a touch screen.
+    const os::WindowHandle told = desktop().createWindow({});
+    ASSERT_TRUE(registerTouchInput(told, os::ridevInputSink | os::ridevDevNotify));
+    const os::DeviceHandle plugged = desktop().plugDevice(touchScreen("\\\\?\\HID#late"));
+    desktop().unplugDevice(present);
+    desktop().plugDevice(pen);
+    desktop().unplugDevice(os::DeviceHandle{0x7777});
+    EXPECT_EQ(deviceChangesOf(told), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                         {1, os::handleValue(second)},
+                                         {1, os::handleValue(present)},
+                                         {1, os::handleValue(plugged)},
+                                         {2, os::handleValue(present)},
+                                     }));
 }
 
 TEST_F(SimDesktopTest, ReportsOfOneSizeTravelAsOneBatchedBlock) {

@@ -202,6 +202,50 @@ TEST_F(Dll, DisplayChangeSentToTheInputWindowWritesTheDeviceReportAgain) {
     EXPECT_TRUE(library.deinitialize());
 }
 
+TEST_F(Dll, RegistersForDeviceChangesAndInputStillStarts) {
+    qxtest::DebugOutputCapture output;
+    ASSERT_TRUE(library.initialize());
+    const HWND window = waitForInputWindow();
+    ASSERT_NE(window, nullptr);
+    const DWORD inputThread = GetWindowThreadProcessId(window, nullptr);
+    ASSERT_EQ(output.textsFromThread(inputThread), std::vector<std::string>{"Found 0 digitizers.\n"});
+    // Answered only from the message loop, which the thread enters after its
+    // registration.
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result), 0);
+
+    UINT count = 0;
+    ASSERT_EQ(GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)), 0u);
+    std::vector<RAWINPUTDEVICE> registered(count);
+    ASSERT_EQ(GetRegisteredRawInputDevices(registered.data(), &count, sizeof(RAWINPUTDEVICE)), count);
+    const auto entry = std::find_if(registered.begin(), registered.end(),
+                                    [](const RAWINPUTDEVICE& d) { return d.usUsagePage == 0x0D && d.usUsage == 0x04; });
+    ASSERT_NE(entry, registered.end());
+    EXPECT_EQ(entry->dwFlags, static_cast<DWORD>(RIDEV_INPUTSINK | RIDEV_DEVNOTIFY));
+    EXPECT_EQ(entry->hwndTarget, window);
+
+    // Wine lists no touch screen, so no change comes by itself; sent here,
+    // each is handled on the input thread before the call returns. A
+    // removal of a device the library does not know changes nothing; an
+    // arrival of one makes it look at the device list again at once.
+    const LPARAM unknownDevice = 0x1234;
+    ASSERT_NE(SendMessageTimeoutW(window, WM_INPUT_DEVICE_CHANGE, GIDC_REMOVAL, unknownDevice, SMTO_ABORTIFHUNG, 10000,
+                                  &result),
+              0);
+    EXPECT_EQ(output.textsFromThread(inputThread), std::vector<std::string>{"Found 0 digitizers.\n"});
+    ASSERT_NE(SendMessageTimeoutW(window, WM_INPUT_DEVICE_CHANGE, GIDC_ARRIVAL, unknownDevice, SMTO_ABORTIFHUNG, 10000,
+                                  &result),
+              0);
+    EXPECT_EQ(output.textsFromThread(inputThread),
+              (std::vector<std::string>{
+                  "Found 0 digitizers.\n",
+                  "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n",
+                  "Found 0 digitizers.\n",
+              }));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(library.deinitialize());
+}
+
 TEST_F(Dll, CloseFromAnotherProgramLeavesTheInputWindowAndTheLibraryStoppable) {
     qxtest::DebugOutputCapture output;
     ASSERT_TRUE(library.initialize());

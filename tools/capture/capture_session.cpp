@@ -38,6 +38,8 @@ CQXCaptureSession::CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot sna
     // replayed.
     durableTick_ = os::getTickCount();
     file_.makeDurable();
+    present_ = snapshot_.digitizers;
+    digitizersNamed_ = present_.size();
 }
 
 CQXCaptureSession::~CQXCaptureSession() {
@@ -204,6 +206,13 @@ os::LResult CQXCaptureSession::windowProc(os::WindowHandle window, std::uint32_t
                 session->fail(std::string("cannot record a report: ") + error.what());
             }
             return 0;
+        case os::wmInputDeviceChange:
+            try {
+                session->handleDeviceChange(wParam, static_cast<os::DeviceHandle>(static_cast<std::uint32_t>(lParam)));
+            } catch (const std::exception& error) {
+                session->fail(std::string("cannot record a device change: ") + error.what());
+            }
+            return 0;
         case QXC_MAKEDURABLE: session->makeDurableIfDue(); return 0;
         case QXC_STOPCAPTURE:
         case os::wmClose:
@@ -233,7 +242,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
         std::memcpy(&header, block, sizeof(header));
     }
     if (filled >= sizeof(header) && header.type == os::rimTypeHid) {
-        const std::string* id = digitizerIdOf(snapshot_, header.device);
+        const std::string* id = presentId(header.device);
         const RawHidReports reports = wholeReports(block, filled);
         if (id == nullptr) {
             unknownReports_.fetch_add(reports.count);
@@ -246,10 +255,8 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
             const std::uint8_t* bytes = reports.first;
             for (std::size_t i = 0; i < reports.count && !stopping_; ++i, bytes += reports.size) {
                 report.bytes.assign(bytes, bytes + reports.size);
-                notDurable_.store(true);
-                writer_.write(report);
+                writeLine(report);
                 if (!out_) {
-                    fail("cannot write the recording");
                     break;
                 }
                 reportsWritten_.fetch_add(1);
@@ -259,6 +266,58 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
     }
     void* const blocks[1] = {buffer.get()};
     os::defRawInputProc(blocks, 1, headerSize);
+}
+
+void CQXCaptureSession::writeLine(const scenario::RecordedReport& line) {
+    notDurable_.store(true);
+    writer_.write(line);
+    if (!out_) {
+        fail("cannot write the recording");
+    }
+}
+
+const std::string* CQXCaptureSession::presentId(os::DeviceHandle device) const {
+    for (const CapturedDigitizer& d : present_) {
+        if (d.device == device) return &d.id;
+    }
+    return nullptr;
+}
+
+void CQXCaptureSession::handleDeviceChange(os::WParam change, os::DeviceHandle device) {
+    if (stopping_) {
+        return;
+    }
+    scenario::RecordedReport line;
+    line.tick = os::getTickCount();
+    if (change == os::gidcArrival) {
+        // The system sends an arrival for every device present when the
+        // window registers: those are in the first line already.
+        if (presentId(device) != nullptr) {
+            return;
+        }
+        CapturedDigitizer arrived;
+        if (!enterArrivedDigitizer(device, arrived)) {
+            return;
+        }
+        arrived.id = "touch" + std::to_string(++digitizersNamed_);
+        line.kind = scenario::RecordedKind::arrival;
+        line.digitizer = arrived.id;
+        line.arrived = recordedDigitizer(arrived);
+        present_.push_back(std::move(arrived));
+    } else if (change == os::gidcRemoval) {
+        const auto gone = std::find_if(present_.begin(), present_.end(),
+                                       [device](const CapturedDigitizer& d) { return d.device == device; });
+        if (gone == present_.end()) {
+            return;
+        }
+        line.kind = scenario::RecordedKind::removal;
+        line.digitizer = gone->id;
+        present_.erase(gone);
+    } else {
+        return;
+    }
+    writeLine(line);
+    makeDurableIfDue();
 }
 
 }  // namespace capture

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace capture {
 
@@ -63,8 +64,8 @@ public:
     // stopped.
     const std::string& failure() const noexcept { return failure_; }
     std::uint64_t reportsWritten() const noexcept { return reportsWritten_.load(); }
-    // Reports of a device the first line does not list (plugged in after the
-    // start): the format cannot name them, so they are counted, not written.
+    // Reports of a device that no line describes (one that is not a touch
+    // screen of the library's, or was unplugged): counted, not written.
     std::uint64_t reportsOfUnknownDevices() const noexcept { return unknownReports_.load(); }
 
 private:
@@ -74,6 +75,11 @@ private:
     void run();
     void runMessageLoop(os::WindowHandle window);
     void handleInput(os::LParam lParam);
+    // WM_INPUT_DEVICE_CHANGE: an arrival or a removal line.
+    void handleDeviceChange(os::WParam change, os::DeviceHandle device);
+    // The recording id of a touch screen plugged in now, or null.
+    const std::string* presentId(os::DeviceHandle device) const;
+    void writeLine(const scenario::RecordedReport& line);
     void fail(const std::string& why);
     // Capture thread only.
     void makeDurableIfDue();
@@ -90,6 +96,10 @@ private:
     std::atomic<bool> stopRequested_{false};
     bool stopping_ = false;  // capture thread only
     std::string failure_;    // capture thread until the end
+    // The touch screens plugged in at the line in hand: those of the first
+    // line, then those that arrived since; capture thread only.
+    std::vector<CapturedDigitizer> present_;
+    std::size_t digitizersNamed_ = 0;  // ids "touch1" ... given so far
     std::atomic<std::uint64_t> reportsWritten_{0};
     std::atomic<std::uint64_t> unknownReports_{0};
     std::atomic<bool> notDurable_{false};  // lines written since the last flush to the disk

@@ -160,20 +160,39 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
         captured.id = "touch" + std::to_string(snapshot.digitizers.size() + 1);
         captured.device = device;
         captured.info = info;
-        scenario::RecordedDigitizer recorded;
-        recorded.id = captured.id;
-        recorded.type = os::rimTypeHid;
-        recorded.usagePage = usagePageDigitizer;
-        recorded.usage = usageTouchScreen;
-        recorded.vendor = info.vendorId;
-        recorded.product = info.productId;
-        recorded.version = info.versionNumber;
-        // The library holds the name in the ANSI code page; the recording's
-        // text is UTF-8, and a byte beyond ASCII would not survive it as it is.
-        recorded.path = tools::utf8FromAnsi(info.deviceName);
-        snapshot.recorded.digitizers.push_back(std::move(recorded));
+        snapshot.recorded.digitizers.push_back(recordedDigitizer(captured));
         snapshot.digitizers.push_back(std::move(captured));
     }
+    return true;
+}
+
+scenario::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured) {
+    const DigitizerInfo& info = captured.info;
+    scenario::RecordedDigitizer recorded;
+    recorded.id = captured.id;
+    recorded.type = os::rimTypeHid;
+    recorded.usagePage = usagePageDigitizer;
+    recorded.usage = usageTouchScreen;
+    recorded.vendor = info.vendorId;
+    recorded.product = info.productId;
+    recorded.version = info.versionNumber;
+    // The library holds the name in the ANSI code page; the recording's
+    // text is UTF-8, and a byte beyond ASCII would not survive it as it is.
+    recorded.path = tools::utf8FromAnsi(info.deviceName);
+    return recorded;
+}
+
+bool enterArrivedDigitizer(os::DeviceHandle device, CapturedDigitizer& captured) {
+    CQXTouchManager manager;
+    if (!enumerateDigitizers(manager)) {
+        return false;
+    }
+    const auto entry = manager.deviceTable.find(device);
+    if (entry == manager.deviceTable.end()) {
+        return false;
+    }
+    captured.device = device;
+    captured.info = entry->second;
     return true;
 }
 

@@ -29,6 +29,15 @@ struct DesktopSnapshot {
 // value that cannot be enumerated).
 bool snapshotDesktop(DesktopSnapshot& snapshot);
 
+// The description of a digitizer that the recording's lines carry.
+scenario::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured);
+
+// A touch screen that arrived while the capture runs, as the library's own
+// enumeration enters it: its handle and information into `captured` (the id
+// is the caller's). False when the device list cannot be read or does not
+// hold it as a touch screen.
+bool enterArrivedDigitizer(os::DeviceHandle device, CapturedDigitizer& captured);
+
 // The recording id of a device, or null for one the snapshot does not hold.
 const std::string* digitizerIdOf(const DesktopSnapshot& snapshot, os::DeviceHandle device);
 

@@ -36,27 +36,51 @@ std::string windowName(const CQXReplaySession& session, std::size_t window, os::
 CQXJsonLines::CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain)
     : out_(out), kinds_(kinds), explain_(explain) {}
 
+namespace {
+
+ordered_json digitizerJson(const PlacedDigitizer& placed) {
+    const DigitizerInfo& info = placed.info;
+    return ordered_json{
+        {"id", placed.id},
+        {"vendor", tools::hexId(info.vendorId)},
+        {"product", tools::hexId(info.productId)},
+        {"family", familyName(info.family)},
+        {"monitor", tools::utf8FromAnsi(info.monitorName)},
+        {"monitorRect", ordered_json::array({info.monitorRect.left, info.monitorRect.top, info.monitorRect.right,
+                                             info.monitorRect.bottom})},
+        {"orientation", info.orientation},
+        {"primary", info.isPrimary},
+        {"reason", placed.reason},
+    };
+}
+
+}  // namespace
+
 void CQXJsonLines::devices(const CQXReplaySession& session) {
     ordered_json digitizers = ordered_json::array();
     for (const PlacedDigitizer& placed : session.digitizers()) {
-        const DigitizerInfo& info = placed.info;
-        digitizers.push_back(ordered_json{
-            {"id", placed.id},
-            {"vendor", tools::hexId(info.vendorId)},
-            {"product", tools::hexId(info.productId)},
-            {"family", familyName(info.family)},
-            {"monitor", tools::utf8FromAnsi(info.monitorName)},
-            {"monitorRect", ordered_json::array({info.monitorRect.left, info.monitorRect.top, info.monitorRect.right,
-                                                 info.monitorRect.bottom})},
-            {"orientation", info.orientation},
-            {"primary", info.isPrimary},
-            {"reason", placed.reason},
-        });
+        digitizers.push_back(digitizerJson(placed));
     }
     writeLine(out_, ordered_json{{"kind", "devices"}, {"digitizers", std::move(digitizers)}});
 }
 
 void CQXJsonLines::report(const CQXReplaySession& session, const ReportEffects& effects) {
+    if (effects.kind == scenario::RecordedKind::arrival) {
+        writeLine(out_, ordered_json{
+                            {"kind", "arrival"},
+                            {"report", effects.report},
+                            {"tick", effects.tick},
+                            {"id", effects.digitizer},
+                            {"digitizer", effects.entered ? digitizerJson(*effects.entered) : ordered_json()},
+                        });
+    } else if (effects.kind == scenario::RecordedKind::removal) {
+        writeLine(out_, ordered_json{
+                            {"kind", "removal"},
+                            {"report", effects.report},
+                            {"tick", effects.tick},
+                            {"id", effects.digitizer},
+                        });
+    }
     if (kinds_.touches) {
         for (const WindowTouch& t : effects.touches) {
             writeLine(out_, ordered_json{

@@ -48,6 +48,7 @@ CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bo
     const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
     for (std::size_t i = 0; i < recorded.digitizers.size(); ++i) {
         deviceOfId_[recorded.digitizers[i].id] = placed.devices[i];
+        describedOfId_[recorded.digitizers[i].id] = recorded.digitizers[i];
         idOfDevice_[os::handleValue(placed.devices[i])] = recorded.digitizers[i].id;
     }
     for (std::size_t i = 0; i < placed.windows.size(); ++i) {
@@ -112,13 +113,21 @@ void CQXReplaySession::measureWindows(const scenario::RecordedDesktop& recorded)
 void CQXReplaySession::readDeviceTable() {
     // The input thread is idle in its message loop and every digitizer was
     // plugged before the start, so the table stays as it is now.
-    for (const auto& [device, info] : touchManager().deviceTable) {
-        PlacedDigitizer placed;
-        placed.id = digitizerId(os::handleValue(device));
-        placed.info = info;
-        placed.reason = tools::placementReason(info);
-        digitizers_.push_back(std::move(placed));
+    for (const auto& entry : touchManager().deviceTable) {
+        digitizers_.push_back(*placedOf(entry.first));
     }
+}
+
+std::optional<PlacedDigitizer> CQXReplaySession::placedOf(os::DeviceHandle device) const {
+    const auto entry = touchManager().deviceTable.find(device);
+    if (entry == touchManager().deviceTable.end()) {
+        return std::nullopt;
+    }
+    PlacedDigitizer placed;
+    placed.id = digitizerId(os::handleValue(device));
+    placed.info = entry->second;
+    placed.reason = tools::placementReason(entry->second);
+    return placed;
 }
 
 const std::string& CQXReplaySession::digitizerId(std::uint32_t deviceHandle) const {
@@ -136,12 +145,19 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     effects.notifications.clear();
     effects.slices.clear();
     effects.slicesComplete = true;
+    effects.kind = report.kind;
+    effects.digitizer = report.kind == scenario::RecordedKind::report ? std::string() : report.digitizer;
+    effects.entered.reset();
 
-    // The reader refuses reports of digitizers it does not list.
-    const os::DeviceHandle device = deviceOfId_.at(report.digitizer);
     desktop.setTickCount(report.tick);
-    desktop.sendReport(device, report.bytes);
-    settle();
+    if (report.kind == scenario::RecordedKind::report) {
+        // The reader refuses reports of digitizers it does not list. One
+        // that is unplugged now reaches nobody.
+        desktop.sendReport(deviceOfId_.at(report.digitizer), report.bytes);
+        settle();
+    } else {
+        changeDevices(report, effects);
+    }
 
     if (collector_) {
         effects.slicesComplete = collector_->take(effects.slices);
@@ -149,6 +165,26 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     fetchTouches(effects);
     fetchGestures(effects);
     readNotifications(effects);
+}
+
+void CQXReplaySession::changeDevices(const scenario::RecordedReport& line, ReportEffects& effects) {
+    sim::Desktop& desktop = sim::desktop();
+    if (line.kind == scenario::RecordedKind::removal) {
+        // The reader takes a removal only of a digitizer plugged in.
+        desktop.unplugDevice(deviceOfId_.at(line.digitizer));
+        settle();
+        return;
+    }
+    if (line.arrived) {
+        describedOfId_[line.digitizer] = *line.arrived;
+    }
+    // Plugged in again, a digitizer gets a new handle, as on Windows.
+    const os::DeviceHandle device = desktop.plugDevice(scenario::deviceSpecOf(describedOfId_.at(line.digitizer)));
+    deviceOfId_[line.digitizer] = device;
+    idOfDevice_[os::handleValue(device)] = line.digitizer;
+    settle();
+    // The input thread is idle again: the table stays as it is now.
+    effects.entered = placedOf(device);
 }
 
 void CQXReplaySession::fetchTouches(ReportEffects& effects) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -63,8 +64,15 @@ struct Notification {
 // Everything one report caused, in output order. Reused from report to report
 // so that a long recording allocates nothing once it runs.
 struct ReportEffects {
-    std::size_t report = 0;  // 0-based among the report lines
+    std::size_t report = 0;  // 0-based among the lines after the first
     std::uint32_t tick = 0;
+    // A report, or a digitizer plugged in or unplugged; for the latter two,
+    // its recording id.
+    scenario::RecordedKind kind = scenario::RecordedKind::report;
+    std::string digitizer;
+    // An arrival that the library entered in its device table: where it put
+    // the digitizer and why.
+    std::optional<PlacedDigitizer> entered;
     std::vector<WindowTouch> touches;
     std::vector<WindowGesture> gestures;
     std::vector<Notification> notifications;
@@ -100,13 +108,17 @@ public:
     // True when the library registered for raw input and took the reports.
     bool takesInput() const noexcept { return takesInput_; }
 
-    // Sends one report and gathers what it caused into `effects`.
+    // Sends one report, or plugs or unplugs a digitizer, and gathers what it
+    // caused into `effects`.
     void replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects);
 
 private:
     // Where each window and its client area are on the screen.
     void measureWindows(const scenario::RecordedDesktop& desktop);
     void readDeviceTable();
+    // The device table's entry of `device`, if the library entered it.
+    std::optional<PlacedDigitizer> placedOf(os::DeviceHandle device) const;
+    void changeDevices(const scenario::RecordedReport& line, ReportEffects& effects);
     void fetchTouches(ReportEffects& effects);
     void fetchGestures(ReportEffects& effects);
     void readNotifications(ReportEffects& effects);
@@ -114,6 +126,8 @@ private:
     std::vector<ReplayWindow> windows_;
     std::unordered_map<std::uint32_t, std::size_t> windowOfHandle_;
     std::unordered_map<std::string, os::DeviceHandle> deviceOfId_;
+    // Every digitizer described so far, for one plugged in again.
+    std::unordered_map<std::string, scenario::RecordedDigitizer> describedOfId_;
     std::unordered_map<std::uint32_t, std::string> idOfDevice_;
     std::vector<PlacedDigitizer> digitizers_;
     std::unique_ptr<CQXSliceCollector> collector_;

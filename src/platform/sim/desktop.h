@@ -178,6 +178,13 @@ public:
     // Digitizers and other raw-input devices. Handles are assigned in
     // increasing order; the device list reports devices in the order given by
     // setDeviceListOrder (default: plug order).
+    //
+    // As on Windows, a window registered for the device's usage with
+    // RIDEV_DEVNOTIFY is posted WM_INPUT_DEVICE_CHANGE: GIDC_ARRIVAL when a
+    // device is plugged (also by plugOnNextDeviceCount), GIDC_REMOVAL when it
+    // is unplugged, the device handle in lParam; and a registration made with
+    // the flag is posted an arrival for every device of its usage present
+    // then, in device-list order.
     os::DeviceHandle plugDevice(const DeviceSpec& spec);
     void unplugDevice(os::DeviceHandle device);
     void setDeviceListOrder(const std::vector<os::DeviceHandle>& order);

@@ -21,12 +21,30 @@ DeviceRecord* findDeviceLocked(State& s, os::DeviceHandle device) {
     return it == s.devices.end() ? nullptr : &*it;
 }
 
+bool registeredFor(const os::RawInputDevice& r, const DeviceRecord& d) {
+    return r.usagePage == d.spec.usagePage && r.usage == d.spec.usage;
+}
+
+// Posts WM_INPUT_DEVICE_CHANGE (`change` GIDC_ARRIVAL or GIDC_REMOVAL, the
+// device handle in lParam) to the window registered for the device's usage
+// with RIDEV_DEVNOTIFY, as Windows posts it.
+void notifyDeviceChangeLocked(State& s, const DeviceRecord& d, std::uint32_t change) {
+    for (const os::RawInputDevice& r : s.registrations) {
+        if (!registeredFor(r, d) || (r.flags & os::ridevDevNotify) == 0 || r.target == os::nullWindow) continue;
+        if (WindowRecord* target = findWindowLocked(s, r.target)) {
+            queueMessageLocked(s, *target, os::wmInputDeviceChange, change,
+                               static_cast<os::LParam>(os::handleValue(d.handle)), 0, false);
+        }
+    }
+}
+
 // Takes the device description by value: a device plugged during a seam call is moved in,
 // never copied, so that the call allocates nothing with operator new.
 os::DeviceHandle plugLocked(State& s, DeviceSpec spec) {
     os::DeviceHandle handle{s.nextDeviceValue};
     s.nextDeviceValue += 4;
     s.devices.push_back({handle, std::move(spec)});
+    notifyDeviceChangeLocked(s, s.devices.back(), os::gidcArrival);
     return handle;
 }
 
@@ -116,6 +134,20 @@ bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count,
             *it = d;
         } else {
             s.registrations.push_back(d);
+        }
+    }
+    // A registration for device changes is told of every device present
+    // at once, each as an arrival, in the order the device list gives them.
+    for (const DeviceRecord* present : listedDevicesLocked(s)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const RawInputDevice& d = devices[i];
+            if ((d.flags & ridevDevNotify) == 0 || (d.flags & ridevRemove) != 0 || !registeredFor(d, *present)) {
+                continue;
+            }
+            if (WindowRecord* target = findWindowLocked(s, d.target)) {
+                queueMessageLocked(s, *target, wmInputDeviceChange, gidcArrival,
+                                   static_cast<LParam>(handleValue(present->handle)), 0, false);
+            }
         }
     }
     return true;
@@ -289,6 +321,7 @@ os::DeviceHandle Desktop::plugDevice(const DeviceSpec& spec) {
 void Desktop::unplugDevice(os::DeviceHandle device) {
     State& s = state();
     Lock lock(s.mutex);
+    if (const DeviceRecord* d = findDeviceLocked(s, device)) notifyDeviceChangeLocked(s, *d, os::gidcRemoval);
     s.devices.erase(std::remove_if(s.devices.begin(), s.devices.end(),
                                    [device](const DeviceRecord& d) { return d.handle == device; }),
                     s.devices.end());

@@ -114,11 +114,11 @@ static_assert(sizeof(Message) == sizeof(MSG), "MSG");
 #undef QX_SAME_FIELD
 
 static_assert(wmInput == WM_INPUT && wmQuit == WM_QUIT && wmClose == WM_CLOSE && wmUser == WM_USER &&
-                  wmDisplayChange == WM_DISPLAYCHANGE,
+                  wmDisplayChange == WM_DISPLAYCHANGE && wmInputDeviceChange == WM_INPUT_DEVICE_CHANGE,
               "message numbers");
 static_assert(ridInput == RID_INPUT && ridHeader == RID_HEADER && ridiDeviceName == RIDI_DEVICENAME &&
-                  ridiDeviceInfo == RIDI_DEVICEINFO && ridevInputSink == RIDEV_INPUTSINK &&
-                  rimTypeHid == RIM_TYPEHID,
+                  ridiDeviceInfo == RIDI_DEVICEINFO && ridevInputSink == RIDEV_INPUTSINK && rimTypeHid == RIM_TYPEHID &&
+                  ridevDevNotify == RIDEV_DEVNOTIFY && gidcArrival == GIDC_ARRIVAL && gidcRemoval == GIDC_REMOVAL,
               "raw-input constants");
 static_assert(enumCurrentSettings == ENUM_CURRENT_SETTINGS && dmDisplayOrientation == DM_DISPLAYORIENTATION &&
                   monitorDefaultToNearest == MONITOR_DEFAULTTONEAREST,

@@ -27,6 +27,20 @@ os::DeviceHandle PlacedDesktop::deviceOf(const std::string& id) const {
     throw std::out_of_range("no digitizer \"" + id + "\"");
 }
 
+sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& d) {
+    sim::DeviceSpec plugged;
+    plugged.type = d.type;
+    plugged.usagePage = d.usagePage;
+    plugged.usage = d.usage;
+    plugged.vendorId = d.vendor;
+    plugged.productId = d.product;
+    plugged.versionNumber = d.version;
+    // The device list names it in the system's ANSI code page; the
+    // recording holds the name as UTF-8.
+    plugged.name = toNarrow(TQXString<wchar_t>(wideFromUtf8(d.path)));
+    return plugged;
+}
+
 PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
     sim::Desktop& sim = sim::desktop();
     PlacedDesktop placed;
@@ -47,17 +61,7 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
         }
     }
     for (const RecordedDigitizer& d : desktop.digitizers) {
-        sim::DeviceSpec plugged;
-        plugged.type = d.type;
-        plugged.usagePage = d.usagePage;
-        plugged.usage = d.usage;
-        plugged.vendorId = d.vendor;
-        plugged.productId = d.product;
-        plugged.versionNumber = d.version;
-        // The device list names it in the system's ANSI code page; the
-        // recording holds the name as UTF-8.
-        plugged.name = toNarrow(TQXString<wchar_t>(wideFromUtf8(d.path)));
-        placed.devices.push_back(sim.plugDevice(plugged));
+        placed.devices.push_back(sim.plugDevice(deviceSpecOf(d)));
         placed.ids_.push_back(d.id);
     }
     if (desktop.windows.empty()) {

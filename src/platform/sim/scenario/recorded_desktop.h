@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/os.h"
+#include "platform/sim/desktop.h"
 #include "qxtouch.h"
 #include "recording/recording.h"
 
@@ -32,6 +33,10 @@ private:
     friend PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
     std::vector<std::string> ids_;
 };
+
+// The simulated device of a recorded digitizer, its path in the ANSI code
+// page as the device list gives it.
+sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& digitizer);
 
 // Adds everything the recording describes to sim::desktop(), which the
 // caller has reset. A recording without windows gets one per monitor,

@@ -1,0 +1,16 @@
+#include "input/device_change.h"
+
+#include "devices/digitizer_enumeration.h"
+
+void handleDeviceChange(CQXTouchManager& manager, os::WParam change, os::DeviceHandle device) {
+    try {
+        if (change == os::gidcArrival) {
+            ensureDigitizerKnown(manager, device);
+        } else if (change == os::gidcRemoval) {
+            forgetDigitizer(manager, device);
+        }
+    } catch (...) {
+        // Out of memory while the change was handled: what could not be
+        // delivered is lost, the window and the thread go on.
+    }
+}
