@@ -208,34 +208,62 @@ std::uint32_t le16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) + 256u * static_cast<std::uint32_t>(b[at + 1]);
 }
 
-// The slots a report yields and the full scale of its layout.
-std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t& fullScale) {
+// The slots a report yields and the full scale of its layout. `toCome` is
+// the digitizer's hybrid frame: contacts its first report announced beyond
+// what that report held, which reports with count 0 then carry.
+std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t& fullScale, int& toCome) {
     std::vector<Slot> slots;
     if (family == Family0EEF) {
         fullScale = 4095;
+        // The single-touch generation: six bytes, one contact, no count, no
+        // part in frames; a six-byte report of another id is its pen's.
+        if (b.size() == 6) {
+            if (b[0] == 4) {
+                fullScale = 32767;
+                slots.push_back(Slot{(b[1] >> 2) & 31, (b[1] & 1) == 0, le16(b, 2), le16(b, 4)});
+            }
+            return slots;
+        }
         if (b.size() < 2) return slots;
         const int count = static_cast<std::int8_t>(b[1]);
+        if (count < 0) {
+            toCome = 0;
+            return slots;
+        }
         const int whole = static_cast<int>((b.size() - 2) / 10);
-        for (int i = 0; i < std::min(count, whole); ++i) {
+        const int wanted = count > 0 ? count : toCome;
+        const int read = std::min(wanted, whole);
+        toCome = wanted - read;
+        for (int i = 0; i < read; ++i) {
             const std::size_t s = 2 + 10 * static_cast<std::size_t>(i);
             slots.push_back(Slot{b[s + 1], b[s] == 0, le16(b, s + 2), le16(b, s + 4)});
         }
         return slots;
     }
-    if (family != Family0596 || b.size() < 62 || b[61] == 0) return slots;
+    if (family != Family0596 || b.size() < 62) return slots;
     std::size_t slotSize = 0;
-    std::size_t read = 0;
+    int held = 0;
     std::uint8_t lifted = 0;
     std::size_t yAt = 0;
     switch (b[0]) {
-        case 16: slotSize = 6, read = 10, lifted = 4, yAt = 4, fullScale = 0x8000; break;
-        case 19: slotSize = 10, read = std::min<std::size_t>(b[61], 6), lifted = 4, yAt = 4, fullScale = 0x8000; break;
-        case 22: slotSize = 15, read = 4, lifted = 2, yAt = 6, fullScale = 0x10000; break;
+        case 16: slotSize = 6, held = 10, lifted = 4, yAt = 4, fullScale = 0x8000; break;
+        case 19: slotSize = 10, held = 6, lifted = 4, yAt = 4, fullScale = 0x8000; break;
+        case 22: slotSize = 15, held = 4, lifted = 2, yAt = 6, fullScale = 0x10000; break;
         default: return slots;
     }
-    for (std::size_t i = 0; i < read; ++i) {
-        const std::size_t s = 1 + slotSize * i;
-        if (b[s] == 0 || b[s + 1] >= 6) continue;
+    const int count = b[61];
+    int read = 0;
+    if (count == 0) {
+        read = std::min(toCome, held);
+        toCome -= read;
+    } else {
+        // Only report 19 fills as many slots as the count says.
+        read = b[0] == 19 ? std::min(count, held) : held;
+        toCome = std::max(count - read, 0);
+    }
+    for (int i = 0; i < read; ++i) {
+        const std::size_t s = 1 + slotSize * static_cast<std::size_t>(i);
+        if (b[s] == 0) continue;
         slots.push_back(Slot{b[s + 1], b[s] == lifted, le16(b, s + 2), le16(b, s + yAt)});
     }
     return slots;
@@ -345,7 +373,7 @@ public:
     }
 
     void addDigitizer(std::uint32_t device, DigitizerFamily family, Screen screen) {
-        digitizers_[device] = Digitizer{family, screen, {}};
+        digitizers_[device] = Digitizer{family, screen, {}, 0};
     }
 
     // One report through the whole pipeline; the posts it makes, in order.
@@ -354,7 +382,7 @@ public:
         if (d == digitizers_.end() || d->second.family == FamilyNone) return {};
         Digitizer& digitizer = d->second;
         std::uint32_t fullScale = 0;
-        for (const Slot& slot : slotsOf(digitizer.family, bytes, fullScale)) {
+        for (const Slot& slot : slotsOf(digitizer.family, bytes, fullScale, digitizer.toCome)) {
             TouchPoint contact{};
             contact.device = device;
             contact.contactId = slot.number + 1;
@@ -398,6 +426,7 @@ private:
         DigitizerFamily family;
         Screen screen;
         std::set<std::int32_t> active;
+        int toCome;
     };
 
     // The contact in the window's client coordinates, limited to the
@@ -590,8 +619,9 @@ std::vector<Placed> nextSlots(Random& random, Player& player) {
         std::uint8_t number = 0;
         do {
             if (family0596) {
-                // Now and then a number the library must skip.
-                number = static_cast<std::uint8_t>(random.chance(0.05) ? random.between(6, 9) : random.between(0, 5));
+                // Now and then a number above five, as panels that number
+                // ten fingers or sixty send them.
+                number = static_cast<std::uint8_t>(random.chance(0.05) ? random.between(6, 59) : random.between(0, 5));
             } else {
                 number = static_cast<std::uint8_t>(random.chance(0.05) ? 255 : random.between(0, 7));
             }

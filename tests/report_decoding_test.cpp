@@ -46,7 +46,7 @@ Parsed parse(Parser parser, const Bytes& report) {
     ReportSlots out;
     // An exact-size copy, so that the address sanitizer sees a read past it.
     const Bytes exact(report);
-    parser(exact.data(), static_cast<std::uint32_t>(exact.size()), out);
+    parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{}, out);
     Parsed parsed{out.fullScale, {}};
     for (std::size_t i = 0; i < out.count; ++i) {
         const ContactSlot& s = out.slots[i];
@@ -161,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                          0, 0, 0, 0, 0, 0, 0, 0, 1},
                    0x10000, {{0, false, 0x1234, 0x5678}}},
-        LayoutCase{"ContactNumberSixIsSkipped", encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}), 0x8000,
-                   {{5, false, 2, 2}}},
+        LayoutCase{"ContactNumberSixIsTaken", encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}), 0x8000,
+                   {{6, false, 1, 1}, {5, false, 2, 2}}},
+        LayoutCase{"ContactNumber255IsTaken", encodeReport0596(16, {{255, true, 3, 4}}), 0x8000,
+                   {{255, false, 3, 4}}},
         LayoutCase{"CountZeroReadsNothing", encodeReport0596(16, {{0, true, 1, 1}}, 0), 0x8000, {}},
         LayoutCase{"OtherReportId", encodeReport0596(17, {{0, true, 1, 1}}), 0, {}},
         LayoutCase{"ShorterThan62Bytes", cut(encodeReport0596(16, {{0, true, 1, 1}}), 61), 0, {}},

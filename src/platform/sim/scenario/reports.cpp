@@ -8,9 +8,9 @@ namespace {
 
 const std::vector<LayoutInfo> layouts = {
     {Layout::report0EEF, "0EEF", 4095, 127, 255},
-    {Layout::report0596Id16, "0596-16", 0x8000, 10, 5},
-    {Layout::report0596Id19, "0596-19", 0x8000, 6, 5},
-    {Layout::report0596Id22, "0596-22", 0x10000, 4, 5},
+    {Layout::report0596Id16, "0596-16", 0x8000, 10, 255},
+    {Layout::report0596Id19, "0596-19", 0x8000, 6, 255},
+    {Layout::report0596Id22, "0596-22", 0x10000, 4, 255},
 };
 
 struct Layout0596 {
