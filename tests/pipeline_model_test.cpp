@@ -168,19 +168,37 @@ const std::vector<Desk>& desks() {
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdoDefault),
           monitorSpec(L"\\\\.\\DISPLAY2", lower, false, os::dmdo90, false)},
          false,
-         {{"panel0EEF", {upper, 0}}, {"panel0596", {upper, 0}}, {"panel0596SecondScreen", {lower, 0}}}},
+         {{"panel0EEF", {upper, 0}},
+          {"panel0596", {upper, 0}},
+          {"panel0596SecondScreen", {lower, 0}},
+          {"panel0596Report16", {upper, 0}},
+          {"panel0596Report19", {upper, 0}},
+          {"panel0EEFReport6", {upper, 0}},
+          {"panel0EEFSingleTouch", {upper, 0}}}},
         {"stackedTurned",
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdo90),
           monitorSpec(L"\\\\.\\DISPLAY2", lower, false, os::dmdo180)},
          true,
-         {{"panel0EEF", {lower, 2}}, {"panel0596", {upper, 1}}, {"panel0596SecondScreen", {lower, 2}}}},
+         {{"panel0EEF", {lower, 2}},
+          {"panel0596", {upper, 1}},
+          {"panel0596SecondScreen", {lower, 2}},
+          {"panel0596Report16", {upper, 1}},
+          {"panel0596Report19", {upper, 1}},
+          {"panel0EEFReport6", {lower, 2}},
+          {"panel0EEFSingleTouch", {lower, 2}}}},
         // Nothing lies at (0, 1080): the panel of the second screen goes to
         // the nearest monitor, the primary.
         {"leftOfPrimary",
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdo270),
           monitorSpec(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false, os::dmdoDefault)},
          false,
-         {{"panel0EEF", {upper, 3}}, {"panel0596", {upper, 3}}, {"panel0596SecondScreen", {upper, 3}}}},
+         {{"panel0EEF", {upper, 3}},
+          {"panel0596", {upper, 3}},
+          {"panel0596SecondScreen", {upper, 3}},
+          {"panel0596Report16", {upper, 3}},
+          {"panel0596Report19", {upper, 3}},
+          {"panel0EEFReport6", {upper, 3}},
+          {"panel0EEFSingleTouch", {upper, 3}}}},
     };
     return all;
 }
@@ -544,8 +562,27 @@ struct Player {
     os::DeviceHandle device;
     std::string name;
     DigitizerFamily family;
+    scenario::Layout layout;  // the one it sends
     std::vector<Finger> fingers;
+    std::deque<Bytes> pending;  // the rest of a hybrid frame
 };
+
+bool isPanelLayout(scenario::Layout layout) {
+    return layout == scenario::Layout::panel0596Id16 || layout == scenario::Layout::panel0596Id19 ||
+           layout == scenario::Layout::panel0EEFId6 || layout == scenario::Layout::panel0EEFId4;
+}
+
+// The most fingers a player puts down at once: more than one report holds
+// on the panels that send hybrid frames.
+std::size_t mostFingers(const Player& player) {
+    switch (player.layout) {
+        case scenario::Layout::panel0596Id16: return 10;
+        case scenario::Layout::panel0596Id19: return 14;
+        case scenario::Layout::panel0EEFId6: return 12;
+        case scenario::Layout::panel0EEFId4: return 1;
+        default: return player.family == Family0596 ? 7 : 5;
+    }
+}
 
 Finger newFinger(Random& random, std::uint8_t number) {
     Finger f{number, random.real(-0.02, 1.05), random.real(-0.02, 1.05), 0, 0, 0, 0, 0, random.chance(0.04)};
@@ -612,13 +649,17 @@ struct Placed {
 // The slots of one report of the player: each finger moves on or lifts.
 std::vector<Placed> nextSlots(Random& random, Player& player) {
     const bool family0596 = player.family == Family0596;
-    const std::size_t most = family0596 ? 7 : 5;
+    const std::size_t most = mostFingers(player);
     if (player.fingers.size() < most && random.chance(player.fingers.empty() ? 0.7 : 0.15)) {
         std::set<std::uint8_t> used;
         for (const Finger& f : player.fingers) used.insert(f.number);
         std::uint8_t number = 0;
         do {
-            if (family0596) {
+            if (player.layout == scenario::Layout::panel0596Id19) {
+                number = static_cast<std::uint8_t>(random.chance(0.1) ? random.between(14, 59) : random.between(0, 13));
+            } else if (isPanelLayout(player.layout)) {
+                number = static_cast<std::uint8_t>(random.between(0, player.layout == scenario::Layout::panel0EEFId4 ? 31 : 11));
+            } else if (family0596) {
                 // Now and then a number above five, as panels that number
                 // ten fingers or sixty send them.
                 number = static_cast<std::uint8_t>(random.chance(0.05) ? random.between(6, 59) : random.between(0, 5));
@@ -683,6 +724,57 @@ Bytes bytes0EEF(Random& random, const std::vector<Placed>& slots) {
         default: break;
     }
     return b;
+}
+
+// A real panel's reports for one moment: a hybrid frame where the fingers
+// do not fit one report, with what panels and buses do now and then.
+std::vector<Bytes> panelReports(Random& random, scenario::Layout layout, const std::vector<Placed>& slots) {
+    const std::uint32_t fullScale = scenario::layoutInfo(layout).fullScale;
+    std::vector<scenario::Contact> contacts;
+    for (const Placed& s : slots) contacts.push_back({s.number, s.touching, rawOf(s.fx, fullScale), rawOf(s.fy, fullScale)});
+    std::vector<Bytes> reports;
+    if (layout == scenario::Layout::panel0EEFId4) {
+        for (const scenario::Contact& c : contacts) {
+            Bytes b = scenario::encodeReport(layout, {c});
+            if (!c.touching && random.chance(0.5)) b[1] = static_cast<std::uint8_t>(b[1] | 0x02);  // lifted, in range
+            if (random.chance(0.05)) b[1] = static_cast<std::uint8_t>(b[1] & 0x7F);              // no confidence
+            reports.push_back(b);
+        }
+        // The pen's report, or one of another id in the same size.
+        if (reports.empty() || random.chance(0.1)) {
+            const auto id = static_cast<std::uint8_t>(random.chance(0.8) ? 2 : random.between(0, 255));
+            reports.push_back(scenario::encodeSingleTouch(id, static_cast<std::uint8_t>(random.between(0, 255)),
+                                                          rawOf(random.real(0, 1), 32767), rawOf(random.real(0, 1), 32767)));
+        }
+        return reports;
+    }
+    reports = scenario::encodeFrame(layout, contacts);
+    const bool family0596 = layout == scenario::Layout::panel0596Id16 || layout == scenario::Layout::panel0596Id19;
+    const std::size_t countAt = family0596 ? 61 : 1;
+    switch (random.between(0, 24)) {
+        case 0:  // the last follow-up never comes
+            if (reports.size() > 1) reports.pop_back();
+            break;
+        case 1:  // a follow-up lost on the way
+            if (reports.size() > 2) reports.erase(reports.begin() + 1);
+            break;
+        case 2:  // a count that disagrees with the fingers sent
+            reports.front()[countAt] = static_cast<std::uint8_t>(random.between(1, family0596 ? 70 : 20));
+            break;
+        case 3:  // a negative count, which ends a frame of vendor 0x0EEF
+            if (!family0596) reports[static_cast<std::size_t>(random.between(0, static_cast<int>(reports.size()) - 1))][1] |= 0x80;
+            break;
+        case 4: {  // a report of no layout in the middle: another id, or one too short
+            Bytes stray = family0596 ? Bytes(62, 0x11) : Bytes{0x06};
+            reports.insert(reports.begin() + random.between(0, static_cast<int>(reports.size())), stray);
+            break;
+        }
+        case 5:  // a follow-up whose slots include empty ones
+            if (family0596 && reports.size() > 1) reports.back()[1] = 0;
+            break;
+        default: break;
+    }
+    return reports;
 }
 
 Bytes bytes0596(Random& random, std::vector<Placed> slots) {
@@ -804,7 +896,8 @@ protected:
 
         for (const scenario::Digitizer& d : scenario::catalogue()) {
             const os::DeviceHandle device = desktop.plugDevice(d.device);
-            players.push_back(Player{device, d.name, d.family, {}});
+            players.push_back(Player{device, d.name, d.family,
+                                     d.layouts.empty() ? scenario::Layout::report0EEF : d.layouts.front(), {}, {}});
             const auto screen = desk->screens.find(d.name);
             model->addDigitizer(os::handleValue(device), d.family,
                                 screen != desk->screens.end() ? screen->second : Screen{{0, 0, 0, 0}, 0});
@@ -944,7 +1037,15 @@ protected:
 
     void sendOne(Random& random, Player& player, std::uint32_t tick, int index) {
         Bytes bytes;
-        if (player.family == Family0EEF) {
+        // The rest of a frame, unless a new frame cuts in before it ends.
+        if (!player.pending.empty() && random.chance(0.92)) {
+            bytes = player.pending.front();
+            player.pending.pop_front();
+        } else if (isPanelLayout(player.layout)) {
+            const std::vector<Bytes> reports = panelReports(random, player.layout, nextSlots(random, player));
+            bytes = reports.front();
+            player.pending.assign(reports.begin() + 1, reports.end());
+        } else if (player.family == Family0EEF) {
             bytes = bytes0EEF(random, nextSlots(random, player));
         } else if (player.family == Family0596) {
             bytes = bytes0596(random, nextSlots(random, player));
