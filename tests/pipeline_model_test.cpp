@@ -11,7 +11,8 @@
 // takes the same one: a touch over a child control belongs to its top-level
 // window; only whole slots inside a report are read; an up outside a gesture
 // window still closes a stroke that window holds; a slice of duration 0 has
-// speed 0.0.
+// speed 0.0; a vendor-0x0EEF report is told to be of the single-touch
+// generation by its size of 6 bytes.
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
