@@ -119,12 +119,14 @@ enum {
     GESTURE_DOWN_LEFT = 13
 };
 
-/* One contact of one digitizer at one moment; 24 bytes. */
+/* One contact of one digitizer at one moment; 24 bytes. By default every
+   contact a panel reports is delivered: no contact number is dropped, so a
+   panel that numbers ten fingers (or sixty) gives all of them. */
 typedef struct TouchPoint {
     int32_t x;         /* client x of the receiving window, 0 ... window width */
     int32_t y;         /* client y, 0 ... window height, growing downward */
     uint32_t device;   /* raw-input device handle of the digitizer (HANDLE value) */
-    int32_t contactId; /* 1 ... 256; unique among the contacts down on one device */
+    int32_t contactId; /* contact number + 1, 1 ... 256; unique among the contacts down on one device */
     int32_t state;     /* TOUCH_DOWN, TOUCH_MOVE or TOUCH_UP */
     uint32_t tick;     /* GetTickCount when the contact was decoded; wraps */
 } TouchPoint;

@@ -11,7 +11,8 @@
 // takes the same one: a touch over a child control belongs to its top-level
 // window; only whole slots inside a report are read; an up outside a gesture
 // window still closes a stroke that window holds; a slice of duration 0 has
-// speed 0.0.
+// speed 0.0; a vendor-0x0EEF report is told to be of the single-touch
+// generation by its size of 6 bytes.
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
@@ -169,19 +170,37 @@ const std::vector<Desk>& desks() {
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdoDefault),
           monitorSpec(L"\\\\.\\DISPLAY2", lower, false, os::dmdo90, false)},
          false,
-         {{"panel0EEF", {upper, 0}}, {"panel0596", {upper, 0}}, {"panel0596SecondScreen", {lower, 0}}}},
+         {{"panel0EEF", {upper, 0}},
+          {"panel0596", {upper, 0}},
+          {"panel0596SecondScreen", {lower, 0}},
+          {"panel0596Report16", {upper, 0}},
+          {"panel0596Report19", {upper, 0}},
+          {"panel0EEFReport6", {upper, 0}},
+          {"panel0EEFSingleTouch", {upper, 0}}}},
         {"stackedTurned",
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdo90),
           monitorSpec(L"\\\\.\\DISPLAY2", lower, false, os::dmdo180)},
          true,
-         {{"panel0EEF", {lower, 2}}, {"panel0596", {upper, 1}}, {"panel0596SecondScreen", {lower, 2}}}},
+         {{"panel0EEF", {lower, 2}},
+          {"panel0596", {upper, 1}},
+          {"panel0596SecondScreen", {lower, 2}},
+          {"panel0596Report16", {upper, 1}},
+          {"panel0596Report19", {upper, 1}},
+          {"panel0EEFReport6", {lower, 2}},
+          {"panel0EEFSingleTouch", {lower, 2}}}},
         // Nothing lies at (0, 1080): the panel of the second screen goes to
         // the nearest monitor, the primary.
         {"leftOfPrimary",
          {monitorSpec(L"\\\\.\\DISPLAY1", upper, true, os::dmdo270),
           monitorSpec(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false, os::dmdoDefault)},
          false,
-         {{"panel0EEF", {upper, 3}}, {"panel0596", {upper, 3}}, {"panel0596SecondScreen", {upper, 3}}}},
+         {{"panel0EEF", {upper, 3}},
+          {"panel0596", {upper, 3}},
+          {"panel0596SecondScreen", {upper, 3}},
+          {"panel0596Report16", {upper, 3}},
+          {"panel0596Report19", {upper, 3}},
+          {"panel0EEFReport6", {upper, 3}},
+          {"panel0EEFSingleTouch", {upper, 3}}}},
     };
     return all;
 }
@@ -209,34 +228,62 @@ std::uint32_t le16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) + 256u * static_cast<std::uint32_t>(b[at + 1]);
 }
 
-// The slots a report yields and the full scale of its layout.
-std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t& fullScale) {
+// The slots a report yields and the full scale of its layout. `toCome` is
+// the digitizer's hybrid frame: contacts its first report announced beyond
+// what that report held, which reports with count 0 then carry.
+std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t& fullScale, int& toCome) {
     std::vector<Slot> slots;
     if (family == Family0EEF) {
         fullScale = 4095;
+        // The single-touch generation: six bytes, one contact, no count, no
+        // part in frames; a six-byte report of another id is its pen's.
+        if (b.size() == 6) {
+            if (b[0] == 4) {
+                fullScale = 32767;
+                slots.push_back(Slot{(b[1] >> 2) & 31, (b[1] & 1) == 0, le16(b, 2), le16(b, 4)});
+            }
+            return slots;
+        }
         if (b.size() < 2) return slots;
         const int count = static_cast<std::int8_t>(b[1]);
+        if (count < 0) {
+            toCome = 0;
+            return slots;
+        }
         const int whole = static_cast<int>((b.size() - 2) / 10);
-        for (int i = 0; i < std::min(count, whole); ++i) {
+        const int wanted = count > 0 ? count : toCome;
+        const int read = std::min(wanted, whole);
+        toCome = wanted - read;
+        for (int i = 0; i < read; ++i) {
             const std::size_t s = 2 + 10 * static_cast<std::size_t>(i);
             slots.push_back(Slot{b[s + 1], b[s] == 0, le16(b, s + 2), le16(b, s + 4)});
         }
         return slots;
     }
-    if (family != Family0596 || b.size() < 62 || b[61] == 0) return slots;
+    if (family != Family0596 || b.size() < 62) return slots;
     std::size_t slotSize = 0;
-    std::size_t read = 0;
+    int held = 0;
     std::uint8_t lifted = 0;
     std::size_t yAt = 0;
     switch (b[0]) {
-        case 16: slotSize = 6, read = 10, lifted = 4, yAt = 4, fullScale = 0x8000; break;
-        case 19: slotSize = 10, read = std::min<std::size_t>(b[61], 6), lifted = 4, yAt = 4, fullScale = 0x8000; break;
-        case 22: slotSize = 15, read = 4, lifted = 2, yAt = 6, fullScale = 0x10000; break;
+        case 16: slotSize = 6, held = 10, lifted = 4, yAt = 4, fullScale = 0x8000; break;
+        case 19: slotSize = 10, held = 6, lifted = 4, yAt = 4, fullScale = 0x8000; break;
+        case 22: slotSize = 15, held = 4, lifted = 2, yAt = 6, fullScale = 0x10000; break;
         default: return slots;
     }
-    for (std::size_t i = 0; i < read; ++i) {
-        const std::size_t s = 1 + slotSize * i;
-        if (b[s] == 0 || b[s + 1] >= 6) continue;
+    const int count = b[61];
+    int read = 0;
+    if (count == 0) {
+        read = std::min(toCome, held);
+        toCome -= read;
+    } else {
+        // Only report 19 fills as many slots as the count says.
+        read = b[0] == 19 ? std::min(count, held) : held;
+        toCome = std::max(count - read, 0);
+    }
+    for (int i = 0; i < read; ++i) {
+        const std::size_t s = 1 + slotSize * static_cast<std::size_t>(i);
+        if (b[s] == 0) continue;
         slots.push_back(Slot{b[s + 1], b[s] == lifted, le16(b, s + 2), le16(b, s + yAt)});
     }
     return slots;
@@ -350,7 +397,7 @@ public:
     }
 
     void addDigitizer(std::uint32_t device, DigitizerFamily family, Screen screen) {
-        digitizers_[device] = Digitizer{family, screen, {}};
+        digitizers_[device] = Digitizer{family, screen, {}, 0};
     }
 
     // One report through the whole pipeline; the posts it makes, in order.
@@ -359,7 +406,7 @@ public:
         if (d == digitizers_.end() || d->second.family == FamilyNone) return {};
         Digitizer& digitizer = d->second;
         std::uint32_t fullScale = 0;
-        for (const Slot& slot : slotsOf(digitizer.family, bytes, fullScale)) {
+        for (const Slot& slot : slotsOf(digitizer.family, bytes, fullScale, digitizer.toCome)) {
             TouchPoint contact{};
             contact.device = device;
             contact.contactId = slot.number + 1;
@@ -403,6 +450,7 @@ private:
         DigitizerFamily family;
         Screen screen;
         std::set<std::int32_t> active;
+        int toCome;
     };
 
     // The contact in the window's client coordinates, limited to the
@@ -523,8 +571,27 @@ struct Player {
     os::DeviceHandle device;
     std::string name;
     DigitizerFamily family;
+    scenario::Layout layout;  // the one it sends
     std::vector<Finger> fingers;
+    std::deque<Bytes> pending;  // the rest of a hybrid frame
 };
+
+bool isPanelLayout(scenario::Layout layout) {
+    return layout == scenario::Layout::panel0596Id16 || layout == scenario::Layout::panel0596Id19 ||
+           layout == scenario::Layout::panel0EEFId6 || layout == scenario::Layout::panel0EEFId4;
+}
+
+// The most fingers a player puts down at once: more than one report holds
+// on the panels that send hybrid frames.
+std::size_t mostFingers(const Player& player) {
+    switch (player.layout) {
+        case scenario::Layout::panel0596Id16: return 10;
+        case scenario::Layout::panel0596Id19: return 14;
+        case scenario::Layout::panel0EEFId6: return 12;
+        case scenario::Layout::panel0EEFId4: return 1;
+        default: return player.family == Family0596 ? 7 : 5;
+    }
+}
 
 Finger newFinger(Random& random, std::uint8_t number) {
     Finger f{number, random.real(-0.02, 1.05), random.real(-0.02, 1.05), 0, 0, 0, 0, 0, random.chance(0.04)};
@@ -591,15 +658,20 @@ struct Placed {
 // The slots of one report of the player: each finger moves on or lifts.
 std::vector<Placed> nextSlots(Random& random, Player& player) {
     const bool family0596 = player.family == Family0596;
-    const std::size_t most = family0596 ? 7 : 5;
+    const std::size_t most = mostFingers(player);
     if (player.fingers.size() < most && random.chance(player.fingers.empty() ? 0.7 : 0.15)) {
         std::set<std::uint8_t> used;
         for (const Finger& f : player.fingers) used.insert(f.number);
         std::uint8_t number = 0;
         do {
-            if (family0596) {
-                // Now and then a number the library must skip.
-                number = static_cast<std::uint8_t>(random.chance(0.05) ? random.between(6, 9) : random.between(0, 5));
+            if (player.layout == scenario::Layout::panel0596Id19) {
+                number = static_cast<std::uint8_t>(random.chance(0.1) ? random.between(14, 59) : random.between(0, 13));
+            } else if (isPanelLayout(player.layout)) {
+                number = static_cast<std::uint8_t>(random.between(0, player.layout == scenario::Layout::panel0EEFId4 ? 31 : 11));
+            } else if (family0596) {
+                // Now and then a number above five, as panels that number
+                // ten fingers or sixty send them.
+                number = static_cast<std::uint8_t>(random.chance(0.05) ? random.between(6, 59) : random.between(0, 5));
             } else {
                 number = static_cast<std::uint8_t>(random.chance(0.05) ? 255 : random.between(0, 7));
             }
@@ -661,6 +733,57 @@ Bytes bytes0EEF(Random& random, const std::vector<Placed>& slots) {
         default: break;
     }
     return b;
+}
+
+// A real panel's reports for one moment: a hybrid frame where the fingers
+// do not fit one report, with what panels and buses do now and then.
+std::vector<Bytes> panelReports(Random& random, scenario::Layout layout, const std::vector<Placed>& slots) {
+    const std::uint32_t fullScale = scenario::layoutInfo(layout).fullScale;
+    std::vector<scenario::Contact> contacts;
+    for (const Placed& s : slots) contacts.push_back({s.number, s.touching, rawOf(s.fx, fullScale), rawOf(s.fy, fullScale)});
+    std::vector<Bytes> reports;
+    if (layout == scenario::Layout::panel0EEFId4) {
+        for (const scenario::Contact& c : contacts) {
+            Bytes b = scenario::encodeReport(layout, {c});
+            if (!c.touching && random.chance(0.5)) b[1] = static_cast<std::uint8_t>(b[1] | 0x02);  // lifted, in range
+            if (random.chance(0.05)) b[1] = static_cast<std::uint8_t>(b[1] & 0x7F);              // no confidence
+            reports.push_back(b);
+        }
+        // The pen's report, or one of another id in the same size.
+        if (reports.empty() || random.chance(0.1)) {
+            const auto id = static_cast<std::uint8_t>(random.chance(0.8) ? 2 : random.between(0, 255));
+            reports.push_back(scenario::encodeSingleTouch(id, static_cast<std::uint8_t>(random.between(0, 255)),
+                                                          rawOf(random.real(0, 1), 32767), rawOf(random.real(0, 1), 32767)));
+        }
+        return reports;
+    }
+    reports = scenario::encodeFrame(layout, contacts);
+    const bool family0596 = layout == scenario::Layout::panel0596Id16 || layout == scenario::Layout::panel0596Id19;
+    const std::size_t countAt = family0596 ? 61 : 1;
+    switch (random.between(0, 24)) {
+        case 0:  // the last follow-up never comes
+            if (reports.size() > 1) reports.pop_back();
+            break;
+        case 1:  // a follow-up lost on the way
+            if (reports.size() > 2) reports.erase(reports.begin() + 1);
+            break;
+        case 2:  // a count that disagrees with the fingers sent
+            reports.front()[countAt] = static_cast<std::uint8_t>(random.between(1, family0596 ? 70 : 20));
+            break;
+        case 3:  // a negative count, which ends a frame of vendor 0x0EEF
+            if (!family0596) reports[static_cast<std::size_t>(random.between(0, static_cast<int>(reports.size()) - 1))][1] |= 0x80;
+            break;
+        case 4: {  // a report of no layout in the middle: another id, or one too short
+            Bytes stray = family0596 ? Bytes(62, 0x11) : Bytes{0x06};
+            reports.insert(reports.begin() + random.between(0, static_cast<int>(reports.size())), stray);
+            break;
+        }
+        case 5:  // a follow-up whose slots include empty ones
+            if (family0596 && reports.size() > 1) reports.back()[1] = 0;
+            break;
+        default: break;
+    }
+    return reports;
 }
 
 Bytes bytes0596(Random& random, std::vector<Placed> slots) {
@@ -782,7 +905,8 @@ protected:
 
         for (const scenario::Digitizer& d : scenario::catalogue()) {
             const os::DeviceHandle device = desktop.plugDevice(d.device);
-            players.push_back(Player{device, d.name, d.family, {}});
+            players.push_back(Player{device, d.name, d.family,
+                                     d.layouts.empty() ? scenario::Layout::report0EEF : d.layouts.front(), {}, {}});
             const auto screen = desk->screens.find(d.name);
             model->addDigitizer(os::handleValue(device), d.family,
                                 screen != desk->screens.end() ? screen->second : Screen{{0, 0, 0, 0}, 0});
@@ -922,7 +1046,15 @@ protected:
 
     void sendOne(Random& random, Player& player, std::uint32_t tick, int index) {
         Bytes bytes;
-        if (player.family == Family0EEF) {
+        // The rest of a frame, unless a new frame cuts in before it ends.
+        if (!player.pending.empty() && random.chance(0.92)) {
+            bytes = player.pending.front();
+            player.pending.pop_front();
+        } else if (isPanelLayout(player.layout)) {
+            const std::vector<Bytes> reports = panelReports(random, player.layout, nextSlots(random, player));
+            bytes = reports.front();
+            player.pending.assign(reports.begin() + 1, reports.end());
+        } else if (player.family == Family0EEF) {
             bytes = bytes0EEF(random, nextSlots(random, player));
         } else if (player.family == Family0596) {
             bytes = bytes0596(random, nextSlots(random, player));

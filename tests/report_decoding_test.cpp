@@ -46,7 +46,7 @@ Parsed parse(Parser parser, const Bytes& report) {
     ReportSlots out;
     // An exact-size copy, so that the address sanitizer sees a read past it.
     const Bytes exact(report);
-    parser(exact.data(), static_cast<std::uint32_t>(exact.size()), out);
+    parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{}, out);
     Parsed parsed{out.fullScale, {}};
     for (std::size_t i = 0; i < out.count; ++i) {
         const ContactSlot& s = out.slots[i];
@@ -161,13 +161,140 @@ INSTANTIATE_TEST_SUITE_P(
                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                          0, 0, 0, 0, 0, 0, 0, 0, 1},
                    0x10000, {{0, false, 0x1234, 0x5678}}},
-        LayoutCase{"ContactNumberSixIsSkipped", encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}), 0x8000,
-                   {{5, false, 2, 2}}},
+        LayoutCase{"ContactNumberSixIsTaken", encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}), 0x8000,
+                   {{6, false, 1, 1}, {5, false, 2, 2}}},
+        LayoutCase{"ContactNumber255IsTaken", encodeReport0596(16, {{255, true, 3, 4}}), 0x8000,
+                   {{255, false, 3, 4}}},
         LayoutCase{"CountZeroReadsNothing", encodeReport0596(16, {{0, true, 1, 1}}, 0), 0x8000, {}},
         LayoutCase{"OtherReportId", encodeReport0596(17, {{0, true, 1, 1}}), 0, {}},
         LayoutCase{"ShorterThan62Bytes", cut(encodeReport0596(16, {{0, true, 1, 1}}), 61), 0, {}},
         LayoutCase{"Empty", Bytes{}, 0, {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+// The single-touch generation of vendor 0x0EEF: six bytes, byte 1 holds
+// tip (bit 0), in range (bit 1), the contact number (bits 2 to 6) and
+// confidence (bit 7). Its panels also send a pen report (id 2) of that size.
+INSTANTIATE_TEST_SUITE_P(
+    SingleTouch, Layout0EEFTest,
+    ::testing::Values(
+        LayoutCase{"Touching", Bytes{0x04, 0x83, 0x34, 0x12, 0x78, 0x56}, 32767, {{0, false, 0x1234, 0x5678}}},
+        LayoutCase{"LiftedOutOfRange", Bytes{0x04, 0x80, 0x34, 0x12, 0x78, 0x56}, 32767, {{0, true, 0x1234, 0x5678}}},
+        LayoutCase{"LiftedInRange", Bytes{0x04, 0x82, 0x00, 0x40, 0xFF, 0x7F}, 32767, {{0, true, 0x4000, 0x7FFF}}},
+        LayoutCase{"ContactNumberOne", Bytes{0x04, 0x87, 1, 0, 2, 0}, 32767, {{1, false, 1, 2}}},
+        LayoutCase{"ContactNumber31WithoutConfidence", Bytes{0x04, 0x7D, 1, 0, 2, 0}, 32767, {{31, false, 1, 2}}},
+        LayoutCase{"PenReportYieldsNothing", Bytes{0x02, 0x03, 0x00, 0x40, 0x00, 0x40}, 4095, {}},
+        LayoutCase{"OtherIdOfThatSizeYieldsNothing", Bytes{0x06, 0x01, 0x00, 0x01, 0x00, 0x01}, 4095, {}},
+        LayoutCase{"Id4OfSevenBytesIsACountReport", Bytes{0x04, 0x83, 0x34, 0x12, 0x78, 0x56, 0}, 4095, {}},
+        LayoutCase{"Id4OfFiveBytesYieldsNothing", Bytes{0x04, 0x83, 0x34, 0x12, 0x78}, 4095, {}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+// A report of a real panel: every one of ten fingers, contact numbers 0 to 9.
+std::vector<Contact> fingersOf(Layout layout, std::uint8_t first, std::uint8_t count, bool touching) {
+    std::vector<Contact> contacts;
+    const bool family0596 = scenario::layoutInfo(layout).fullScale != 4095;
+    for (std::uint8_t n = first; n < first + count; ++n) {
+        contacts.push_back(family0596 ? Contact{n, touching, static_cast<std::uint16_t>(0x0800 + 0x0800 * n), 0x1000}
+                                      : Contact{n, touching, static_cast<std::uint16_t>(100 + 100 * n), 200});
+    }
+    return contacts;
+}
+
+// A report 16 whose slot i carries number 6 + i: the numbers of the fingers
+// beyond the sixth.
+Bytes report16Numbers6To9() {
+    Bytes bytes = scenario::encodeReport(Layout::panel0596Id16, fingersOf(Layout::panel0596Id16, 6, 4, true));
+    bytes[1 + 6 * 3] = 0x04;  // number 9 lifted
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, Layout0596Test,
+    ::testing::Values(
+        LayoutCase{"Id16ContactNumbers6To9", report16Numbers6To9(), 0x8000,
+                   {{6, false, 0x3800, 0x1000}, {7, false, 0x4000, 0x1000}, {8, false, 0x4800, 0x1000},
+                    {9, true, 0x5000, 0x1000}}},
+        LayoutCase{"Id19Of64BytesLaterGenerationStatus5",
+                   withSlotStatus(scenario::encodeReport(Layout::panel0596Id19, {{7, true, 5, 6}}), 0x05), 0x8000,
+                   {{7, false, 5, 6}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+// The parsers' frame: what a report takes of the frame it arrives in and
+// what it leaves for the next report of its digitizer.
+struct FrameCase {
+    const char* name;
+    ReportFrame (*parser)(const std::uint8_t*, std::uint32_t, ReportFrame, ReportSlots&);
+    Bytes report;
+    std::uint32_t toCome;  // before the report
+    std::vector<std::int32_t> numbers;
+    std::uint32_t toComeAfter;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameParseTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameParseTest, ReadsWhatTheFrameHasToComeAndLeavesTheRest) {
+    const FrameCase& c = GetParam();
+    const Bytes exact(c.report);
+    ReportSlots out;
+    const ReportFrame after = c.parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{c.toCome}, out);
+    std::vector<std::int32_t> numbers;
+    for (std::size_t i = 0; i < out.count; ++i) numbers.push_back(out.slots[i].contactNumber);
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(after.contactsToCome, c.toComeAfter);
+}
+
+Bytes report0596(Layout layout, std::uint8_t first, std::uint8_t count, int countByte) {
+    return scenario::encodeReport(layout, fingersOf(layout, first, count, true), countByte);
+}
+
+Bytes withEmptySlot(Bytes report, std::size_t at) {
+    report[at] = 0;
+    return report;
+}
+
+Bytes report0EEF6(std::uint8_t first, std::uint8_t count, int countByte) {
+    return scenario::encodeReport(Layout::panel0EEFId6, fingersOf(Layout::panel0EEFId6, first, count, true), countByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameParseTest,
+    ::testing::Values(
+        FrameCase{"Id19CountNineOpensAFrame", parseReport0596, report0596(Layout::panel0596Id19, 0, 6, 9), 0,
+                  {0, 1, 2, 3, 4, 5}, 3},
+        FrameCase{"Id19FollowUpReadsWhatIsToCome", parseReport0596, report0596(Layout::panel0596Id19, 6, 3, 0), 3,
+                  {6, 7, 8}, 0},
+        FrameCase{"Id19FollowUpReadsAtMostSix", parseReport0596, report0596(Layout::panel0596Id19, 6, 6, 0), 54,
+                  {6, 7, 8, 9, 10, 11}, 48},
+        FrameCase{"Id19FollowUpOfTheKitLayout", parseReport0596, report0596(Layout::report0596Id19, 6, 1, 0), 1,
+                  {6}, 0},
+        FrameCase{"CountZeroWithNothingToComeReadsNothing", parseReport0596,
+                  report0596(Layout::panel0596Id19, 0, 2, 0), 0, {}, 0},
+        FrameCase{"ANewCountStartsANewFrame", parseReport0596, report0596(Layout::panel0596Id19, 0, 2, 2), 7, {0, 1},
+                  0},
+        FrameCase{"Id16CountTwelveReadsAllTenAndLeavesTwo", parseReport0596,
+                  report0596(Layout::panel0596Id16, 0, 10, 12), 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2},
+        FrameCase{"Id16FollowUpReadsTwo", parseReport0596, report0596(Layout::panel0596Id16, 10, 3, 0), 2, {10, 11},
+                  0},
+        FrameCase{"Id22FollowUpReadsAtMostFour", parseReport0596, report0596(Layout::report0596Id22, 4, 4, 0), 5,
+                  {4, 5, 6, 7}, 1},
+        FrameCase{"AnEmptySlotOfAFollowUpIsReadAndSkipped", parseReport0596,
+                  withEmptySlot(report0596(Layout::panel0596Id19, 6, 3, 0), 1 + 10), 3, {6, 8}, 0},
+        FrameCase{"OtherIdLeavesTheFrame", parseReport0596, encodeReport0596(17, {{0, true, 1, 1}}, 0), 3, {}, 3},
+        FrameCase{"ShortReportLeavesTheFrame", parseReport0596, cut(report0596(Layout::panel0596Id19, 6, 3, 0), 61),
+                  3, {}, 3},
+        FrameCase{"Report6CountTwelveOpensAFrame", parseReport0EEF, report0EEF6(0, 5, 12), 0, {0, 1, 2, 3, 4}, 7},
+        FrameCase{"Report6FollowUpReadsFive", parseReport0EEF, report0EEF6(5, 5, 0), 7, {5, 6, 7, 8, 9}, 2},
+        FrameCase{"Report6LastFollowUpReadsTwo", parseReport0EEF, report0EEF6(10, 2, 0), 2, {10, 11}, 0},
+        FrameCase{"Report6CountZeroWithNothingToCome", parseReport0EEF, report0EEF6(0, 2, 0), 0, {}, 0},
+        FrameCase{"Report6NewCountStartsANewFrame", parseReport0EEF, report0EEF6(0, 3, 3), 7, {0, 1, 2}, 0},
+        FrameCase{"NegativeCountEndsTheFrame", parseReport0EEF, report0EEF6(5, 5, 0x80), 7, {}, 0},
+        FrameCase{"FollowUpCutShortReadsItsWholeSlots", parseReport0EEF, cut(report0EEF6(5, 5, 0), 31), 7, {5, 6},
+                  5},
+        FrameCase{"ReportWithoutCountLeavesTheFrame", parseReport0EEF, Bytes{0x06}, 7, {}, 7},
+        FrameCase{"SingleTouchTakesNoPartInTheFrame", parseReport0EEF, Bytes{0x04, 0x83, 0, 0, 0, 0}, 7, {0}, 7},
+        FrameCase{"PenReportLeavesTheFrame", parseReport0EEF, Bytes{0x02, 0x03, 0, 0, 0, 0}, 7, {}, 7}),
+    [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------- contact state
 
@@ -344,6 +471,235 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryLayoutTest, ::testing::ValuesIn(everyDe
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
                          });
+
+// Panels with more fingers down than one report holds: the first report
+// of a frame counts all of them, the reports with count 0 after it carry
+// the rest.
+struct IdState {
+    std::int32_t contactId;
+    std::int32_t state;
+    bool operator==(const IdState& o) const { return contactId == o.contactId && state == o.state; }
+};
+void PrintTo(const IdState& s, std::ostream* out) { *out << "{id " << s.contactId << " state " << s.state << "}"; }
+
+std::vector<IdState> idsAndStates(const std::vector<TouchPoint>& points) {
+    std::vector<IdState> out;
+    for (const TouchPoint& p : points) out.push_back(IdState{p.contactId, p.state});
+    return out;
+}
+
+std::vector<IdState> allIn(std::int32_t state, const std::vector<std::int32_t>& ids) {
+    std::vector<IdState> out;
+    for (std::int32_t id : ids) out.push_back(IdState{id, state});
+    return out;
+}
+
+struct HybridCase {
+    const char* digitizer;
+    Layout layout;
+    std::uint8_t fingers;
+    std::size_t reports;  // in each frame
+    std::vector<std::int32_t> ids;
+};
+void PrintTo(const HybridCase& c, std::ostream* out) { *out << c.digitizer << " " << int{c.fingers} << " fingers"; }
+
+class HybridFrameTest : public DecoderTest, public ::testing::WithParamInterface<HybridCase> {
+protected:
+    void sendAll(os::DeviceHandle device, const std::vector<Bytes>& reports) {
+        for (const Bytes& report : reports) send(device, report);
+    }
+};
+
+TEST_P(HybridFrameTest, EveryFingerGoesDownMovesAndLifts) {
+    const HybridCase& c = GetParam();
+    const os::DeviceHandle device = plug(scenario::digitizerNamed(c.digitizer));
+    const std::vector<Bytes> down = scenario::encodeFrame(c.layout, fingersOf(c.layout, 0, c.fingers, true));
+    ASSERT_EQ(down.size(), c.reports);
+    sendAll(device, down);
+    EXPECT_EQ(idsAndStates(takeTouches()), allIn(TOUCH_DOWN, c.ids));
+    // Every report of a frame is one pass: one message for each.
+    EXPECT_EQ(desktop.postedMessages().size(), c.reports);
+    std::vector<Contact> moved = fingersOf(c.layout, 0, c.fingers, true);
+    for (Contact& contact : moved) contact.rawY = static_cast<std::uint16_t>(contact.rawY + 64);
+    sendAll(device, scenario::encodeFrame(c.layout, moved));
+    EXPECT_EQ(idsAndStates(takeTouches()), allIn(TOUCH_MOVE, c.ids));
+    sendAll(device, scenario::encodeFrame(c.layout, fingersOf(c.layout, 0, c.fingers, false)));
+    EXPECT_EQ(idsAndStates(takeTouches()), allIn(TOUCH_UP, c.ids));
+    EXPECT_TRUE(local.deviceTable.at(device).activeContacts.empty());
+    EXPECT_EQ(local.deviceTable.at(device).frame.contactsToCome, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingers, HybridFrameTest,
+    ::testing::Values(
+        HybridCase{"panel0596Report19", Layout::panel0596Id19, 7, 2, {1, 2, 3, 4, 5, 6, 7}},
+        HybridCase{"panel0596Report19", Layout::panel0596Id19, 10, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        HybridCase{"panel0596Report19", Layout::panel0596Id19, 12, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        HybridCase{"panel0596", Layout::report0596Id19, 7, 2, {1, 2, 3, 4, 5, 6, 7}},
+        HybridCase{"panel0596", Layout::report0596Id16, 12, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        HybridCase{"panel0EEFReport6", Layout::panel0EEFId6, 7, 2, {1, 2, 3, 4, 5, 6, 7}},
+        HybridCase{"panel0EEFReport6", Layout::panel0EEFId6, 10, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        HybridCase{"panel0EEFReport6", Layout::panel0EEFId6, 12, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}),
+    [](const ::testing::TestParamInfo<HybridCase>& param) {
+        std::string name = std::string(scenario::layoutInfo(param.param.layout).name) + "_" +
+                           std::to_string(param.param.fingers) + "Fingers";
+        for (char& c : name) c = c == '-' ? '_' : c;
+        return name;
+    });
+
+// Frames that go wrong on the way: reports of one digitizer in turn, and
+// what each of them gives.
+struct FrameStep {
+    Bytes report;
+    std::vector<IdState> touches;
+};
+struct BrokenFrameCase {
+    const char* name;
+    const char* digitizer;
+    std::vector<FrameStep> steps;
+    std::set<std::int32_t> activeAfter;
+};
+void PrintTo(const BrokenFrameCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenFrameTest : public DecoderTest, public ::testing::WithParamInterface<BrokenFrameCase> {};
+
+TEST_P(BrokenFrameTest, EachReportGivesWhatTheFrameHolds) {
+    const os::DeviceHandle device = plug(scenario::digitizerNamed(GetParam().digitizer));
+    int step = 0;
+    for (const FrameStep& s : GetParam().steps) {
+        SCOPED_TRACE("report " + std::to_string(step++));
+        send(device, s.report);
+        EXPECT_EQ(idsAndStates(takeTouches()), s.touches);
+    }
+    EXPECT_EQ(qxtest::contactIds(local.deviceTable.at(device).activeContacts), GetParam().activeAfter);
+}
+
+constexpr Layout p19 = Layout::panel0596Id19;
+constexpr Layout p6 = Layout::panel0EEFId6;
+
+Bytes frameReport(Layout layout, std::uint8_t first, std::uint8_t count, int countByte, bool touching = true) {
+    return scenario::encodeReport(layout, fingersOf(layout, first, count, touching), countByte);
+}
+
+const IdState d1{1, TOUCH_DOWN}, d2{2, TOUCH_DOWN}, d3{3, TOUCH_DOWN}, d4{4, TOUCH_DOWN}, d5{5, TOUCH_DOWN},
+    d6{6, TOUCH_DOWN}, d7{7, TOUCH_DOWN}, d8{8, TOUCH_DOWN};
+const IdState m1{1, TOUCH_MOVE}, m2{2, TOUCH_MOVE}, m3{3, TOUCH_MOVE};
+const IdState u1{1, TOUCH_UP}, u2{2, TOUCH_UP}, u3{3, TOUCH_UP}, u4{4, TOUCH_UP}, u5{5, TOUCH_UP}, u6{6, TOUCH_UP};
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, BrokenFrameTest,
+    ::testing::Values(
+        // Twelve fingers announced; after the first report a new frame of
+        // three: the old frame's follow-up that comes late is no longer read.
+        BrokenFrameCase{"InterruptedFrame0596",
+                        "panel0596Report19",
+                        {{frameReport(p19, 0, 6, 12), {d1, d2, d3, d4, d5, d6}},
+                         {frameReport(p19, 0, 3, 3), {m1, m2, m3}},
+                         {frameReport(p19, 6, 6, 0), {}},
+                         {frameReport(p19, 0, 6, 8, false), {u1, u2, u3, u4, u5, u6}},
+                         {frameReport(p19, 6, 2, 0), {d7, d8}}},
+                        {7, 8}},
+        BrokenFrameCase{"InterruptedFrame0EEF",
+                        "panel0EEFReport6",
+                        {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
+                         {frameReport(p6, 0, 3, 3), {m1, m2, m3}},
+                         {frameReport(p6, 5, 5, 0), {}},
+                         {frameReport(p6, 0, 5, 7, false), {u1, u2, u3, u4, u5}},
+                         {frameReport(p6, 5, 2, 0), {d6, d7}}},
+                        {6, 7}},
+        // Seven fingers announced, the follow-up never sent: the fingers it
+        // would have carried are not made up, and those of the first report
+        // that the next frame leaves out stay down.
+        BrokenFrameCase{"FollowUpNeverComes0596",
+                        "panel0596Report19",
+                        {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
+                         {frameReport(p19, 0, 2, 2), {m1, m2}},
+                         {frameReport(p19, 6, 1, 0), {}}},
+                        {1, 2, 3, 4, 5, 6}},
+        BrokenFrameCase{"FollowUpNeverComes0EEF",
+                        "panel0EEFReport6",
+                        {{frameReport(p6, 0, 5, 7), {d1, d2, d3, d4, d5}},
+                         {frameReport(p6, 0, 2, 2), {m1, m2}},
+                         {frameReport(p6, 5, 2, 0), {}}},
+                        {1, 2, 3, 4, 5}},
+        BrokenFrameCase{"NegativeCountEndsTheFrame",
+                        "panel0EEFReport6",
+                        {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
+                         {frameReport(p6, 0, 5, 0x80), {}},
+                         {frameReport(p6, 5, 5, 0), {}}},
+                        {1, 2, 3, 4, 5}},
+        // A report the layout does not know between a frame's reports
+        // leaves the frame as it was.
+        BrokenFrameCase{"OtherIdInTheMiddleOfAFrame",
+                        "panel0596Report19",
+                        {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
+                         {encodeReport0596(17, {{0, true, 1, 1}}, 0), {}},
+                         {frameReport(p19, 6, 1, 0), {d7}}},
+                        {1, 2, 3, 4, 5, 6, 7}},
+        BrokenFrameCase{"PenReportInTheMiddleOfAFrame",
+                        "panel0EEFReport6",
+                        {{frameReport(p6, 0, 5, 6), {d1, d2, d3, d4, d5}},
+                         {Bytes{0x02, 0x03, 0x00, 0x10, 0x00, 0x10}, {}},
+                         {frameReport(p6, 5, 1, 0), {d6}}},
+                        {1, 2, 3, 4, 5, 6}}),
+    [](const ::testing::TestParamInfo<BrokenFrameCase>& param) { return std::string(param.param.name); });
+
+// Another screen plugged in between two reports of a frame rebuilds the
+// table; the panel still listed keeps its frame, so its follow-up is read.
+TEST_F(DecoderTest, TheFrameGoesOnWhenTheTableIsRebuilt) {
+    const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0596Report19"));
+    send(device, frameReport(p19, 0, 6, 9));
+    EXPECT_EQ(local.deviceTable.at(device).frame.contactsToCome, 3u);
+    ASSERT_TRUE(enumerateDigitizers(local));
+    takeTouches();
+    send(device, frameReport(p19, 6, 3, 0));
+    EXPECT_EQ(idsAndStates(takeTouches()), (std::vector<IdState>{d7, d8, {9, TOUCH_DOWN}}));
+}
+
+TEST_F(DecoderTest, EachDigitizerHasAFrameOfItsOwn) {
+    const os::DeviceHandle a = plug(scenario::digitizerNamed("panel0EEFReport6"));
+    const os::DeviceHandle b = plug(scenario::digitizerNamed("panel0EEF"));
+    send(a, frameReport(p6, 0, 5, 7));
+    // The other panel's count-0 report is no follow-up of this frame.
+    send(b, encodeReport0EEF({{5, true, 1, 1}}, 0));
+    send(a, frameReport(p6, 5, 2, 0));
+    const std::vector<TouchPoint> touches = takeTouches();
+    ASSERT_EQ(touches.size(), 7u);
+    EXPECT_EQ(touches[5].device, os::handleValue(a));
+    EXPECT_EQ(touches[5].contactId, 6);
+    EXPECT_EQ(touches[6].contactId, 7);
+}
+
+// The single-touch generation end to end: a tap by the values its panels
+// send, its pen report ignored, and where the full scale 32767 lands.
+TEST_F(DecoderTest, SingleTouchPanelTapsAndItsPenIsIgnored) {
+    const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0EEFSingleTouch"));
+    send(device, scenario::encodeSingleTouch(4, 0x83, 0x4000, 0x4000));
+    send(device, scenario::encodeSingleTouch(2, 0x03, 0x1000, 0x1000));
+    send(device, scenario::encodeSingleTouch(4, 0x83, 0x6000, 0x2000));
+    send(device, scenario::encodeSingleTouch(4, 0x82, 0x6000, 0x2000));
+    send(device, scenario::encodeSingleTouch(4, 0x87, 0x2000, 0x6000));
+    send(device, scenario::encodeSingleTouch(4, 0x84, 0x2000, 0x6000));
+    const std::uint32_t d = os::handleValue(device);
+    EXPECT_EQ(asTouches(takeTouches()), (std::vector<Touch>{{960, 540, d, 1, TOUCH_DOWN, 5000},
+                                                            {1440, 270, d, 1, TOUCH_MOVE, 5000},
+                                                            {1440, 270, d, 1, TOUCH_UP, 5000},
+                                                            {480, 810, d, 2, TOUCH_DOWN, 5000},
+                                                            {480, 810, d, 2, TOUCH_UP, 5000}}));
+    // One pass per report, the pen's included: it leaves nothing to tell.
+    EXPECT_EQ(desktop.postedMessages().size(), 5u);
+}
+
+TEST_F(DecoderTest, Report16PanelGivesAllTenFingers) {
+    const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0596Report16"));
+    send(device, scenario::encodeReport(Layout::panel0596Id16, fingersOf(Layout::panel0596Id16, 0, 10, true)));
+    send(device, scenario::encodeReport(Layout::panel0596Id16, fingersOf(Layout::panel0596Id16, 0, 10, false)));
+    EXPECT_EQ(idsAndStates(takeTouches()),
+              (std::vector<IdState>{{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {4, TOUCH_DOWN}, {5, TOUCH_DOWN},
+                                    {6, TOUCH_DOWN}, {7, TOUCH_DOWN}, {8, TOUCH_DOWN}, {9, TOUCH_DOWN}, {10, TOUCH_DOWN},
+                                    {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}, {4, TOUCH_UP}, {5, TOUCH_UP},
+                                    {6, TOUCH_UP}, {7, TOUCH_UP}, {8, TOUCH_UP}, {9, TOUCH_UP}, {10, TOUCH_UP}}));
+}
 
 TEST_F(DecoderTest, TwoDigitizersWithTheSameContactNumberAreToldApartByDevice) {
     const os::DeviceHandle a = plug(scenario::digitizerNamed("panel0EEF"));

@@ -1,6 +1,7 @@
-// Reports of vendor 0x0596 digitizers: 62 bytes, three report ids that
-// differ in slot size, slot count, which status means lifted, where y lies
-// and the full scale; the contact count is the last byte.
+// Reports of vendor 0x0596 digitizers: 62 bytes (64 on some panels, whose
+// last two bytes the library does not use), three report ids that differ in
+// slot size, slot count, which status means lifted, where y lies and the
+// full scale; the contact count is byte 61.
 #include "decode/contact_slots.h"
 #include "decode/report_decoders.h"
 #include "decode/report_runner.h"
@@ -11,15 +12,12 @@ namespace {
 constexpr std::uint32_t reportSize = 62;
 constexpr std::uint32_t countAt = 61;
 constexpr std::uint32_t slotsFrom = 1;
-// The firmware numbers at most six contacts; higher numbers in a slot are
-// leftovers and mean nothing.
-constexpr std::uint8_t contactNumbers = 6;
 
 struct Layout {
     std::uint8_t reportId;
     std::uint32_t slotSize;
-    std::uint32_t slots;  // read when the count is not 0; for id 19, at most this many
-    bool slotsCounted;    // id 19: the count says how many slots are filled
+    std::uint32_t slots;  // the slots the report holds
+    bool slotsCounted;    // id 19: the count says how many of them are filled
     std::uint8_t liftedStatus;
     std::uint32_t yAt;
     std::uint32_t fullScale;
@@ -35,12 +33,12 @@ std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 
 }  // namespace
 
-void parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportSlots& out) {
+ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {
     out.fullScale = 0;
     out.count = 0;
-    // The count is the last byte: a shorter report has none.
+    // The count is byte 61: a shorter report has none.
     if (size < reportSize) {
-        return;
+        return frame;
     }
     const Layout* layout = nullptr;
     for (const Layout& candidate : layouts) {
@@ -49,31 +47,39 @@ void parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportSlots
         }
     }
     if (layout == nullptr) {
-        return;
+        return frame;
     }
     out.fullScale = layout->fullScale;
     const std::uint8_t count = report[countAt];
-    if (count == 0) {
-        return;
+    std::uint32_t slots = 0;
+    ReportFrame next;
+    if (count != 0) {
+        // A count beyond the report's slots opens a hybrid frame: the
+        // reports with count 0 that follow carry the rest.
+        slots = layout->slotsCounted && count < layout->slots ? count : layout->slots;
+        next.contactsToCome = count > slots ? count - slots : 0;
+    } else {
+        slots = frame.contactsToCome < layout->slots ? frame.contactsToCome : layout->slots;
+        next.contactsToCome = frame.contactsToCome - slots;
     }
-    const std::uint32_t slots = layout->slotsCounted && count < layout->slots ? count : layout->slots;
     for (std::uint32_t i = 0; i < slots; ++i) {
         const std::uint8_t* slot = report + slotsFrom + layout->slotSize * i;
         const std::uint8_t status = slot[0];
-        if (status == 0 || slot[1] >= contactNumbers) {
+        if (status == 0) {
             continue;
         }
         out.slots[out.count++] =
             ContactSlot{slot[1], status == layout->liftedStatus, read16(slot + 2), read16(slot + layout->yAt)};
     }
+    return next;
 }
 
 void decodeReport0596(CQXTouchManager& manager, os::DeviceHandle device, const std::uint8_t* report,
                       std::uint32_t size) {
-    ReportSlots slots;
-    parseReport0596(report, size, slots);
     if (!ensureDigitizerKnown(manager, device)) {
         os::outputDebugStringA("QXTOUCH - digitizer not found!\n");
     }
-    runReport(manager, device, slots);
+    ReportSlots slots;
+    const ReportFrame frame = parseReport0596(report, size, frameOf(manager, device), slots);
+    runReport(manager, device, slots, frame);
 }

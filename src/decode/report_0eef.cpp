@@ -1,7 +1,9 @@
-// Reports of vendor 0x0EEF digitizers: byte 1 is a signed contact count,
-// 10-byte slots follow from byte 2 (tip, contact number, raw x, raw y, four
-// bytes the library does not use). The report id is not looked at: the
-// devices send every report in this layout.
+// Reports of vendor 0x0EEF digitizers. The multi-touch panels: byte 1 is a
+// signed contact count, 10-byte slots follow from byte 2 (tip, contact
+// number, raw x, raw y, four bytes the library does not use); their report
+// id is not looked at. The older single-touch generation sends 6-byte
+// reports instead, which no multi-touch report can be: it needs 12 bytes for
+// its first slot.
 #include "decode/contact_slots.h"
 #include "decode/report_decoders.h"
 #include "decode/report_runner.h"
@@ -12,33 +14,59 @@ constexpr std::uint32_t fullScale0EEF = 0xFFF;
 constexpr std::uint32_t slotsFrom = 2;
 constexpr std::uint32_t slotSize = 10;
 
+// The single-touch generation: one contact per report, no count. Byte 1
+// holds tip (bit 0), in range (bit 1), the contact number (bits 2 to 6) and
+// confidence (bit 7); x and y follow. The same panels send their pen's
+// reports (id 2) in the same size from a collection of their own.
+constexpr std::uint32_t singleTouchSize = 6;
+constexpr std::uint8_t singleTouchId = 4;
+constexpr std::uint32_t fullScaleSingleTouch = 0x7FFF;
+
 std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
+
+void parseSingleTouch(const std::uint8_t* report, ReportSlots& out) {
+    if (report[0] != singleTouchId) {
+        return;
+    }
+    out.fullScale = fullScaleSingleTouch;
+    const std::uint8_t flags = report[1];
+    out.slots[out.count++] =
+        ContactSlot{(flags >> 2) & 0x1F, (flags & 0x01) == 0, read16(report + 2), read16(report + 4)};
+}
 
 }  // namespace
 
-void parseReport0EEF(const std::uint8_t* report, std::uint32_t size, ReportSlots& out) {
+ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {
     out.fullScale = fullScale0EEF;
     out.count = 0;
+    if (size == singleTouchSize) {
+        parseSingleTouch(report, out);
+        return frame;
+    }
     if (size < slotsFrom) {
-        return;
+        return frame;
     }
-    // Counts of 128 and more are negative and yield nothing.
+    // Counts of 128 and more are negative: they yield nothing and end the
+    // frame.
     const auto count = static_cast<std::int8_t>(report[1]);
-    if (count <= 0) {
-        return;
+    if (count < 0) {
+        return ReportFrame{};
     }
-    // A report cut short by the device keeps only its whole slots.
+    // A report cut short by the device keeps only its whole slots; a frame
+    // counts the slots a report holds, whatever its length.
     const std::uint32_t whole = (size - slotsFrom) / slotSize;
-    const std::uint32_t slots = static_cast<std::uint32_t>(count) < whole ? static_cast<std::uint32_t>(count) : whole;
+    const std::uint32_t wanted = count != 0 ? static_cast<std::uint32_t>(count) : frame.contactsToCome;
+    const std::uint32_t slots = wanted < whole ? wanted : whole;
     for (std::uint32_t i = 0; i < slots; ++i) {
         const std::uint8_t* slot = report + slotsFrom + slotSize * i;
         out.slots[out.count++] = ContactSlot{slot[1], slot[0] == 0, read16(slot + 2), read16(slot + 4)};
     }
+    return ReportFrame{wanted - slots};
 }
 
 void decodeReport0EEF(CQXTouchManager& manager, os::DeviceHandle device, const std::uint8_t* report,
                       std::uint32_t size) {
     ReportSlots slots;
-    parseReport0EEF(report, size, slots);
-    runReport(manager, device, slots);
+    const ReportFrame frame = parseReport0EEF(report, size, frameOf(manager, device), slots);
+    runReport(manager, device, slots, frame);
 }

@@ -59,8 +59,19 @@ void finishPass(CQXTouchManager& manager) {
 
 }  // namespace
 
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots) {
-    DigitizerInfo* info = slots.count != 0 ? digitizerOf(manager, device) : nullptr;
+ReportFrame frameOf(const CQXTouchManager& manager, os::DeviceHandle device) {
+    const auto found = manager.deviceTable.find(device);
+    return found != manager.deviceTable.end() ? found->second.frame : ReportFrame{};
+}
+
+void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame) {
+    // A report without contacts makes no entry for a device the table does
+    // not hold, unless it opens a frame that must be remembered.
+    const bool needsEntry = slots.count != 0 || frame != frameOf(manager, device);
+    DigitizerInfo* info = needsEntry ? digitizerOf(manager, device) : nullptr;
+    if (info != nullptr) {
+        info->frame = frame;
+    }
     if (slots.count != 0 && info == nullptr) {
         manager.droppedRecords += static_cast<std::uint32_t>(slots.count);
     }

@@ -5,8 +5,14 @@
 
 #include "api/touch_manager.h"
 #include "decode/contact_slots.h"
+#include "decode/report_frame.h"
 
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots);
+// The hybrid frame the device's reports are in; none for a device the table
+// does not hold.
+ReportFrame frameOf(const CQXTouchManager& manager, os::DeviceHandle device);
+// Runs the report's slots and keeps `frame`, what its parser made of the
+// device's frame, for the device's next report.
+void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame);
 
 // The contacts of `device` that were still down when it went away (it was
 // unplugged, or the device list no longer has it): each gets an up at its

@@ -101,7 +101,10 @@ void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
     for (auto& [device, info] : previous) {
         const auto listed = manager.deviceTable.find(device);
         if (listed != manager.deviceTable.end()) {
+            // A hybrid frame under way goes on too: its follow-ups still
+            // come from the same device.
             listed->second.activeContacts.swap(info.activeContacts);
+            listed->second.frame = info.frame;
         } else {
             endLostContacts(manager, device, info.activeContacts);
         }

@@ -1,6 +1,7 @@
 // One digitizer as the input thread knows it, and the table of them.
 #pragma once
 
+#include "decode/report_frame.h"
 #include "platform/os.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct DigitizerInfo {
     std::string deviceName;  // device interface path, ANSI code page
     DigitizerFamily family = FamilyNone;
     ActiveContacts activeContacts;
+    ReportFrame frame;                 // the hybrid report frame it is in
     os::Rect monitorRect{0, 0, 0, 0};  // right and bottom one past the last pixel
     // The display mode's rectangle, where the process sees the monitor in
     // other pixels than the mode's (a scaled display, a DPI-unaware process)

@@ -1,7 +1,8 @@
 // Writes the seed corpus of qxtouch_report_path_fuzz from the scenario kit:
 // every sample report of both families as a block of its own, and strokes of
 // each layout (down, moves, up) with their blocks back to back, a batched
-// block among them. Usage: make_report_path_seeds DIRECTORY
+// block among them, and twelve fingers at once, in hybrid frames where a
+// layout holds fewer. Usage: make_report_path_seeds DIRECTORY
 #include "platform/sim/scenario/catalogue.h"
 #include "platform/sim/scenario/reports.h"
 
@@ -29,7 +30,9 @@ void appendBlock(Bytes& out, int device, std::uint8_t advanceMs, const std::vect
     out.insert(out.end(), joined.begin(), joined.end());
 }
 
-int deviceOf(Layout layout) { return layout == Layout::report0EEF ? 1 : 0; }
+int deviceOf(Layout layout) {
+    return layout == Layout::report0EEF || layout == Layout::panel0EEFId6 || layout == Layout::panel0EEFId4 ? 1 : 0;
+}
 
 Bytes at(Layout layout, std::uint8_t number, std::int32_t x, std::int32_t y, bool touching) {
     return scenario::encodeReport(layout, {Contact{number, touching, scenario::rawForPixel(layout, 1920, x),
@@ -75,19 +78,36 @@ int main(int argc, char** argv) {
         Bytes tap;
         appendBlock(tap, device, 10, {at(layout, 1, 250, 250, true), at(layout, 1, 250, 250, false)});
         write("tap-" + name, tap);
-        // Two contacts in one report, down and lifted.
+        // Two contacts, down and lifted: in one report, or one report each
+        // where the layout holds a single contact.
         const auto two = [&](bool touching, std::int32_t dx) {
-            return scenario::encodeReport(
+            return scenario::encodeFrame(
                 layout, {Contact{0, touching, scenario::rawForPixel(layout, 1920, 400 + dx),
                                  scenario::rawForPixel(layout, 1080, 300)},
                          Contact{2, touching, scenario::rawForPixel(layout, 1920, 900 - dx),
                                  scenario::rawForPixel(layout, 1080, 600)}});
         };
         Bytes fingers;
-        appendBlock(fingers, device, 10, {two(true, 0)});
-        appendBlock(fingers, device, 16, {two(true, 40)});
-        appendBlock(fingers, device, 16, {two(false, 80)});
+        for (const Bytes& report : two(true, 0)) appendBlock(fingers, device, 10, {report});
+        for (const Bytes& report : two(true, 40)) appendBlock(fingers, device, 16, {report});
+        for (const Bytes& report : two(false, 80)) appendBlock(fingers, device, 16, {report});
         write("two-fingers-" + name, fingers);
+        // Twelve fingers down, moved and lifted: hybrid frames where the
+        // layout holds fewer, each report a block of its own.
+        if (layout == Layout::panel0EEFId4) continue;
+        const auto twelve = [&](bool touching, std::int32_t dy) {
+            std::vector<Contact> contacts;
+            for (std::uint8_t n = 0; n < 12; ++n) {
+                contacts.push_back(Contact{n, touching, scenario::rawForPixel(layout, 1920, 200 + 120 * n),
+                                           scenario::rawForPixel(layout, 1080, 300 + dy)});
+            }
+            return scenario::encodeFrame(layout, contacts);
+        };
+        Bytes frames;
+        for (const Bytes& report : twelve(true, 0)) appendBlock(frames, device, 10, {report});
+        for (const Bytes& report : twelve(true, 30)) appendBlock(frames, device, 16, {report});
+        for (const Bytes& report : twelve(false, 60)) appendBlock(frames, device, 16, {report});
+        write("twelve-fingers-" + name, frames);
     }
     std::cout << written << " seeds written to " << directory << "\n";
     return 0;

@@ -95,10 +95,6 @@ const Setup& setup() {
     return made;
 }
 
-std::int32_t highestContactId(std::uint32_t device, const Setup& s) {
-    return device == os::handleValue(s.panel0596) ? 6 : 256;
-}
-
 // The records of every window after one block, drained, against the
 // notifications posted for that block.
 void checkAfterBlock(const Setup& s) {
@@ -138,7 +134,7 @@ void checkAfterBlock(const Setup& s) {
             for (const TouchPoint& p : points) {
                 check(p.state == TOUCH_DOWN || p.state == TOUCH_MOVE || p.state == TOUCH_UP);
                 check(p.device == os::handleValue(s.panel0596) || p.device == os::handleValue(s.panel0EEF));
-                check(p.contactId >= 1 && p.contactId <= highestContactId(p.device, s));
+                check(p.contactId >= 1 && p.contactId <= 256);
                 check(p.x >= 0 && p.x <= window.width);
                 check(p.y >= 0 && p.y <= window.height);
             }

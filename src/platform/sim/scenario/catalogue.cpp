@@ -21,6 +21,51 @@ sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product, const c
 const char* const fromLayout0EEF = "built from the vendor-0x0EEF layout: tip, number, x, y little-endian per 10-byte slot";
 const char* const fromLayout0596 = "built from the vendor-0x0596 layout: 62 bytes, count in the last byte";
 
+// Real panels of both vendors, whose HID report descriptors are published
+// (a HID test suite replays them). Their samples are built the way each
+// descriptor lays its input report out; the product ids are the kit's own,
+// since the library tells no panel apart by its product. Pen collections of
+// these panels are passed over by the enumeration; a pen report that still
+// reaches a touch-screen handle must give nothing.
+const char* const fromDescriptor0596Id16 =
+    "published report descriptor of a vendor-0x0596 panel, input report 16 (62 bytes): 10 slots of 6 from "
+    "byte 1, status tip | in range | confidence (0x07 touching, 0x04 lifted), contact number 0 to 9, x and y "
+    "16-bit, logical maximum 32767, count at byte 61";
+const char* const fromDescriptor0596Id19 =
+    "published report descriptor of a vendor-0x0596 panel, input report 19 (64 bytes): 6 slots of 10 from "
+    "byte 1, status 0x07 touching, 0x04 lifted, x and y 16-bit, logical maximum 32767, count at byte 61, up "
+    "to 60 contacts; more than 6 are sent as hybrid reports whose follow-ups carry count 0";
+const char* const fromDescriptor0596Id19Later =
+    "published report descriptor of the later generation of the report-19 panel: up to 20 contacts, status "
+    "0x05 touching, 0x04 lifted";
+const char* const fromDescriptor0EEFId6 =
+    "published report descriptor of a newer vendor-0x0EEF panel, input report 6 (56 bytes): count at byte 1 "
+    "(up to 12), 5 slots of 10 from byte 2, tip 1 or 0, contact number, x and y 16-bit, logical maximum "
+    "4095; more than 5 are sent as hybrid reports whose follow-ups carry count 0";
+const char* const fromDescriptor0EEFId4 =
+    "published report descriptor of an older single-touch vendor-0x0EEF panel, input report 4 (6 bytes): "
+    "byte 1 tip (bit 0), in range (bit 1), contact number (bits 2 to 6), confidence (bit 7); x and y 16-bit "
+    "at bytes 2 and 4, logical maximum 32767";
+const char* const fromDescriptor0EEFPen = "the same panel's pen collection, input report 2 (6 bytes)";
+
+std::vector<Contact> fingers(std::uint8_t count, bool touching) {
+    std::vector<Contact> contacts;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        contacts.push_back(Contact{i, touching, static_cast<std::uint16_t>(0x0800 + 0x0C00 * i),
+                                   static_cast<std::uint16_t>(0x2000 + 0x0100 * i)});
+    }
+    return contacts;
+}
+
+std::vector<Contact> fingers0EEF(std::uint8_t count, bool touching) {
+    std::vector<Contact> contacts;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        contacts.push_back(Contact{i, touching, static_cast<std::uint16_t>(0x0100 + 0x0140 * i),
+                                   static_cast<std::uint16_t>(0x0400 + 0x0020 * i)});
+    }
+    return contacts;
+}
+
 std::vector<Digitizer> build() {
     std::vector<Digitizer> all;
     all.push_back(Digitizer{
@@ -57,6 +102,71 @@ std::vector<Digitizer> build() {
         true,
         {
             {"report 19, one finger", fromLayout0596, encodeReport0596(19, {{0, true, 0x4000, 0x4000}})},
+        },
+    });
+    {
+        Bytes later = encodeReport(Layout::panel0596Id19, fingers(2, true));
+        later[1] = 0x05;
+        later[1 + 10] = 0x05;
+        const std::vector<Bytes> eight = encodeFrame(Layout::panel0596Id19, fingers(8, true));
+        all.push_back(Digitizer{
+            "panel0596Report16",
+            touchScreen(0x0596, 0x0510,
+                        "\\\\?\\HID#VID_0596&PID_0510&MI_00#8&4d5e6f70&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+            Family0596,
+            {Layout::panel0596Id16},
+            false,
+            {
+                {"one finger", fromDescriptor0596Id16, encodeReport(Layout::panel0596Id16, fingers(1, true))},
+                {"ten fingers, contact numbers 0 to 9", fromDescriptor0596Id16,
+                 encodeReport(Layout::panel0596Id16, fingers(10, true))},
+                {"ten fingers lifted", fromDescriptor0596Id16, encodeReport(Layout::panel0596Id16, fingers(10, false))},
+            },
+        });
+        all.push_back(Digitizer{
+            "panel0596Report19",
+            touchScreen(0x0596, 0x0520,
+                        "\\\\?\\HID#VID_0596&PID_0520&MI_00#8&5e6f7081&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+            Family0596,
+            {Layout::panel0596Id19},
+            false,
+            {
+                {"two fingers", fromDescriptor0596Id19, encodeReport(Layout::panel0596Id19, fingers(2, true))},
+                {"eight fingers: the first report, count 8", fromDescriptor0596Id19, eight[0]},
+                {"eight fingers: the follow-up, count 0", fromDescriptor0596Id19, eight[1]},
+                {"two fingers, later generation", fromDescriptor0596Id19Later, later},
+            },
+        });
+    }
+    {
+        const std::vector<Bytes> twelve = encodeFrame(Layout::panel0EEFId6, fingers0EEF(12, true));
+        all.push_back(Digitizer{
+            "panel0EEFReport6",
+            touchScreen(0x0EEF, 0x7300,
+                        "\\\\?\\HID#VID_0EEF&PID_7300&Col01#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+            Family0EEF,
+            {Layout::panel0EEFId6},
+            false,
+            {
+                {"two fingers", fromDescriptor0EEFId6, encodeReport(Layout::panel0EEFId6, fingers0EEF(2, true))},
+                {"twelve fingers: the first report, count 12", fromDescriptor0EEFId6, twelve[0]},
+                {"twelve fingers: the first follow-up, count 0", fromDescriptor0EEFId6, twelve[1]},
+                {"twelve fingers: the last follow-up, count 0", fromDescriptor0EEFId6, twelve[2]},
+            },
+        });
+    }
+    all.push_back(Digitizer{
+        "panel0EEFSingleTouch",
+        touchScreen(0x0EEF, 0x0001,
+                    "\\\\?\\HID#VID_0EEF&PID_0001&Col01#7&3c4d5e6f&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"),
+        Family0EEF,
+        {Layout::panel0EEFId4},
+        false,
+        {
+            {"touching", fromDescriptor0EEFId4, encodeSingleTouch(4, 0x83, 0x4000, 0x4000)},
+            {"lifted, in range", fromDescriptor0EEFId4, encodeSingleTouch(4, 0x82, 0x4000, 0x4000)},
+            {"lifted, out of range", fromDescriptor0EEFId4, encodeSingleTouch(4, 0x80, 0x4000, 0x4000)},
+            {"a pen report", fromDescriptor0EEFPen, encodeSingleTouch(2, 0x03, 0x4000, 0x4000)},
         },
     });
     all.push_back(Digitizer{

@@ -34,8 +34,10 @@ struct Digitizer {
 };
 
 // Every digitizer the kit knows: one of each family and the vendor-0x0596
-// panel of the second screen, and a touch screen of another vendor that the
-// library must leave alone.
+// panel of the second screen, the real panels of both vendors whose report
+// descriptors are published (report 16 and report 19 of vendor 0x0596,
+// report 6 and the single-touch report 4 of vendor 0x0EEF), and a touch
+// screen of another vendor that the library must leave alone.
 const std::vector<Digitizer>& catalogue();
 // The digitizers of the two families the library decodes.
 std::vector<Digitizer> decodedDigitizers();
