@@ -7,7 +7,7 @@
 struct TouchClient {
     TQXFifo<TouchPoint> queue;  // oldest first; no length limit
 
-    // Empty again without allocating, so that re-registering cannot fail
-    // halfway.
+    // Empty again in a way that cannot fail, so that re-registering cannot
+    // fail halfway.
     void clear() noexcept { queue.clear(); }
 };
