@@ -4,6 +4,7 @@
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -360,5 +361,67 @@ INSTANTIATE_TEST_SUITE_P(
                   {{50, 50, 2, GESTURE_BEGIN, GESTURE_UP_LEFT, 0.0f}, {0, 0, 2, GESTURE_END, GESTURE_UP_LEFT, 5.0f}},
                   {}}),
     qxtest::nameFromWhat<FlowFault>);
+
+// ------------------------------------------------ a window that stops fetching
+
+std::string queueFullLine(os::WindowHandle window, int count) {
+    char line[80];
+    std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (%d)\n",
+                  static_cast<unsigned>(os::handleValue(window)), count);
+    return line;
+}
+
+std::vector<Touch> fetchAll(os::WindowHandle window) {
+    std::vector<TouchPoint> records(qxTouchGetTouchCount(qxWindow(window)));
+    records.resize(qxTouchGetTouches(qxWindow(window), records.data(), static_cast<std::uint32_t>(records.size())));
+    std::vector<Touch> touches;
+    for (const TouchPoint& t : records) touches.push_back(Touch{t.x, t.y, t.contactId, t.state, t.tick});
+    return touches;
+}
+
+// W has stopped fetching with the limit reached; V, beside it, with twice
+// the limit. A stroke over W loses its moves and keeps its down and up; V
+// gets nothing, not even the up that reaches every window. Each window's line comes at once, then at
+// most once a second with what was refused since. Once W has fetched, the
+// next stroke arrives whole and nothing is written.
+TEST_F(EndToEndTest, QueueOfAWindowThatStopsFetchingStaysBoundedAndSaysSoOnceASecond) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 100, 1200, 300};
+    const os::WindowHandle beside = desktop.createWindow(spec);
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(beside), false));
+    startLibrary();
+    {
+        const qxtest::TablesView tables(touchManager());
+        const TouchPoint stale{1, 1, 0, 9, TOUCH_MOVE, 1};
+        for (int i = 0; i < 65536; ++i) tables.manager.touchClients.at(window).queue.push_back(stale);
+        for (int i = 0; i < 131072; ++i) tables.manager.touchClients.at(beside).queue.push_back(stale);
+    }
+    desktop.clearDebugOutput();
+    sendAt(5000, 300, 400, true);
+    sendAt(5010, 310, 400, true);
+    sendAt(5500, 320, 400, true);
+    sendAt(6009, 330, 400, true);
+    sendAt(6010, 340, 400, true);
+    sendAt(6020, 350, 400, false);
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{queueFullLine(window, 1), queueFullLine(window, 3), queueFullLine(beside, 1)}));
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(beside)), 131072u);
+    const std::vector<Touch> touches = fetchAll(window);
+    ASSERT_EQ(touches.size(), 65538u);
+    EXPECT_EQ(touches[65535], (Touch{1, 1, 9, TOUCH_MOVE, 1}));
+    EXPECT_EQ(touches[65536], (Touch{192, 269, 1, TOUCH_DOWN, 5000}));
+    EXPECT_EQ(touches[65537], (Touch{242, 269, 1, TOUCH_UP, 6020}));
+
+    desktop.clearDebugOutput();
+    sendAt(7000, 300, 400, true);
+    sendAt(7010, 310, 400, true);
+    sendAt(7020, 320, 400, false);
+    EXPECT_EQ(fetchAll(window),
+              (std::vector<Touch>{
+                  {192, 269, 1, TOUCH_DOWN, 7000}, {202, 269, 1, TOUCH_MOVE, 7010}, {212, 269, 1, TOUCH_UP, 7020}}));
+    EXPECT_EQ(output(), std::vector<std::string>{queueFullLine(beside, 1)});
+}
 
 }  // namespace

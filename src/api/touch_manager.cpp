@@ -14,6 +14,7 @@ CQXTouchManager::CQXTouchManager()
       gestureClients(),
       gestureNotifySet(),
       droppedRecords(0),
+      queueDrops(),
       stopRequested(false),
       inputThreadLeaving(false) {}
 

@@ -5,6 +5,7 @@
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "routing/gesture_client.h"
+#include "routing/queue_drops.h"
 #include "support/guard_lock.h"
 #include "support/flat_set.h"
 #include "support/handle.h"
@@ -38,6 +39,8 @@ public:
     // Touch records and gesture events of the report in hand that could not
     // be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;
+    // Records refused by full queues, per window; input thread only.
+    CQXQueueDrops queueDrops;
 
     // A stop asked for before the input window exists cannot be posted; the
     // thread looks here before it enters its message loop.

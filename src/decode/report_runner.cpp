@@ -50,11 +50,17 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
     if (slots.count != 0 && info == nullptr) {
         manager.droppedRecords += static_cast<std::uint32_t>(slots.count);
     }
+    // The report's time for the checks that run at most once a second: the
+    // tick of its last contact, read anew only for a report without one.
+    std::uint32_t now = 0;
+    bool timed = false;
     for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
         contact.device = os::handleValue(device);
         contact.tick = os::getTickCount();
+        now = contact.tick;
+        timed = true;
         contact.contactId = slot.contactNumber + 1;
         try {
             contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
@@ -73,4 +79,5 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
     classifyGestures(manager);
     notifyClients(manager);
     reportDropped(manager);
+    manager.queueDrops.report(timed ? now : os::getTickCount());
 }

@@ -43,6 +43,7 @@ void tearDown(CQXTouchManager& manager) {
     manager.touchClients.clear();
     manager.touchNotifySet.clear();
     manager.gestureClients.clear();
+    manager.queueDrops.clear();
     manager.deviceTable.clear();
     destroyInputWindow(manager);
 }
