@@ -146,6 +146,7 @@ struct FlowFault {
     std::vector<Gesture> gesturesOfW;
     std::vector<Gesture> gesturesOfV;
     std::vector<std::string> output;
+    bool upperForgotten = false;  // V left both tables
 };
 
 // W, the framed window of EndToEndTest, and V, a 200 x 200 window without a
@@ -280,8 +281,15 @@ TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
         c.kind == FlowFaultKind::memoryInClassification) {
         EXPECT_NE(refused, 0) << "the fault refused no allocation";
     }
-    EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
-    EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
+    if (c.upperForgotten) {
+        // Asking for its records would register it again.
+        const qxtest::TablesView tables(touchManager());
+        EXPECT_EQ(tables.manager.touchClients.count(upper), 0u);
+        EXPECT_EQ(tables.manager.gestureClients.count(upper), 0u);
+    } else {
+        EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
+        EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
+    }
 
     desktop.clearDebugOutput();
     desktop.clearPostedMessages();
@@ -350,16 +358,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   {}},
-        // Its records stay queued; the stroke goes on in W below it, and the
-        // up still closes the stroke in V, at V's origin, where a window that
-        // is gone gets it.
+        // The stroke goes on in W below it. V is forgotten with its records
+        // at the first report that finds it gone (a second after the last
+        // look at every window), and the library says so.
         FlowFault{"window destroyed during a stroke",
                   FlowFaultKind::windowDestroyed,
                   {{432, 369, 2, TOUCH_MOVE, 2010}, {472, 369, 2, TOUCH_UP, 2020}},
-                  {{50, 50, 2, TOUCH_DOWN, 2000}, {0, 0, 2, TOUCH_UP, 2020}},
+                  {},
                   {{432, 369, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f}, {472, 369, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}},
-                  {{50, 50, 2, GESTURE_BEGIN, GESTURE_UP_LEFT, 0.0f}, {0, 0, 2, GESTURE_END, GESTURE_UP_LEFT, 5.0f}},
-                  {}}),
+                  {},
+                  {"QXTOUCH - window 0x00010012 no longer exists: unregistered\n"},
+                  true}),
     qxtest::nameFromWhat<FlowFault>);
 
 // ------------------------------------------------ a window that stops fetching
@@ -423,5 +432,102 @@ TEST_F(EndToEndTest, QueueOfAWindowThatStopsFetchingStaysBoundedAndSaysSoOnceASe
                   {192, 269, 1, TOUCH_DOWN, 7000}, {202, 269, 1, TOUCH_MOVE, 7010}, {212, 269, 1, TOUCH_UP, 7020}}));
     EXPECT_EQ(output(), std::vector<std::string>{queueFullLine(beside, 1)});
 }
+
+// ------------------------------------------------ windows that are gone
+
+std::string goneLine(os::WindowHandle window) {
+    char line[80];
+    std::snprintf(line, sizeof(line), "QXTOUCH - window 0x%08X no longer exists: unregistered\n",
+                  static_cast<unsigned>(os::handleValue(window)));
+    return line;
+}
+
+// Which of the windows have an entry in either table.
+std::vector<os::WindowHandle> registeredAmong(const std::vector<os::WindowHandle>& windows) {
+    const qxtest::TablesView tables(touchManager());
+    std::vector<os::WindowHandle> found;
+    for (const os::WindowHandle w : windows) {
+        if (tables.manager.touchClients.count(w) != 0 || tables.manager.gestureClients.count(w) != 0) {
+            found.push_back(w);
+        }
+    }
+    return found;
+}
+
+// T, registered for touches, and G, for gestures only, are destroyed while
+// W draws a stroke. T is forgotten with the up whose post to it fails; G is
+// posted nothing and is found at the first report a second after the last
+// look at every window.
+TEST_F(EndToEndTest, DestroyedWindowsAreForgottenOnAFailedPostOrWithinASecond) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 100, 1200, 300};
+    const os::WindowHandle t = desktop.createWindow(spec);
+    spec.rect = os::Rect{1300, 100, 1500, 300};
+    const os::WindowHandle g = desktop.createWindow(spec);
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), true));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(t), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(g), true));
+    startLibrary();
+    desktop.clearDebugOutput();
+    const std::vector<os::WindowHandle> all{window, t, g};
+
+    sendAt(5000, 300, 400, true);
+    ASSERT_TRUE(os::destroyWindow(t));
+    ASSERT_TRUE(os::destroyWindow(g));
+    sendAt(5010, 340, 400, true);
+    EXPECT_EQ(registeredAmong(all), all);
+    sendAt(5020, 380, 400, false);
+    EXPECT_EQ(registeredAmong(all), (std::vector<os::WindowHandle>{window, g}));
+    EXPECT_EQ(output(), std::vector<std::string>{goneLine(t)});
+    sendAt(5999, 300, 500, true);
+    EXPECT_EQ(registeredAmong(all), (std::vector<os::WindowHandle>{window, g}));
+    sendAt(6000, 300, 500, false);
+    EXPECT_EQ(registeredAmong(all), std::vector<os::WindowHandle>{window});
+    EXPECT_EQ(output(), (std::vector<std::string>{goneLine(t), goneLine(g)}));
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 5u);
+    EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 4u);
+}
+
+enum class BusyKind { queueFilled, postRefused };
+struct BusyCase {
+    const char* what;
+    BusyKind kind;
+};
+
+class BusyWindowTest : public EndToEndTest, public ::testing::WithParamInterface<BusyCase> {};
+
+// A window that is there but whose posts fail (its thread's queue is full)
+// keeps its entry and its records, through the looks at every window too.
+TEST_P(BusyWindowTest, KeepsItsEntryAndItsRecords) {
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    startLibrary();
+    desktop.clearDebugOutput();
+    if (GetParam().kind == BusyKind::queueFilled) {
+        // The window's thread has not read its queue for a while.
+        for (int i = 0; i < 10000; ++i) ASSERT_TRUE(os::postMessageW(window, os::wmUser + 1, 0, 0));
+    } else {
+        desktop.arm(sim::Fault::postMessage, sim::everyCall);
+    }
+    desktop.clearPostedMessages();
+    sendAt(5000, 300, 400, true);
+    sendAt(6000, 340, 400, true);
+    sendAt(7000, 380, 400, false);
+    desktop.disarm(sim::Fault::postMessage);
+    std::vector<bool> delivered;
+    for (const sim::PostedMessage& m : desktop.postedMessages()) delivered.push_back(m.delivered);
+    EXPECT_EQ(delivered, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(output(), std::vector<std::string>{});
+    EXPECT_EQ(registeredAmong({window}), std::vector<os::WindowHandle>{window});
+    EXPECT_EQ(fetchAll(window),
+              (std::vector<Touch>{
+                  {192, 269, 1, TOUCH_DOWN, 5000}, {232, 269, 1, TOUCH_MOVE, 6000}, {272, 269, 1, TOUCH_UP, 7000}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyWindowTest,
+                         ::testing::Values(BusyCase{"queue filled", BusyKind::queueFilled},
+                                           BusyCase{"post refused", BusyKind::postRefused}),
+                         qxtest::nameFromWhat<BusyCase>);
 
 }  // namespace

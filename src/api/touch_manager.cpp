@@ -15,6 +15,7 @@ CQXTouchManager::CQXTouchManager()
       gestureNotifySet(),
       droppedRecords(0),
       queueDrops(),
+      goneWindows(),
       stopRequested(false),
       inputThreadLeaving(false) {}
 

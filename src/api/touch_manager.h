@@ -5,6 +5,7 @@
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "routing/gesture_client.h"
+#include "routing/gone_windows.h"
 #include "routing/queue_drops.h"
 #include "support/guard_lock.h"
 #include "support/flat_set.h"
@@ -41,6 +42,8 @@ public:
     std::uint32_t droppedRecords;
     // Records refused by full queues, per window; input thread only.
     CQXQueueDrops queueDrops;
+    // Windows found destroyed while still registered; input thread only.
+    GoneWindows goneWindows;
 
     // A stop asked for before the input window exists cannot be posted; the
     // thread looks here before it enters its message loop.

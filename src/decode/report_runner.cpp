@@ -4,6 +4,7 @@
 #include "decode/screen_transform.h"
 #include "routing/gesture_classification.h"
 #include "routing/gesture_tracks.h"
+#include "routing/gone_windows.h"
 #include "routing/notifications.h"
 #include "routing/touch_routing.h"
 #include "routing/window_hit.h"
@@ -78,6 +79,10 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
     }
     classifyGestures(manager);
     notifyClients(manager);
+    if (!timed) {
+        now = os::getTickCount();
+    }
+    forgetGoneWindows(manager, now);
     reportDropped(manager);
-    manager.queueDrops.report(timed ? now : os::getTickCount());
+    manager.queueDrops.report(now);
 }

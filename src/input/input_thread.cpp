@@ -44,6 +44,7 @@ void tearDown(CQXTouchManager& manager) {
     manager.touchNotifySet.clear();
     manager.gestureClients.clear();
     manager.queueDrops.clear();
+    manager.goneWindows.clear();
     manager.deviceTable.clear();
     destroyInputWindow(manager);
 }

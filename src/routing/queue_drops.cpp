@@ -1,26 +1,17 @@
 #include "routing/queue_drops.h"
 
+#include "support/fixed_line.h"
+
 namespace {
 
 constexpr std::uint32_t secondMs = 1000;
 
-// "QXTOUCH - records dropped: queue of window 0x00010010 full (12)\n", built
-// in a fixed buffer: the line may be due while memory is short.
+// "QXTOUCH - records dropped: queue of window 0x00010010 full (12)\n"
 void writeLine(os::WindowHandle window, std::uint32_t count) noexcept {
-    static const char prefix[] = "QXTOUCH - records dropped: queue of window 0x";
-    char text[sizeof(prefix) + 8 + 8 + 16] = {};
-    std::size_t length = 0;
-    for (const char* c = prefix; *c != '\0'; ++c) text[length++] = *c;
-    const std::uint32_t handle = os::handleValue(window);
-    for (int shift = 28; shift >= 0; shift -= 4) text[length++] = "0123456789ABCDEF"[(handle >> shift) & 0xFu];
-    for (const char* c = " full ("; *c != '\0'; ++c) text[length++] = *c;
-    char digits[12] = {};
-    std::size_t count10 = 0;
-    for (std::uint32_t n = count; count10 == 0 || n != 0; n /= 10) digits[count10++] = static_cast<char>('0' + n % 10);
-    while (count10 != 0) text[length++] = digits[--count10];
-    text[length++] = ')';
-    text[length++] = '\n';
-    os::outputDebugStringA(text);
+    CQXFixedLine line;
+    line.add("QXTOUCH - records dropped: queue of window 0x").addHex(os::handleValue(window));
+    line.add(" full (").addDecimal(count).add(")\n");
+    os::outputDebugStringA(line.text());
 }
 
 }  // namespace
