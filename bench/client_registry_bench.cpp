@@ -2,6 +2,8 @@
 // then fetched (look-up and copy), and counted among many windows.
 #include "api/client_registry.h"
 #include "api/touch_manager.h"
+#include "platform/sim/desktop.h"
+#include "routing/gone_windows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,5 +42,29 @@ void BM_TouchCountAmongManyWindows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TouchCountAmongManyWindows)->Arg(1)->Arg(64);
+
+// The look at every registered window that finds the destroyed ones, which
+// the input thread takes at most once a second after a report: one IsWindow
+// per entry, all of them live here, half of the windows registered for both
+// roles.
+void BM_LookForGoneWindows(benchmark::State& state) {
+    sim::desktop().reset();
+    CQXTouchManager manager;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        sim::WindowSpec spec;
+        spec.style = os::wsVisible;
+        spec.rect = os::Rect{0, 0, 10, 10};
+        const os::WindowHandle window = sim::desktop().createWindow(spec);
+        registerWindow(manager, window, false);
+        if (i % 2 == 0) registerWindow(manager, window, true);
+    }
+    std::uint32_t now = 0;
+    for (auto _ : state) {
+        now += 1000;
+        forgetGoneWindows(manager, now);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LookForGoneWindows)->Arg(64)->Arg(10000);
 
 }  // namespace

@@ -178,6 +178,34 @@ void BM_PipelineMove(benchmark::State& state, Layout layout) {
     });
 }
 
+// Ten contacts moving over one window, registered for touches and gestures,
+// whose client never fetches: every report would queue ten touches for it.
+// A fixed number of reports, so that runs compare; "queued" is what its
+// queues hold at the end, "MB queued" the bytes of those records.
+void BM_PipelineNeverFetched(benchmark::State& state) {
+    constexpr int contacts = 10;
+    Rig rig(Family0EEF, 1);
+    const std::vector<std::uint8_t> here = rig.block(Layout::report0EEF, contacts, true, 0);
+    const std::vector<std::uint8_t> there = rig.block(Layout::report0EEF, contacts, true, 2);
+    rig.send(here);
+    const std::uint64_t since = allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        rig.send(there);
+        rig.send(here);
+    }
+    const std::uint64_t counted = allocations.load(std::memory_order_relaxed) - since;
+    const TouchClient& touches = rig.manager.touchClients.at(rig.touchWindows.front());
+    const GestureClient& gestures = rig.manager.gestureClients.at(rig.gestureWindows.front());
+    using benchmark::Counter;
+    state.counters["report"] = Counter(2, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["allocs/report"] =
+        Counter(static_cast<double>(counted) / (2.0 * static_cast<double>(state.iterations())));
+    state.counters["queued"] = Counter(static_cast<double>(touches.queue.size() + gestures.queue.size()));
+    state.counters["MB queued"] = Counter(
+        static_cast<double>(touches.queue.size() * sizeof(TouchPoint) + gestures.queue.size() * sizeof(GestureEvent)) /
+        1e6);
+}
+
 // Report 16 of family 0x0596 carries ten slots, but contact numbers above 5
 // are not accepted: six contacts are the most one of its reports delivers.
 BENCHMARK_CAPTURE(BM_PipelineTap, 0EEF, Layout::report0EEF)
@@ -192,5 +220,15 @@ BENCHMARK_CAPTURE(BM_PipelineMove, 0EEF, Layout::report0EEF)
 BENCHMARK_CAPTURE(BM_PipelineMove, 0596_16, Layout::report0596Id16)
     ->ArgsProduct({{1, 3, 6}, {1, 8, 64}})
     ->ArgNames({"contacts", "windows"});
+// Ten thousand registered windows: a down or a move looks at the one under
+// its point, an up is delivered to every touch window.
+BENCHMARK_CAPTURE(BM_PipelineTap, 0EEF_many_windows, Layout::report0EEF)
+    ->Args({1, 10000})
+    ->ArgNames({"contacts", "windows"});
+BENCHMARK_CAPTURE(BM_PipelineMove, 0EEF_many_windows, Layout::report0EEF)
+    ->Args({1, 10000})
+    ->ArgNames({"contacts", "windows"});
+// 10^5 iterations of two reports: two million touches offered to the window.
+BENCHMARK(BM_PipelineNeverFetched)->Iterations(100000);
 
 }  // namespace

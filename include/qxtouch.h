@@ -88,6 +88,17 @@ extern "C" {
 #define QXM_TOUCHDATA 0x0470   /* WM_USER + 0x70 */
 #define QXM_GESTUREDATA 0x0471 /* WM_USER + 0x71 */
 
+/* How many records a window's queue holds, touches and gestures each
+ * counted on their own. A window that stops fetching loses its new
+ * TOUCH_MOVE records and GESTURE_UPDATE events once this many wait; downs,
+ * ups, begins and ends are still queued, so that every contact that went
+ * down comes up and every gesture that began ends, until twice this many
+ * wait, when nothing more is queued. 65,536 records are more than six
+ * seconds of ten contacts at 1,000 reports a second. What a full queue
+ * refuses is written to the debugger output, with the window and the count,
+ * at most once a second per window. */
+#define QXTOUCH_QUEUE_LIMIT 65536
+
 /* TouchPoint.state: exactly one of these. */
 enum {
     TOUCH_DOWN = 1, /* first report of a contact */

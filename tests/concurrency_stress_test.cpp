@@ -246,13 +246,27 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
         EXPECT_EQ(expected[region].gesturePosts, figures[region].gesturePosts);
     }
 
-    // The same stream with the clients at work.
+    // The same stream with the clients at work, and two windows off the
+    // screen that only ups reach: one whose client stalled with its queue
+    // all but full, so that the stream's later ups are refused, and one
+    // destroyed halfway without unregistering, so that it is forgotten.
     desktop.clearPostedMessages();
     registerStable();
+    const os::WindowHandle stalled = makeWindow(os::Rect{2000, 0, 2100, 100});
+    const os::WindowHandle doomed = makeWindow(os::Rect{2000, 200, 2100, 300});
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(stalled), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(doomed), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(doomed), true));
     startLibrary();
+    {
+        const qxtest::TablesView tables(touchManager());
+        auto& queue = tables.manager.touchClients.at(stalled).queue;
+        for (int i = 0; i < 2 * QXTOUCH_QUEUE_LIMIT - 100; ++i) queue.push_back(TouchPoint{0, 0, 0, 1, TOUCH_MOVE, 0});
+    }
     std::atomic<bool> streamDone{false};
     std::atomic<int> sendFailures{0};
     std::atomic<int> idleTimeouts{0};
+    std::atomic<int> destroyFailures{0};
     std::atomic<int> malformed{0};
     std::atomic<int> nullFetchesThatCopied{0};
     std::atomic<std::uint64_t> clientCalls{0};
@@ -337,6 +351,7 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     // sent, so that every record carries the tick it has in the run alone.
     std::thread feeder([&] {
         for (const Step& step : stream) {
+            if (&step == &stream[stream.size() / 2] && !os::destroyWindow(doomed)) ++destroyFailures;
             desktop.setTickCount(step.tick);
             if (!desktop.sendReport(step.device, step.bytes)) ++sendFailures;
             if (!desktop.waitUntilIdle(30000)) ++idleTimeouts;
@@ -348,6 +363,13 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     for (int region = 0; region < stableRegions; ++region) drain(region, fetched[region]);
     countPosts(fetched);
 
+    {
+        const qxtest::TablesView tables(touchManager());
+        EXPECT_EQ(tables.manager.touchClients.at(stalled).queue.size(), 2u * QXTOUCH_QUEUE_LIMIT);
+        EXPECT_EQ(tables.manager.touchClients.count(doomed), 0u);
+        EXPECT_EQ(tables.manager.gestureClients.count(doomed), 0u);
+    }
+    EXPECT_EQ(destroyFailures.load(), 0);
     EXPECT_EQ(sendFailures.load(), 0);
     EXPECT_EQ(idleTimeouts.load(), 0);
     EXPECT_EQ(malformed.load(), 0);

@@ -4,6 +4,7 @@
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -145,6 +146,7 @@ struct FlowFault {
     std::vector<Gesture> gesturesOfW;
     std::vector<Gesture> gesturesOfV;
     std::vector<std::string> output;
+    bool upperForgotten = false;  // V left both tables
 };
 
 // W, the framed window of EndToEndTest, and V, a 200 x 200 window without a
@@ -279,8 +281,15 @@ TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
         c.kind == FlowFaultKind::memoryInClassification) {
         EXPECT_NE(refused, 0) << "the fault refused no allocation";
     }
-    EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
-    EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
+    if (c.upperForgotten) {
+        // Asking for its records would register it again.
+        const qxtest::TablesView tables(touchManager());
+        EXPECT_EQ(tables.manager.touchClients.count(upper), 0u);
+        EXPECT_EQ(tables.manager.gestureClients.count(upper), 0u);
+    } else {
+        EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
+        EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
+    }
 
     desktop.clearDebugOutput();
     desktop.clearPostedMessages();
@@ -355,16 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   {}},
-        // Its records stay queued; the stroke goes on in W below it, and the
-        // up still closes the stroke in V, at V's origin, where a window that
-        // is gone gets it.
+        // The stroke goes on in W below it. V is forgotten with its records
+        // at the first report that finds it gone (a second after the last
+        // look at every window), and the library says so.
         FlowFault{"window destroyed during a stroke",
                   FlowFaultKind::windowDestroyed,
                   {{432, 369, 2, TOUCH_MOVE, 2010}, {472, 369, 2, TOUCH_UP, 2020}},
-                  {{50, 50, 2, TOUCH_DOWN, 2000}, {0, 0, 2, TOUCH_UP, 2020}},
+                  {},
                   {{432, 369, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f}, {472, 369, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}},
-                  {{50, 50, 2, GESTURE_BEGIN, GESTURE_UP_LEFT, 0.0f}, {0, 0, 2, GESTURE_END, GESTURE_UP_LEFT, 5.0f}},
-                  {}}),
+                  {},
+                  {"QXTOUCH - window 0x00010012 no longer exists: unregistered\n"},
+                  true}),
     qxtest::nameFromWhat<FlowFault>);
 
 // ------------------------------------------------ two digitizers, one window
@@ -453,5 +463,164 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoPanelGestureTest,
                                            {494, 369, 1, GESTURE_END, GESTURE_IN_PLACE, 2.0f},
                                            {208, 169, 1, GESTURE_END, GESTURE_RIGHT, 1.0f}}}),
                          qxtest::nameFromWhat<TwoPanelCase>);
+
+// ------------------------------------------------ a window that stops fetching
+
+std::string queueFullLine(os::WindowHandle window, int count) {
+    char line[80];
+    std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (%d)\n",
+                  static_cast<unsigned>(os::handleValue(window)), count);
+    return line;
+}
+
+std::vector<Touch> fetchAll(os::WindowHandle window) {
+    std::vector<TouchPoint> records(qxTouchGetTouchCount(qxWindow(window)));
+    records.resize(qxTouchGetTouches(qxWindow(window), records.data(), static_cast<std::uint32_t>(records.size())));
+    std::vector<Touch> touches;
+    for (const TouchPoint& t : records) touches.push_back(Touch{t.x, t.y, t.contactId, t.state, t.tick});
+    return touches;
+}
+
+// W has stopped fetching with the limit reached; V, beside it, with twice
+// the limit. A stroke over W loses its moves and keeps its down and up; V
+// gets nothing, not even the up that reaches every window. Each window's line comes at once, then at
+// most once a second with what was refused since. Once W has fetched, the
+// next stroke arrives whole and nothing is written.
+TEST_F(EndToEndTest, QueueOfAWindowThatStopsFetchingStaysBoundedAndSaysSoOnceASecond) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 100, 1200, 300};
+    const os::WindowHandle beside = desktop.createWindow(spec);
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(beside), false));
+    startLibrary();
+    {
+        const qxtest::TablesView tables(touchManager());
+        const TouchPoint stale{1, 1, 0, 9, TOUCH_MOVE, 1};
+        for (int i = 0; i < 65536; ++i) tables.manager.touchClients.at(window).queue.push_back(stale);
+        for (int i = 0; i < 131072; ++i) tables.manager.touchClients.at(beside).queue.push_back(stale);
+    }
+    desktop.clearDebugOutput();
+    sendAt(5000, 300, 400, true);
+    sendAt(5010, 310, 400, true);
+    sendAt(5500, 320, 400, true);
+    sendAt(6009, 330, 400, true);
+    sendAt(6010, 340, 400, true);
+    sendAt(6020, 350, 400, false);
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{queueFullLine(window, 1), queueFullLine(window, 3), queueFullLine(beside, 1)}));
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(beside)), 131072u);
+    const std::vector<Touch> touches = fetchAll(window);
+    ASSERT_EQ(touches.size(), 65538u);
+    EXPECT_EQ(touches[65535], (Touch{1, 1, 9, TOUCH_MOVE, 1}));
+    EXPECT_EQ(touches[65536], (Touch{192, 269, 1, TOUCH_DOWN, 5000}));
+    EXPECT_EQ(touches[65537], (Touch{242, 269, 1, TOUCH_UP, 6020}));
+
+    desktop.clearDebugOutput();
+    sendAt(7000, 300, 400, true);
+    sendAt(7010, 310, 400, true);
+    sendAt(7020, 320, 400, false);
+    EXPECT_EQ(fetchAll(window),
+              (std::vector<Touch>{
+                  {192, 269, 1, TOUCH_DOWN, 7000}, {202, 269, 1, TOUCH_MOVE, 7010}, {212, 269, 1, TOUCH_UP, 7020}}));
+    EXPECT_EQ(output(), std::vector<std::string>{queueFullLine(beside, 1)});
+}
+
+// ------------------------------------------------ windows that are gone
+
+std::string goneLine(os::WindowHandle window) {
+    char line[80];
+    std::snprintf(line, sizeof(line), "QXTOUCH - window 0x%08X no longer exists: unregistered\n",
+                  static_cast<unsigned>(os::handleValue(window)));
+    return line;
+}
+
+// Which of the windows have an entry in either table.
+std::vector<os::WindowHandle> registeredAmong(const std::vector<os::WindowHandle>& windows) {
+    const qxtest::TablesView tables(touchManager());
+    std::vector<os::WindowHandle> found;
+    for (const os::WindowHandle w : windows) {
+        if (tables.manager.touchClients.count(w) != 0 || tables.manager.gestureClients.count(w) != 0) {
+            found.push_back(w);
+        }
+    }
+    return found;
+}
+
+// T, registered for touches, and G, for gestures only, are destroyed while
+// W draws a stroke. T is forgotten with the up whose post to it fails; G is
+// posted nothing and is found at the first report a second after the last
+// look at every window.
+TEST_F(EndToEndTest, DestroyedWindowsAreForgottenOnAFailedPostOrWithinASecond) {
+    sim::WindowSpec spec;
+    spec.style = os::wsVisible;
+    spec.rect = os::Rect{1000, 100, 1200, 300};
+    const os::WindowHandle t = desktop.createWindow(spec);
+    spec.rect = os::Rect{1300, 100, 1500, 300};
+    const os::WindowHandle g = desktop.createWindow(spec);
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), true));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(t), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(g), true));
+    startLibrary();
+    desktop.clearDebugOutput();
+    const std::vector<os::WindowHandle> all{window, t, g};
+
+    sendAt(5000, 300, 400, true);
+    ASSERT_TRUE(os::destroyWindow(t));
+    ASSERT_TRUE(os::destroyWindow(g));
+    sendAt(5010, 340, 400, true);
+    EXPECT_EQ(registeredAmong(all), all);
+    sendAt(5020, 380, 400, false);
+    EXPECT_EQ(registeredAmong(all), (std::vector<os::WindowHandle>{window, g}));
+    EXPECT_EQ(output(), std::vector<std::string>{goneLine(t)});
+    sendAt(5999, 300, 500, true);
+    EXPECT_EQ(registeredAmong(all), (std::vector<os::WindowHandle>{window, g}));
+    sendAt(6000, 300, 500, false);
+    EXPECT_EQ(registeredAmong(all), std::vector<os::WindowHandle>{window});
+    EXPECT_EQ(output(), (std::vector<std::string>{goneLine(t), goneLine(g)}));
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 5u);
+    EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 4u);
+}
+
+enum class BusyKind { queueFilled, postRefused };
+struct BusyCase {
+    const char* what;
+    BusyKind kind;
+};
+
+class BusyWindowTest : public EndToEndTest, public ::testing::WithParamInterface<BusyCase> {};
+
+// A window that is there but whose posts fail (its thread's queue is full)
+// keeps its entry and its records, through the looks at every window too.
+TEST_P(BusyWindowTest, KeepsItsEntryAndItsRecords) {
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
+    startLibrary();
+    desktop.clearDebugOutput();
+    if (GetParam().kind == BusyKind::queueFilled) {
+        // The window's thread has not read its queue for a while.
+        for (int i = 0; i < 10000; ++i) ASSERT_TRUE(os::postMessageW(window, os::wmUser + 1, 0, 0));
+    } else {
+        desktop.arm(sim::Fault::postMessage, sim::everyCall);
+    }
+    desktop.clearPostedMessages();
+    sendAt(5000, 300, 400, true);
+    sendAt(6000, 340, 400, true);
+    sendAt(7000, 380, 400, false);
+    desktop.disarm(sim::Fault::postMessage);
+    std::vector<bool> delivered;
+    for (const sim::PostedMessage& m : desktop.postedMessages()) delivered.push_back(m.delivered);
+    EXPECT_EQ(delivered, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(output(), std::vector<std::string>{});
+    EXPECT_EQ(registeredAmong({window}), std::vector<os::WindowHandle>{window});
+    EXPECT_EQ(fetchAll(window),
+              (std::vector<Touch>{
+                  {192, 269, 1, TOUCH_DOWN, 5000}, {232, 269, 1, TOUCH_MOVE, 6000}, {272, 269, 1, TOUCH_UP, 7000}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyWindowTest,
+                         ::testing::Values(BusyCase{"queue filled", BusyKind::queueFilled},
+                                           BusyCase{"post refused", BusyKind::postRefused}),
+                         qxtest::nameFromWhat<BusyCase>);
 
 }  // namespace

@@ -361,6 +361,85 @@ TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
     EXPECT_EQ(client.openGestures.count(keyOf(contact)), 1u);
 }
 
+// ------------------------------------------------------------ a full queue
+// The window's queue holds `queuedBefore` events already, as one whose client
+// stopped fetching; the pass adds `added` at its end, or refuses them and
+// says so in one line.
+struct LimitCase {
+    const char* name;
+    bool openBefore;
+    ContactTrack track;
+    std::size_t queuedBefore;
+    std::vector<Event> added;
+    bool openAfter;
+    std::vector<std::string> output;
+};
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class ClassifyLimitTest : public qxtest::DesktopTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ClassifyLimitTest, FullQueueRefusesUpdatesFirstAndKeepsStrokesWhole) {
+    const LimitCase& c = GetParam();
+    CQXTouchManager manager;
+    GestureClient& client = manager.gestureClients[windowA];
+    if (c.openBefore) {
+        client.openGestures.insert(keyOf(contact));
+    }
+    client.tracks[keyOf(contact)] = c.track;
+    for (std::size_t i = 0; i < c.queuedBefore; ++i) client.queue.push_back(GestureEvent{1, 1, 9, 0, 1, 0.0f});
+
+    classifyGestures(manager);
+    manager.queueDrops.report(5000);
+
+    ASSERT_EQ(client.queue.size(), c.queuedBefore + c.added.size());
+    std::vector<Event> added;
+    for (std::size_t i = c.queuedBefore; i < client.queue.size(); ++i) {
+        const GestureEvent& e = client.queue[i];
+        added.emplace_back(e.x, e.y, e.contactId, e.phase, e.code, e.speed);
+    }
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(client.openGestures.count(keyOf(contact)), c.openAfter ? 1u : 0u);
+    EXPECT_TRUE(client.tracks[keyOf(contact)].empty());
+    EXPECT_EQ(marks(manager),
+              c.added.empty() ? std::vector<os::WindowHandle>{} : std::vector<os::WindowHandle>{windowA});
+    EXPECT_EQ(output(), c.output);
+    EXPECT_EQ(manager.droppedRecords, 0u);
+}
+
+const std::string refusedOne = "QXTOUCH - records dropped: queue of window 0x00010010 full (1)\n";
+const std::string refusedTwo = "QXTOUCH - records dropped: queue of window 0x00010010 full (2)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limit, ClassifyLimitTest,
+    ::testing::Values(
+        LimitCase{
+            "UpdateBelowTheLimit", true, rightward(26, false), 65535, {Event{225, 200, 3, 0, 4, 1.25f}}, true, {}},
+        LimitCase{"UpdateAtTheLimit", true, rightward(26, false), 65536, {}, true, {refusedOne}},
+        LimitCase{"BeginAtTheLimit", false, rightward(26, false), 65536, {Event{100, 200, 3, 1, 4, 1.25f}}, true, {}},
+        LimitCase{"EndAtTheLimit", true, rightward(5, true), 65536, {Event{120, 200, 3, 4, 4, 1.25f}}, false, {}},
+        LimitCase{"ShortStrokeAtTheLimit",
+                  false,
+                  rightward(5, true),
+                  65536,
+                  {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}},
+                  false,
+                  {}},
+        LimitCase{"ShortStrokeWithRoomForBoth",
+                  false,
+                  rightward(5, true),
+                  131070,
+                  {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}},
+                  false,
+                  {}},
+        // Room for the begin alone: a begin without its end would leave the
+        // client's gesture open for ever, an end alone would have no begin.
+        LimitCase{"ShortStrokeWithRoomForOne", false, rightward(5, true), 131071, {}, false, {refusedTwo}},
+        LimitCase{"BeginAtTwiceTheLimit", false, rightward(26, false), 131072, {}, false, {refusedOne}},
+        // Refused, yet the gesture is closed: the contact's next stroke
+        // must begin anew.
+        LimitCase{"EndAtTwiceTheLimit", true, rightward(5, true), 131072, {}, false, {refusedOne}}),
+    nameOf<LimitCase>);
+
 // ------------------------------------------------------------ the observer
 // What an observer was shown of one slice. Kept in fixed storage, reserved
 // beforehand, so that watching takes no allocation from the pass.

@@ -71,5 +71,5 @@ int qxtouchHeaderCheck(QXWindow window) {
     ok = qxTouchDeinitialize() && ok;
     return (int)n + (ok ? 1 : 0) + (version != NULL) + (expected[0] == '0') + TOUCH_DOWN + TOUCH_MOVE + TOUCH_UP +
            GESTURE_BEGIN + GESTURE_UPDATE + GESTURE_END + GESTURE_IN_PLACE + GESTURE_DOWN_LEFT + QXM_TOUCHDATA +
-           QXM_GESTUREDATA;
+           QXM_GESTUREDATA + (QXTOUCH_QUEUE_LIMIT == 65536);
 }

@@ -61,7 +61,7 @@ struct WindowRow {
 // registered child field and a gesture window; a gesture-and-touch window
 // across both monitors; a hidden touch window; and a window for both roles
 // over the gesture window that is destroyed halfway through the run, still
-// registered.
+// registered, and is then forgotten by the library.
 const std::vector<WindowRow>& windowRows() {
     static const std::vector<WindowRow> rows = {
         {"A", {100, 100, 700, 500}, {8, 31, 592, 392}, true, -1, true, false},
@@ -402,6 +402,7 @@ public:
 
     // One report through the whole pipeline; the posts it makes, in order.
     std::vector<Post> report(std::uint32_t device, const Bytes& bytes, std::uint32_t tick, int index) {
+        forgotten_.clear();
         auto d = digitizers_.find(device);
         if (d == digitizers_.end() || d->second.family == FamilyNone) return {};
         Digitizer& digitizer = d->second;
@@ -432,14 +433,21 @@ public:
         for (std::uint32_t w : gestureMarked_) posts.push_back(Post{w, QXM_GESTUREDATA});
         touchMarked_.clear();
         gestureMarked_.clear();
+        forgetGone(posts, tick);
         return posts;
     }
+
+    // The windows that the last report's end took out of both tables.
+    const std::vector<std::uint32_t>& forgotten() const { return forgotten_; }
 
     std::deque<Queued<TouchPoint>>& touches(std::uint32_t window) { return touchQueues_.at(window); }
     std::deque<Queued<GestureEvent>>& gestures(std::uint32_t window) { return gestureWindows_.at(window).queue; }
     void registerTouches(std::uint32_t window) { touchQueues_[window].clear(); }
     void registerGestures(std::uint32_t window) { gestureWindows_[window] = GestureWindow{}; }
-    void destroy(std::uint32_t window) { geometry_.destroy(rowOf_.at(window)); }
+    void destroy(std::uint32_t window) {
+        geometry_.destroy(rowOf_.at(window));
+        destroyed_.insert(window);
+    }
     void unregister(std::uint32_t window) {
         touchQueues_.erase(window);
         gestureWindows_.erase(window);
@@ -493,6 +501,29 @@ private:
         }
     }
 
+    // A destroyed window leaves both tables after a report in which a post
+    // to it failed, and at a look at every entry, which comes with the
+    // first report and then at most once a second.
+    void forgetGone(const std::vector<Post>& posts, std::uint32_t tick) {
+        std::set<std::uint32_t> gone;
+        for (const Post& p : posts) {
+            if (destroyed_.count(p.window) != 0) gone.insert(p.window);
+        }
+        if (!swept_ || tick - lastSweep_ >= 1000) {
+            swept_ = true;
+            lastSweep_ = tick;
+            for (const auto& entry : touchQueues_) {
+                if (destroyed_.count(entry.first) != 0) gone.insert(entry.first);
+            }
+            for (const auto& entry : gestureWindows_) {
+                if (destroyed_.count(entry.first) != 0) gone.insert(entry.first);
+            }
+        }
+        for (std::uint32_t w : gone) {
+            if (touchQueues_.erase(w) + gestureWindows_.erase(w) != 0) forgotten_.push_back(w);
+        }
+    }
+
     void classifyTracks(int index) {
         for (auto& [window, g] : gestureWindows_) {
             bool emitted = false;
@@ -538,6 +569,10 @@ private:
     std::map<std::uint32_t, GestureWindow> gestureWindows_;
     std::set<std::uint32_t> touchMarked_;
     std::set<std::uint32_t> gestureMarked_;
+    std::set<std::uint32_t> destroyed_;
+    std::vector<std::uint32_t> forgotten_;
+    std::uint32_t lastSweep_ = 0;
+    bool swept_ = false;
 };
 
 // --------------------------------------------------------------- strokes
@@ -1063,6 +1098,13 @@ protected:
         }
         log.push_back(player.name + " tick " + std::to_string(tick) + ": " + scenario::hexOf(bytes));
         const std::vector<Post> expected = model->report(os::handleValue(player.device), bytes, tick, index);
+        // A window forgotten is as good as unregistered: asking its count
+        // would register it again.
+        for (std::uint32_t w : model->forgotten()) {
+            for (std::size_t row = 0; row < handles.size(); ++row) {
+                if (handles[row] == w) unregistered.insert(row);
+            }
+        }
         desktop.setTickCount(tick);
         ASSERT_TRUE(desktop.sendReport(player.device, bytes));
         ASSERT_TRUE(desktop.waitUntilIdle());

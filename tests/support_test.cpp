@@ -1,10 +1,12 @@
 // The lock, stopwatch, handle and thread classes.
+#include "support/fifo.h"
 #include "support/guard_lock.h"
 #include "support/handle.h"
 #include "support/kept_at_exit.h"
 #include "support/stopwatch.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +18,7 @@
 namespace {
 
 using qxtest::DesktopTest;
+using qxtest::FailingAllocations;
 using qxtest::HeldElsewhere;
 using qxtest::obtainableElsewhere;
 using Clock = std::chrono::steady_clock;
@@ -445,5 +448,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptAtExitTest,
                          ::testing::Values(KeptAtExitCase{"unload", false, 1},
                                            KeptAtExitCase{"process exit", true, 0}),
                          qxtest::nameFromWhat<KeptAtExitCase>);
+
+// ----------------------------------------------------------------- queue
+
+TouchPoint numbered(std::size_t i) { return TouchPoint{static_cast<std::int32_t>(i), 0, 0, 1, TOUCH_MOVE, 0}; }
+
+struct EmptyingCase {
+    const char* what;
+    std::size_t pushed;
+    bool byClear;  // emptied by clear(), otherwise by taking every record
+    std::size_t capacityAfter;
+};
+
+void PrintTo(const EmptyingCase& c, std::ostream* out) { *out << c.what; }
+
+class FifoEmptyingTest : public ::testing::TestWithParam<EmptyingCase> {};
+
+// A client that stalled and then fetched everything must not keep the
+// stall's storage for the rest of its window's life.
+TEST_P(FifoEmptyingTest, KeepsOnlyTheReserve) {
+    const EmptyingCase& c = GetParam();
+    TQXFifo<TouchPoint> fifo;
+    for (std::size_t i = 0; i < c.pushed; ++i) fifo.push_back(numbered(i));
+    if (c.byClear) {
+        fifo.clear();
+    } else {
+        for (std::size_t left = c.pushed; left != 0; left -= std::min<std::size_t>(left, 1000)) {
+            EXPECT_EQ(fifo[0].x, static_cast<std::int32_t>(c.pushed - left));
+            fifo.popFront(std::min<std::size_t>(left, 1000));
+        }
+    }
+    EXPECT_TRUE(fifo.empty());
+    EXPECT_EQ(fifo.capacity(), c.capacityAfter);
+    // The reserve takes a refill of its size without allocating.
+    const FailingAllocations noMemory(1000);
+    for (std::size_t i = 0; i < 256; ++i) fifo.push_back(numbered(i));
+    EXPECT_EQ(noMemory.refused(), 0);
+    EXPECT_EQ(fifo.size(), 256u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifoEmptyingTest,
+                         ::testing::Values(EmptyingCase{"grown far and fetched", 100000, false, 256},
+                                           EmptyingCase{"grown far and discarded", 100000, true, 256},
+                                           EmptyingCase{"grown to the reserve and fetched", 200, false, 256},
+                                           EmptyingCase{"one past the reserve and discarded", 257, true, 256}),
+                         qxtest::nameFromWhat<EmptyingCase>);
+
+TEST(FifoTest, QueueThatIsNotEmptyKeepsItsStorage) {
+    TQXFifo<TouchPoint> fifo;
+    for (std::size_t i = 0; i < 100000; ++i) fifo.push_back(numbered(i));
+    const std::size_t grown = fifo.capacity();
+    fifo.popFront(99999);
+    EXPECT_EQ(fifo.capacity(), grown);
+    ASSERT_EQ(fifo.size(), 1u);
+    EXPECT_EQ(fifo[0].x, 99999);
+}
+
+TEST(FifoTest, WithoutMemoryForTheReserveEmptyingStillSucceeds) {
+    TQXFifo<TouchPoint> fifo;
+    for (std::size_t i = 0; i < 1000; ++i) fifo.push_back(numbered(i));
+    int refused = 0;
+    {
+        const FailingAllocations noMemory(1);
+        fifo.clear();
+        refused = noMemory.refused();
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(fifo.empty());
+    EXPECT_EQ(fifo.capacity(), 0u);
+    fifo.push_back(numbered(7));
+    ASSERT_EQ(fifo.size(), 1u);
+    EXPECT_EQ(fifo[0].x, 7);
+}
 
 }  // namespace

@@ -69,7 +69,8 @@ public:
 // for FailingAllocationsElsewhere (sim::lockHoldOfThisThread numbers them
 // from 1): contact n of the report (from 1) is routed in hold 2n - 1 and
 // tracked in hold 2n, and a report of n contacts is classified in hold
-// 2n + 1.
+// 2n + 1. A report whose end forgets windows that are gone takes one
+// hold more after that.
 constexpr std::uint64_t anyHold = 0;
 constexpr std::uint64_t routingHold(int contact) { return std::uint64_t{1} << (2 * contact - 1); }
 constexpr std::uint64_t trackingHold(int contact) { return std::uint64_t{1} << (2 * contact); }

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
@@ -198,6 +199,60 @@ TEST_F(RoutingTest, DestroyedWindowGetsNoDownAndItsUpAtTheOrigin) {
     route(contactAt(1100, 600, TOUCH_UP));
     EXPECT_EQ(queuedTouches(), (std::vector<Spot>{{"Gone", 0, 0, TOUCH_UP}}));
 }
+
+// ------------------------------------------------------------ a full queue
+// A's queue holds `queuedBefore` records already, as one whose client stopped
+// fetching; B, registered too, has an empty queue. The contact lands on A.
+struct LimitCase {
+    const char* what;
+    std::size_t queuedBefore;
+    std::int32_t state;
+    bool queuedForA;
+    bool refusedForA;
+};
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.what; }
+
+class RouteLimitTest : public RoutingTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(RouteLimitTest, FullQueueRefusesMovesFirstAndEveryRecordAtTwiceTheLimit) {
+    const LimitCase& c = GetParam();
+    const os::WindowHandle a = (*this)["A"];
+    const os::WindowHandle b = (*this)["B"];
+    registerWindow(local, a, false);
+    registerWindow(local, b, false);
+    auto& queue = local.touchClients[a].queue;
+    for (std::size_t i = 0; i < c.queuedBefore; ++i) queue.push_back(contactAt(0, 0, TOUCH_MOVE, 9));
+
+    route(contactAt(200, 250, c.state, 2));
+    local.queueDrops.report(5000);
+
+    ASSERT_EQ(queue.size(), c.queuedBefore + (c.queuedForA ? 1 : 0));
+    if (c.queuedForA) {
+        const TouchPoint& last = queue[queue.size() - 1];
+        EXPECT_EQ((Spot{"A", last.x, last.y, last.state}), (Spot{"A", 92, 119, c.state}));
+    }
+    // The up reaches B whatever A's queue holds.
+    EXPECT_EQ(local.touchClients[b].queue.size(), c.state == TOUCH_UP ? 1u : 0u);
+    std::vector<std::string> expectedMarks;
+    if (c.queuedForA) expectedMarks.push_back("A");
+    if (c.state == TOUCH_UP) expectedMarks.push_back("B");
+    EXPECT_EQ(marked(local.touchNotifySet), inHandleOrder(expectedMarks));
+    char line[80];
+    std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (1)\n",
+                  static_cast<unsigned>(os::handleValue(a)));
+    EXPECT_EQ(output(), c.refusedForA ? std::vector<std::string>{line} : std::vector<std::string>{});
+    EXPECT_EQ(local.droppedRecords, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RouteLimitTest,
+                         ::testing::Values(LimitCase{"move below the limit", 65535, TOUCH_MOVE, true, false},
+                                           LimitCase{"move at the limit", 65536, TOUCH_MOVE, false, true},
+                                           LimitCase{"down at the limit", 65536, TOUCH_DOWN, true, false},
+                                           LimitCase{"up at the limit", 65536, TOUCH_UP, true, false},
+                                           LimitCase{"up below twice the limit", 131071, TOUCH_UP, true, false},
+                                           LimitCase{"down at twice the limit", 131072, TOUCH_DOWN, false, true},
+                                           LimitCase{"up at twice the limit", 131072, TOUCH_UP, false, true}),
+                         qxtest::nameFromWhat<LimitCase>);
 
 // ------------------------------------------------------------ gesture tracks
 

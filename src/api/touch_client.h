@@ -5,9 +5,9 @@
 #include "support/fifo.h"
 
 struct TouchClient {
-    TQXFifo<TouchPoint> queue;  // oldest first; no length limit
+    TQXFifo<TouchPoint> queue;  // oldest first; bounded as routing/queue_limit.h says
 
-    // Empty again without allocating, so that re-registering cannot fail
-    // halfway.
+    // Empty again in a way that cannot fail, so that re-registering cannot
+    // fail halfway.
     void clear() noexcept { queue.clear(); }
 };

@@ -14,6 +14,8 @@ CQXTouchManager::CQXTouchManager()
       gestureClients(),
       gestureNotifySet(),
       droppedRecords(0),
+      queueDrops(),
+      goneWindows(),
       stopRequested(false),
       inputThreadLeaving(false),
       startStopGuard() {}

@@ -5,6 +5,8 @@
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "routing/gesture_client.h"
+#include "routing/gone_windows.h"
+#include "routing/queue_drops.h"
 #include "support/guard_lock.h"
 #include "support/flat_set.h"
 #include "support/handle.h"
@@ -38,6 +40,10 @@ public:
     // Touch records, gesture samples and gesture events of the report in
     // hand that could not be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;
+    // Records refused by full queues, per window; input thread only.
+    CQXQueueDrops queueDrops;
+    // Windows found destroyed while still registered; input thread only.
+    GoneWindows goneWindows;
 
     // The stop asked for by stopInput, and the only thing that ends the
     // input thread's message loop; the stop message posted with it merely

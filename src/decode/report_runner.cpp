@@ -4,6 +4,7 @@
 #include "decode/screen_transform.h"
 #include "routing/gesture_classification.h"
 #include "routing/gesture_tracks.h"
+#include "routing/gone_windows.h"
 #include "routing/notifications.h"
 #include "routing/touch_routing.h"
 #include "routing/window_hit.h"
@@ -51,10 +52,13 @@ void deliverContact(CQXTouchManager& manager, const TouchPoint& contact) {
     trackGestureContact(manager, contact, under);
 }
 
-void finishPass(CQXTouchManager& manager) {
+// `now` is the pass's time for the checks that run at most once a second.
+void finishPass(CQXTouchManager& manager, std::uint32_t now) {
     classifyGestures(manager);
     notifyClients(manager);
+    forgetGoneWindows(manager, now);
     reportDropped(manager);
+    manager.queueDrops.report(now);
 }
 
 }  // namespace
@@ -75,11 +79,17 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
     if (slots.count != 0 && info == nullptr) {
         manager.droppedRecords += static_cast<std::uint32_t>(slots.count);
     }
+    // The report's time for the checks that run at most once a second: the
+    // tick of its last contact, read anew only for a report without one.
+    std::uint32_t now = 0;
+    bool timed = false;
     for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
         contact.device = os::handleValue(device);
         contact.tick = os::getTickCount();
+        now = contact.tick;
+        timed = true;
         contact.contactId = slot.contactNumber + 1;
         try {
             contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
@@ -92,7 +102,10 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
         rememberPosition(info->activeContacts, contact.contactId, os::Point{contact.x, contact.y});
         deliverContact(manager, contact);
     }
-    finishPass(manager);
+    if (!timed) {
+        now = os::getTickCount();
+    }
+    finishPass(manager, now);
 }
 
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
@@ -111,5 +124,5 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
         contact.y = position.y;
         deliverContact(manager, contact);
     }
-    finishPass(manager);
+    finishPass(manager, tick);
 }

@@ -59,6 +59,8 @@ void tearDown(CQXTouchManager& manager) {
     manager.touchClients.clear();
     manager.touchNotifySet.clear();
     manager.gestureClients.clear();
+    manager.queueDrops.clear();
+    manager.goneWindows.clear();
     manager.deviceTable.clear();
     destroyInputWindow(manager);
 }

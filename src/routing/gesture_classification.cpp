@@ -1,5 +1,7 @@
 #include "routing/gesture_classification.h"
 
+#include "routing/queue_limit.h"
+
 #include <atomic>
 
 namespace {
@@ -26,7 +28,11 @@ constexpr std::size_t sliceLength = 25;
 class CQXWindowEvents {
 public:
     CQXWindowEvents(CQXTouchManager& manager, os::WindowHandle target, GestureClient& entry) noexcept
-        : notifySet(manager.gestureNotifySet), dropped(manager.droppedRecords), window(target), client(entry) {}
+        : notifySet(manager.gestureNotifySet),
+          dropped(manager.droppedRecords),
+          queueDrops(manager.queueDrops),
+          window(target),
+          client(entry) {}
 
     ~CQXWindowEvents() {
         if (markedHere && !emitted) {
@@ -39,6 +45,9 @@ public:
 
     // Both return whether the event was stored.
     bool push(const GestureEvent& event) noexcept {
+        if (!fits(event)) {
+            return refuse();
+        }
         if (!mark()) {
             return drop();
         }
@@ -52,6 +61,9 @@ public:
     }
 
     bool begin(const ContactKey& stroke, const GestureEvent& event) noexcept {
+        if (!queueTakes(client.queue.size(), 1, false)) {
+            return refuse();
+        }
         if (!mark()) {
             return drop();
         }
@@ -76,6 +88,30 @@ private:
         return false;
     }
 
+    // A full queue refuses updates first. A begin pushed here comes with its
+    // end right behind it (a short stroke): the two go in together or not at
+    // all, so that a full queue never leaves a begin without its end or an
+    // end without its begin.
+    bool fits(const GestureEvent& event) noexcept {
+        const std::size_t queued = client.queue.size();
+        if (event.phase == GESTURE_BEGIN) {
+            pairRefused = !queueTakes(queued, 2, false);
+            return !pairRefused;
+        }
+        if (event.phase == GESTURE_END && pairRefused) {
+            pairRefused = false;
+            return false;
+        }
+        return queueTakes(queued, 1, event.phase == GESTURE_UPDATE);
+    }
+
+    bool refuse() noexcept {
+        if (!queueDrops.note(window)) {
+            ++dropped;
+        }
+        return false;
+    }
+
     bool mark() noexcept {
         if (marked) {
             return true;
@@ -91,11 +127,13 @@ private:
 
     TQXFlatSet<os::WindowHandle>& notifySet;
     std::uint32_t& dropped;
+    CQXQueueDrops& queueDrops;
     const os::WindowHandle window;
     GestureClient& client;
     bool marked = false;      // in the set, by this pass or before it
     bool markedHere = false;  // put there by this pass
     bool emitted = false;
+    bool pairRefused = false;  // the begin just refused was a short stroke's
 };
 
 // The events one slice queued, for the observer.

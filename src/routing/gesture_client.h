@@ -36,7 +36,7 @@ inline ContactKey contactKeyOf(const TouchPoint& contact) noexcept {
 
 struct GestureClient {
     std::set<ContactKey> openGestures;  // contacts with a begin queued and no end yet
-    TQXFifo<GestureEvent> queue;        // oldest first; no length limit
+    TQXFifo<GestureEvent> queue;        // oldest first; bounded as routing/queue_limit.h says
     // A classified track is emptied rather than erased, so that the
     // contact's next samples reuse its storage; an empty track holds nothing
     // to classify.

@@ -4,9 +4,14 @@
 
 namespace {
 
-void postToEach(TQXFlatSet<os::WindowHandle>& windows, std::uint32_t message) {
+// A post that fails because the window is gone marks it for removal; one
+// that fails for another reason (its thread's queue is full) is not retried,
+// and the window keeps its entry and its records.
+void postToEach(CQXTouchManager& manager, TQXFlatSet<os::WindowHandle>& windows, std::uint32_t message) {
     for (const os::WindowHandle window : windows) {
-        os::postMessageW(window, message, 0, 0);
+        if (!os::postMessageW(window, message, 0, 0) && os::getLastError() == os::errorInvalidWindowHandle) {
+            manager.goneWindows.note(window);
+        }
     }
     windows.clear();
 }
@@ -14,6 +19,6 @@ void postToEach(TQXFlatSet<os::WindowHandle>& windows, std::uint32_t message) {
 }  // namespace
 
 void notifyClients(CQXTouchManager& manager) {
-    postToEach(manager.touchNotifySet, QXM_TOUCHDATA);
-    postToEach(manager.gestureNotifySet, QXM_GESTUREDATA);
+    postToEach(manager, manager.touchNotifySet, QXM_TOUCHDATA);
+    postToEach(manager, manager.gestureNotifySet, QXM_GESTUREDATA);
 }

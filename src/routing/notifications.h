@@ -6,5 +6,6 @@
 // Posts QXM_TOUCHDATA to every window marked in touchNotifySet, then
 // QXM_GESTUREDATA to every window in gestureNotifySet, each in ascending
 // handle order, and empties both sets. A failed post is not retried: the
-// records stay queued. Takes no lock; input thread only.
+// records stay queued, and a window that is gone is noted for
+// forgetGoneWindows. Takes no lock; input thread only.
 void notifyClients(CQXTouchManager& manager);

@@ -1,18 +1,25 @@
 #include "routing/touch_routing.h"
 
+#include "routing/queue_limit.h"
 #include "routing/window_hit.h"
 
 namespace {
 
 // Queues the contact for the window in its clamped client coordinates and
-// marks the window. When memory runs out the record is dropped, and a window
-// is marked exactly when it has a new record. A window whose client area
+// marks the window. When memory runs out, or the window's queue is full, the
+// record is dropped, and a window is marked exactly when it has a new record. A window whose client area
 // cannot be placed is treated like one whose rectangle cannot be read: a
 // down or a move does not reach it, an up reaches it at 0, 0.
 void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& client, const os::Rect& windowRect,
              const TouchPoint& contact) noexcept {
     os::Point at{};
     if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) && contact.state != TOUCH_UP) {
+        return;
+    }
+    if (!queueTakes(client.queue.size(), 1, contact.state == TOUCH_MOVE)) {
+        if (!manager.queueDrops.note(window)) {
+            ++manager.droppedRecords;
+        }
         return;
     }
     TouchPoint record = contact;

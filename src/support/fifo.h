@@ -5,7 +5,10 @@
 // come and go, so a steady stream of touches would allocate for ever. Here
 // the records sit in one vector read from a moving front: taking records
 // only moves the front, and the storage is reused once the queue has grown
-// to what the stream needs.
+// to what the stream needs. A queue that has grown far beyond that (a client
+// that stopped fetching for a while) gives the excess back when it empties,
+// keeping a small reserve, so that one long stall does not pin its peak for
+// the rest of the window's life.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +21,10 @@ class TQXFifo {
     static_assert(std::is_trivially_copyable<T>::value, "records are plain values");
 
 public:
+    // Storage in records that an emptied queue keeps: enough for the records
+    // a client fetching at its frame rate finds between two fetches.
+    static constexpr std::size_t keptCapacity = 256;
+
     using value_type = T;
     using const_iterator = typename std::vector<T>::const_iterator;
 
@@ -34,6 +41,8 @@ public:
     }
 
     std::size_t size() const noexcept { return items.size() - front; }
+    // Records the storage holds, taken ones included.
+    std::size_t capacity() const noexcept { return items.capacity(); }
     bool empty() const noexcept { return size() == 0; }
     const T& operator[](std::size_t i) const noexcept { return items[front + i]; }
     const_iterator begin() const noexcept { return items.begin() + static_cast<std::ptrdiff_t>(front); }
@@ -47,13 +56,26 @@ public:
         }
     }
 
-    // Empty, with the storage kept.
+    // Empty, with at most keptCapacity records of storage kept.
     void clear() noexcept {
         items.clear();
         front = 0;
+        if (items.capacity() > keptCapacity) {
+            giveBack();
+        }
     }
 
 private:
+    // Frees the storage and takes the reserve anew; without memory for the
+    // reserve the queue is left with none, and its next record allocates.
+    void giveBack() noexcept {
+        std::vector<T>().swap(items);
+        try {
+            items.reserve(keptCapacity);
+        } catch (...) {
+        }
+    }
+
     void squeeze() noexcept {
         std::copy(items.begin() + static_cast<std::ptrdiff_t>(front), items.end(), items.begin());
         items.resize(items.size() - front);

@@ -5,6 +5,8 @@
 #include "api/client_registry.h"
 #include "contract_fixture.h"
 #include "routing/gesture_tracks.h"
+#include "routing/gone_windows.h"
+#include "routing/notifications.h"
 #include "routing/touch_routing.h"
 #include "routing/window_hit.h"
 
@@ -132,6 +134,46 @@ TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosed
     for (const TouchPoint& s : manager.gestureClients.at(windows["A"]).tracks.at(ContactKey{0x100, 1}))
         samples.push_back(Queued{"A", s.x, s.y});
     EXPECT_EQ(samples, (std::vector<Queued>{{"A", 50, 40}, {"A", 60, 100}, {"A", 300, 400}}));
+}
+
+// Windows destroyed while registered leave both tables: at once when a post
+// to them fails, otherwise at the next look at every entry, which comes at
+// most once a second. Live windows stay.
+TEST_F(RoutingContractTest, WindowsThatAreGoneAreForgottenAndLiveOnesStay) {
+    // D belongs to a thread that has ended, which takes its windows with it.
+    os::WindowHandle d = os::nullWindow;
+    contract::runOnThread([&] {
+        d = os::createWindowExW(wsExTopmost, className, L"", wsPopup | os::wsVisible, 800, 200, 100, 100,
+                                os::nullWindow, 0, os::nullModule, nullptr);
+    });
+    ASSERT_NE(d, os::nullWindow);
+    registerWindow(manager, windows["A"], false);
+    registerWindow(manager, windows["B"], true);
+    registerWindow(manager, windows["C"], false);
+    registerWindow(manager, d, false);
+    registerWindow(manager, d, true);
+    forgetGoneWindows(manager, 5000);  // the first look at every entry
+    const auto registered = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : manager.touchClients) names.push_back("touches " + nameOf(entry.first));
+        for (const auto& entry : manager.gestureClients) names.push_back("gestures " + nameOf(entry.first));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(registered(), (std::vector<std::string>{"gestures B", "touches A", "touches C"}));
+
+    ASSERT_TRUE(os::destroyWindow(windows["C"]));
+    const TouchPoint up{1000, 1000, 0x100, 1, TOUCH_UP, 5010};
+    routeTouch(manager, up, windowUnderPoint({up.x, up.y}));
+    notifyClients(manager);
+    forgetGoneWindows(manager, 5010);
+    EXPECT_EQ(registered(), (std::vector<std::string>{"gestures B", "touches A"}));
+
+    ASSERT_TRUE(os::destroyWindow(windows["B"]));
+    forgetGoneWindows(manager, 5999);
+    EXPECT_EQ(registered(), (std::vector<std::string>{"gestures B", "touches A"}));
+    forgetGoneWindows(manager, 6000);
+    EXPECT_EQ(registered(), std::vector<std::string>{"touches A"});
 }
 
 }  // namespace

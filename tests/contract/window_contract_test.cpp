@@ -162,6 +162,36 @@ TEST_F(WindowTest, DestroyedWindowTakesNoMoreMessages) {
     EXPECT_FALSE(os::destroyWindow(window));
 }
 
+// The library tells a window that is gone from one that is merely busy by
+// these two answers, for windows of its own threads and of others.
+TEST_F(WindowTest, WindowOfAThreadThatEndedIsGone) {
+    os::WindowHandle window = os::nullWindow;
+    contract::runOnThread([&] { window = createTestWindow(); });
+    ASSERT_NE(window, os::nullWindow);
+    EXPECT_FALSE(os::isWindow(window));
+    os::setLastError(0);
+    EXPECT_FALSE(os::postMessageW(window, os::wmUser + 0x70, 0, 0));
+    EXPECT_EQ(os::getLastError(), 1400u);
+    EXPECT_FALSE(os::isWindow(os::nullWindow));
+}
+
+TEST_F(WindowTest, WindowOfAnotherLiveThreadIsThere) {
+    os::WindowHandle window = createTestWindow();
+    ASSERT_NE(window, os::nullWindow);
+    bool there = false;
+    bool posted = false;
+    contract::runOnThread([&] {
+        there = os::isWindow(window);
+        posted = os::postMessageW(window, os::wmUser + 0x70, 0, 0);
+    });
+    EXPECT_TRUE(there);
+    EXPECT_TRUE(posted);
+    os::Message m{};
+    ASSERT_EQ(os::getMessageW(&m, window, os::wmUser + 0x70, os::wmUser + 0x70), 1);
+    EXPECT_EQ(m.message, os::wmUser + 0x70);
+    os::destroyWindow(window);
+}
+
 TEST_F(WindowTest, OnlyTheOwningThreadDestroysAWindow) {
     os::WindowHandle window = createTestWindow();
     ASSERT_NE(window, os::nullWindow);

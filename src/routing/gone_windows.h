@@ -1,0 +1,41 @@
+// Client windows that no longer exist. A window destroyed without
+// unregistering (an application that ended, or forgot) would otherwise stay
+// in the tables for ever, be handed every up and be posted for each one.
+#pragma once
+
+#include "platform/os.h"
+
+#include <cstdint>
+#include <vector>
+
+class CQXTouchManager;
+
+// Input thread only.
+struct GoneWindows {
+    // Windows whose post failed because they are gone, to be removed after
+    // the report; may hold a window twice.
+    std::vector<os::WindowHandle> found;
+    std::uint32_t lastSweep = 0;  // tick of the last look at every entry
+    bool swept = false;
+
+    // A post to the window failed for want of the window. Without memory to
+    // keep it the next sweep finds it instead.
+    void note(os::WindowHandle window) noexcept {
+        try {
+            found.push_back(window);
+        } catch (...) {
+        }
+    }
+    void clear() noexcept {
+        found.clear();
+        swept = false;
+    }
+};
+
+// Removes from both tables, under the manager's lock, the windows whose post
+// failed in this report and, at most once a second by tick `now`, every
+// entry for which IsWindow says there is no such window: windows registered
+// only for gestures, or that were posted nothing lately, are found that way.
+// Writes a line for each window removed. Input thread only, after the
+// report's notifications.
+void forgetGoneWindows(CQXTouchManager& manager, std::uint32_t now) noexcept;
