@@ -4,7 +4,7 @@
 // tracks, classification and notifications.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 #include <cstdint>
 

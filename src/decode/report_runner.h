@@ -3,7 +3,7 @@
 // the gesture tracks; then classification and the notifications.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "decode/contact_slots.h"
 #include "decode/report_frame.h"
 

@@ -1,7 +1,7 @@
 // Finding the touch-screen digitizers among the raw-input devices.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 // Empties and refills the device table. False only when the device list
 // cannot be read; the table is then empty. The contacts down on a device

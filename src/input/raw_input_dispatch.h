@@ -1,7 +1,7 @@
 // Hands the reports of one RAWINPUT block to the decoder of their digitizer.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 #include <cstddef>
 #include <cstdint>
