@@ -3,7 +3,6 @@
 #include "common/text.h"
 #include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
-#include "devices/digitizer_family.h"
 
 #include <algorithm>
 #include <exception>
