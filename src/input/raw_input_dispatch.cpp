@@ -18,8 +18,8 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
     const RawHidReports reports = wholeReports(block, filled);
     const std::uint8_t* report = reports.first;
     for (std::size_t i = 0; i < reports.count; ++i, report += reports.size) {
-        // A decoder may re-enumerate; a device gone from the table has no
-        // family any more.
+        // Decoding a report may re-enumerate; a device gone from the table
+        // has no family any more.
         const auto entry = manager.deviceTable.find(header.device);
         if (entry == manager.deviceTable.end()) {
             return;
