@@ -1,7 +1,7 @@
 // What a client pays for its records: queued under the lock as routing does,
 // then fetched (look-up and copy), and counted among many windows.
 #include "api/client_registry.h"
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
 #include "routing/gone_windows.h"
 

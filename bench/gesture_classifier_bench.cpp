@@ -2,7 +2,7 @@
 // window's track one report at a time, as the tracks receive it, with a
 // classification pass after each report; and one slice through the
 // classifier alone.
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "routing/gesture_classification.h"
 #include "routing/gesture_classifier.h"
 

@@ -8,7 +8,7 @@
 // timed loop. The client queues are discarded every so many iterations, with
 // the clock stopped, as a client that fetches would empty them.
 #include "api/client_registry.h"
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/raw_input_block.h"

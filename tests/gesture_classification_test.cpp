@@ -3,7 +3,7 @@
 // what is left when memory runs out.
 #include "routing/gesture_classification.h"
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "qxtouch.h"
 #include "test_support.h"
 

@@ -1,5 +1,6 @@
 // Starting and stopping the input thread through the exported functions, and
 // the manager's own start, stop and destruction.
+#include "input/input_lifecycle.h"
 #include "input/input_thread.h"
 #include "support/kept_at_exit.h"
 #include "test_support.h"

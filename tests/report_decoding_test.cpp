@@ -1,14 +1,13 @@
 // From report bytes to contacts: the two layouts, the contact-state rule,
 // the screen transform, and the decoders on a manager of the test's own.
-#include "decode/contact_slots.h"
-#include "decode/contact_state.h"
-#include "decode/report_decoders.h"
-#include "decode/screen_transform.h"
 #include "devices/digitizer_enumeration.h"
+#include "families/family.h"
 #include "input/raw_input_dispatch.h"
+#include "pipeline/contact_state.h"
 #include "platform/sim/raw_input_block.h"
 #include "platform/sim/scenario/catalogue.h"
 #include "test_support.h"
+#include "transform/screen_transform.h"
 
 #include <ostream>
 #include <string>
@@ -729,7 +728,7 @@ TEST_F(DecoderTest, AfterTheTableIsRebuiltAContactThatWasDownMovesOn) {
 TEST_F(DecoderTest, Family0596DecoderCalledForAnUnknownDeviceSaysSoAndGoesOn) {
     const os::DeviceHandle unknown{0x777};
     const Bytes report = encodeReport0596(19, {{0, true, 0x4000, 0x4000}});
-    decodeReport0596(local, unknown, report.data(), static_cast<std::uint32_t>(report.size()));
+    decodeReport(local, unknown, family0596, report.data(), static_cast<std::uint32_t>(report.size()));
     EXPECT_EQ(output(), (std::vector<std::string>{
                             "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n",
                             "Found 0 digitizers.\n",

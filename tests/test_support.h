@@ -2,7 +2,7 @@
 // handle conversions and allocation failure.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "input/input_thread.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"

@@ -4,7 +4,7 @@
 // counts and fetches nothing.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "qxtouch.h"
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The eleven exported functions. None throws: everything below them reports
 // failure by its result.
 #include "api/client_registry.h"
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
+#include "input/input_lifecycle.h"
 #include "qxtouch.h"
 
 #include <cstdint>

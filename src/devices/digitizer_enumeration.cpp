@@ -1,8 +1,9 @@
 #include "devices/digitizer_enumeration.h"
 
-#include "decode/report_runner.h"
-#include "devices/digitizer_family.h"
+#include "devices/digitizer_placement.h"
 #include "devices/digitizer_report.h"
+#include "families/family.h"
+#include "pipeline/report_pipeline.h"
 #include "support/heap_buffer.h"
 
 #include <cstdint>

@@ -1,7 +1,13 @@
 // Finding the touch-screen digitizers among the raw-input devices.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
+
+#include <cstdint>
+
+// The HID collection of a touch screen: usage page Digitizer, usage Touch Screen.
+constexpr std::uint16_t usagePageDigitizer = 0x0D;
+constexpr std::uint16_t usageTouchScreen = 0x04;
 
 // Empties and refills the device table. False only when the device list
 // cannot be read; the table is then empty. The contacts down on a device

@@ -1,7 +1,7 @@
 // Touch screens that arrive and go while the input thread runs.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 // The WM_INPUT_DEVICE_CHANGE of `device`: `change` is gidcArrival or
 // gidcRemoval. An arrival of a device not yet in the table enters it and

@@ -1,7 +1,6 @@
 #include "input/input_thread.h"
 
 #include "devices/digitizer_enumeration.h"
-#include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
 #include "input/device_change.h"
 #include "input/raw_input_dispatch.h"

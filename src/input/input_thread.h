@@ -2,7 +2,7 @@
 // teardown.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 #include <cstdint>
 

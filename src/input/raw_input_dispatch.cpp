@@ -1,7 +1,8 @@
 #include "input/raw_input_dispatch.h"
 
 #include "devices/digitizer_enumeration.h"
-#include "devices/digitizer_family.h"
+#include "families/family.h"
+#include "pipeline/report_pipeline.h"
 
 #include <cstring>
 
@@ -17,8 +18,8 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
     const RawHidReports reports = wholeReports(block, filled);
     const std::uint8_t* report = reports.first;
     for (std::size_t i = 0; i < reports.count; ++i, report += reports.size) {
-        // A decoder may re-enumerate; a device gone from the table has no
-        // family any more.
+        // Decoding a report may re-enumerate; a device gone from the table
+        // has no family any more.
         const auto entry = manager.deviceTable.find(header.device);
         if (entry == manager.deviceTable.end()) {
             return;
@@ -27,8 +28,16 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
         if (traits == nullptr) {
             return;  // a touch screen of another vendor: known, but not ours to decode
         }
-        traits->decode(manager, header.device, report, reports.size);
+        decodeReport(manager, header.device, *traits, report, reports.size);
     }
+}
+
+void decodeReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
+                  const std::uint8_t* report, std::uint32_t size) {
+    if (family.looksUpDevice && !ensureDigitizerKnown(manager, device)) {
+        os::outputDebugStringA("QXTOUCH - digitizer not found!\n");
+    }
+    runReport(manager, device, family, report, size);
 }
 
 RawHidReports wholeReports(const std::uint8_t* block, std::size_t filled) {

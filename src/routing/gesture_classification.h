@@ -1,7 +1,7 @@
 // Turning the tracks of gesture windows into gesture events.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "qxtouch.h"
 #include "routing/gesture_classifier.h"
 

@@ -1,7 +1,7 @@
 // The sample tracks that gesture windows keep of the contacts over them.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "qxtouch.h"
 
 // `contact` is in virtual-screen coordinates; `under` is windowUnderPoint of

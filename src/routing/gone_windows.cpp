@@ -1,6 +1,6 @@
 #include "routing/gone_windows.h"
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "support/fixed_line.h"
 
 namespace {

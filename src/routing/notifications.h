@@ -1,7 +1,7 @@
 // Telling client windows that records wait for them.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 
 // Posts QXM_TOUCHDATA to every window marked in touchNotifySet, then
 // QXM_GESTUREDATA to every window in gestureNotifySet, each in ascending

@@ -1,7 +1,7 @@
 // Delivering one decoded contact to the windows registered for touches.
 #pragma once
 
-#include "api/touch_manager.h"
+#include "core/touch_manager.h"
 #include "qxtouch.h"
 
 // `contact` is in virtual-screen coordinates; `under` is windowUnderPoint of

@@ -4,6 +4,7 @@
 // the simulated desktop or from the real system.
 #include "api/client_registry.h"
 #include "contract_fixture.h"
+#include "input/input_lifecycle.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"

@@ -1,6 +1,6 @@
 #include "capture_session.h"
 
-#include "devices/digitizer_family.h"
+#include "devices/digitizer_enumeration.h"
 #include "input/input_thread.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"

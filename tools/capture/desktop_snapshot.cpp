@@ -1,9 +1,8 @@
 #include "desktop_snapshot.h"
 
-#include "api/touch_manager.h"
 #include "common/text.h"
+#include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
-#include "devices/digitizer_family.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,11 @@
 #include "common/placement_reason.h"
 
 #include "common/text.h"
-#include "devices/digitizer_family.h"
-#include "devices/display_mapping.h"
+#include "devices/digitizer_placement.h"
+#include "families/family.h"
+
+#include <cstddef>
+#include <utility>
 
 namespace tools {
 
@@ -19,6 +22,29 @@ std::string whichMonitor(const DigitizerInfo& info, bool second) {
            std::to_string(info.monitorRect.top) + ")";
 }
 
+// The row's words with the digitizer's own values in their places; what is
+// put in is not read again.
+std::string filledIn(const char* words, const DigitizerInfo& info, const TQXString<wchar_t>& value) {
+    const std::pair<std::string, std::string> fields[] = {
+        {"{vendor}", hexId(info.vendorId)},
+        {"{product}", hexId(info.productId)},
+        {"{value}", utf8FromWide(value)},
+    };
+    std::string text = words;
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at)) {
+        std::size_t next = at + 1;
+        for (const auto& [field, filled] : fields) {
+            if (text.compare(at, field.size(), field) == 0) {
+                text.replace(at, field.size(), filled);
+                next = at + filled.size();
+                break;
+            }
+        }
+        at = next;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string placementReason(const DigitizerInfo& info) {
@@ -28,22 +54,10 @@ std::string placementReason(const DigitizerInfo& info) {
     }
     // The family's own rule, asked again: the device and the registry are
     // as they were when the library placed the digitizer.
-    const bool second = traits->onSecondScreen(info);
-    std::string rule;
-    switch (info.family) {
-        case Family0596: rule = "vendor " + hexId(info.vendorId) + " product " + hexId(info.productId); break;
-        case Family0EEF:
-            if (second) {
-                TQXString<wchar_t> value;
-                mapDigitizerToDisplay(TQXString<char>(info.deviceName), &value);
-                rule = "registry value \"" + utf8FromWide(value) + "\" names this device";
-            } else {
-                rule = "no registry value names this device";
-            }
-            break;
-        case FamilyNone: return "not placed: another vendor";
-    }
-    return rule + ": " + whichMonitor(info, second);
+    TQXString<wchar_t> value;
+    const bool second = coversSecondScreen(*traits, info, &value);
+    const char* words = second ? traits->onSecondScreenWords : traits->onFirstScreenWords;
+    return filledIn(words, info, value) + ": " + whichMonitor(info, second);
 }
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 // Why the library put a digitizer on the monitor it did, in words, from the
-// library's own placement rule and the result it recorded.
+// row of its family (its placement rule and the words that explain it) and
+// the result the library recorded.
 #pragma once
 
 #include "devices/digitizer_info.h"

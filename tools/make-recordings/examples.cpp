@@ -1,7 +1,7 @@
 #include "examples.h"
 
-#include "decode/screen_transform.h"
 #include "platform/sim/scenario/catalogue.h"
+#include "transform/screen_transform.h"
 
 #include <map>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "replay_session.h"
 
-#include "api/touch_manager.h"
 #include "common/placement_reason.h"
 #include "common/text.h"
+#include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/scenario/recorded_desktop.h"
 

@@ -1,6 +1,6 @@
 #include "platform/sim/scenario/catalogue.h"
 
-#include "decode/screen_transform.h"
+#include "transform/screen_transform.h"
 
 #include <stdexcept>
 

@@ -4,9 +4,7 @@
 // id is not looked at. The older single-touch generation sends 6-byte
 // reports instead, which no multi-touch report can be: it needs 12 bytes for
 // its first slot.
-#include "decode/contact_slots.h"
-#include "decode/report_decoders.h"
-#include "decode/report_runner.h"
+#include "families/family.h"
 
 namespace {
 
@@ -64,9 +62,15 @@ ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, Repo
     return ReportFrame{wanted - slots};
 }
 
-void decodeReport0EEF(CQXTouchManager& manager, os::DeviceHandle device, const std::uint8_t* report,
-                      std::uint32_t size) {
-    ReportSlots slots;
-    const ReportFrame frame = parseReport0EEF(report, size, frameOf(manager, device), slots);
-    runReport(manager, device, slots, frame);
-}
+const DigitizerFamilyTraits family0EEF = {
+    Family0EEF,
+    0x0EEF,
+    &parseReport0EEF,
+    false,
+    // Which of the panel's monitors it covers is known only to the system's
+    // pen and touch settings.
+    SecondScreenRule::namedByPenSettings,
+    0,
+    "no registry value names this device",
+    "registry value \"{value}\" names this device",
+};

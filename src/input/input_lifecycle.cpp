@@ -1,24 +1,6 @@
-#include "api/touch_manager.h"
+#include "input/input_lifecycle.h"
 
 #include "input/input_thread.h"
-#include "support/kept_at_exit.h"
-
-CQXTouchManager::CQXTouchManager()
-    : inputWindow(os::nullWindow),
-      started(false),
-      deviceTable(),
-      inputThread(),
-      guard(),
-      touchClients(),
-      touchNotifySet(),
-      gestureClients(),
-      gestureNotifySet(),
-      droppedRecords(0),
-      queueDrops(),
-      goneWindows(),
-      stopRequested(false),
-      inputThreadLeaving(false),
-      startStopGuard() {}
 
 CQXTouchManager::~CQXTouchManager() {
     // At process exit the system has already ended every other thread (one
@@ -93,11 +75,3 @@ bool stopInput(CQXTouchManager& manager) {
     manager.started = false;
     return ended;
 }
-
-namespace {
-// Built by the library's static initialisation at load, destroyed at an
-// unload by FreeLibrary and left untouched when the process exits.
-TQXKeptAtExit<CQXTouchManager> theManager;
-}  // namespace
-
-CQXTouchManager& touchManager() { return *theManager; }

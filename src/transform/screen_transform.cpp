@@ -1,4 +1,4 @@
-#include "decode/screen_transform.h"
+#include "transform/screen_transform.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ std::int32_t offsetAlong(std::int32_t extent, std::uint32_t raw, float fullScale
 
 }  // namespace
 
-void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const DigitizerInfo& info,
+void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
                        TouchPoint& point) {
     const auto scale = static_cast<float>(fullScale);
     const os::Rect& r = info.monitorRect;

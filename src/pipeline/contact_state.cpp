@@ -1,4 +1,4 @@
-#include "decode/contact_state.h"
+#include "pipeline/contact_state.h"
 
 #include "qxtouch.h"
 

@@ -2,10 +2,7 @@
 // last two bytes the library does not use), three report ids that differ in
 // slot size, slot count, which status means lifted, where y lies and the
 // full scale; the contact count is byte 61.
-#include "decode/contact_slots.h"
-#include "decode/report_decoders.h"
-#include "decode/report_runner.h"
-#include "devices/digitizer_enumeration.h"
+#include "families/family.h"
 
 namespace {
 
@@ -74,12 +71,14 @@ ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, Repo
     return next;
 }
 
-void decodeReport0596(CQXTouchManager& manager, os::DeviceHandle device, const std::uint8_t* report,
-                      std::uint32_t size) {
-    if (!ensureDigitizerKnown(manager, device)) {
-        os::outputDebugStringA("QXTOUCH - digitizer not found!\n");
-    }
-    ReportSlots slots;
-    const ReportFrame frame = parseReport0596(report, size, frameOf(manager, device), slots);
-    runReport(manager, device, slots, frame);
-}
+const DigitizerFamilyTraits family0596 = {
+    Family0596,
+    0x0596,
+    &parseReport0596,
+    true,
+    // The second screen's panel is a product of its own.
+    SecondScreenRule::product,
+    0x0504,
+    "vendor {vendor} product {product}",
+    "vendor {vendor} product {product}",
+};

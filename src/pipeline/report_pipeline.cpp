@@ -1,13 +1,13 @@
-#include "decode/report_runner.h"
+#include "pipeline/report_pipeline.h"
 
-#include "decode/contact_state.h"
-#include "decode/screen_transform.h"
+#include "pipeline/contact_state.h"
 #include "routing/gesture_classification.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"
 #include "routing/touch_routing.h"
 #include "routing/window_hit.h"
+#include "transform/screen_transform.h"
 
 namespace {
 
@@ -61,14 +61,16 @@ void finishPass(CQXTouchManager& manager, std::uint32_t now) {
     manager.queueDrops.report(now);
 }
 
-}  // namespace
-
+// The hybrid frame the device's reports are in; none for a device the table
+// does not hold.
 ReportFrame frameOf(const CQXTouchManager& manager, os::DeviceHandle device) {
     const auto found = manager.deviceTable.find(device);
     return found != manager.deviceTable.end() ? found->second.frame : ReportFrame{};
 }
 
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame) {
+// Runs the report's slots and keeps `frame`, what its parser made of the
+// device's frame, for the device's next report.
+void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame) {
     // A report without contacts makes no entry for a device the table does
     // not hold, unless it opens a frame that must be remembered.
     const bool needsEntry = slots.count != 0 || frame != frameOf(manager, device);
@@ -106,6 +108,15 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const ReportSl
         now = os::getTickCount();
     }
     finishPass(manager, now);
+}
+
+}  // namespace
+
+void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
+               const std::uint8_t* report, std::uint32_t size) {
+    ReportSlots slots;
+    const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
+    runSlots(manager, device, slots, frame);
 }
 
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {

@@ -1,14 +1,16 @@
-// All of the library's state: the one manager object and its lifecycle.
+// All of the library's state: the one manager object. Every subsystem's
+// operations take it; it holds their data types, so this header includes
+// theirs and never the other way round.
 #pragma once
 
-#include "api/touch_client.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "routing/gesture_client.h"
 #include "routing/gone_windows.h"
 #include "routing/queue_drops.h"
-#include "support/guard_lock.h"
+#include "routing/touch_client.h"
 #include "support/flat_set.h"
+#include "support/guard_lock.h"
 #include "support/handle.h"
 
 #include <atomic>
@@ -21,6 +23,8 @@ public:
     // Stops the input thread as qxTouchDeinitialize does, except while the
     // process exits (the system has ended the thread already). The library's
     // own manager is not destroyed at all then (support/kept_at_exit.h).
+    // Defined with the input thread's start and stop
+    // (input/input_lifecycle.cpp), which it uses.
     ~CQXTouchManager();
 
     CQXTouchManager(const CQXTouchManager&) = delete;
@@ -60,10 +64,6 @@ public:
     // under it for the input thread, which takes guard in its teardown.
     CQXFastGuard startStopGuard;
 };
-
-// qxTouchInitialize and qxTouchDeinitialize on a given manager.
-bool startInput(CQXTouchManager& manager);
-bool stopInput(CQXTouchManager& manager);
 
 // The library's one manager.
 CQXTouchManager& touchManager();

@@ -2,9 +2,16 @@
 // whether its slot says lifted. The one rule of both report families.
 #pragma once
 
-#include "devices/digitizer_info.h"
+#include "platform/os.h"
 
 #include <cstdint>
+#include <map>
+
+// The contacts of a digitizer that are down at present, by contact id, each
+// with the screen position of its latest down or move: where its up is put
+// when the device goes away before the contact is lifted. Each device entry
+// holds one (devices/digitizer_info.h).
+using ActiveContacts = std::map<std::int32_t, os::Point>;
 
 // Returns TOUCH_DOWN, TOUCH_MOVE or TOUCH_UP and updates `active`. A lifted
 // slot of a contact that is not active is a down: the firmware's first

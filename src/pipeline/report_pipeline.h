@@ -1,0 +1,25 @@
+// One report's pass through the pipeline, in the one order both families
+// share and the one place it is written: the family's parser, then for each
+// contact its state, its screen position, touch routing and the gesture
+// tracks; then classification and the notifications.
+#pragma once
+
+#include "core/touch_manager.h"
+#include "families/family.h"
+#include "pipeline/contact_state.h"
+
+#include <cstdint>
+
+// One report of `device` (report id first, `size` bytes as the system gave
+// them): the family's parser reads its slots from the bytes and the
+// device's frame, then the slots run in that order, and the frame the
+// parser returned is kept for the device's next report.
+void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
+               const std::uint8_t* report, std::uint32_t size);
+
+// The contacts of `device` that were still down when it went away (it was
+// unplugged, or the device list no longer has it): each gets an up at its
+// last screen position, stamped with the tick count read now, routed and
+// tracked as a decoded up; then classification and the notifications run
+// as after a report. Nothing runs when `lost` is empty.
+void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);

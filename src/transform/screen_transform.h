@@ -1,0 +1,22 @@
+// Raw digitizer coordinates to virtual-screen pixels on the digitizer's
+// monitor.
+#pragma once
+
+#include "platform/os.h"
+#include "qxtouch.h"
+
+#include <cstdint>
+
+// Where a digitizer's raw range lands: the monitor it covers and how the
+// display is turned. Each device entry holds one (devices/digitizer_info.h).
+struct ScreenPlacement {
+    os::Rect monitorRect{0, 0, 0, 0};  // right and bottom one past the last pixel
+    std::int32_t orientation = 0;      // DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270
+};
+
+// Spreads 0 ... fullScale over the monitor rectangle, mirrored by the
+// display orientation; writes only point.x and point.y, and nothing for an
+// orientation outside 0 to 3. Not clamped: raw values beyond the full scale
+// land beyond the monitor.
+void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
+                       TouchPoint& point);
