@@ -2,7 +2,7 @@
 
 #include "decode/contact_state.h"
 #include "decode/screen_transform.h"
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"

@@ -1,4 +1,4 @@
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 
 #include "routing/queue_limit.h"
 

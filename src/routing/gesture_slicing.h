@@ -3,7 +3,7 @@
 
 #include "api/touch_manager.h"
 #include "qxtouch.h"
-#include "routing/gesture_classifier.h"
+#include "routing/stroke_classifier.h"
 
 #include <cstddef>
 #include <cstdint>
