@@ -1,7 +1,7 @@
 #include "desktop_snapshot.h"
 
 #include "api/touch_manager.h"
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "devices/digitizer_enumeration.h"
 #include "devices/digitizer_family.h"
 

@@ -1,7 +1,7 @@
 #include "device_listing.h"
 
 #include "common/placement_reason.h"
-#include "common/text.h"
+#include "common/printed_text.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "common/placement_reason.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "devices/digitizer_family.h"
 #include "devices/display_mapping.h"
 

@@ -1,6 +1,6 @@
 #include "json_lines.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "explanation.h"
 #include "record_names.h"
 

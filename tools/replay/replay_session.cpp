@@ -2,7 +2,7 @@
 
 #include "api/touch_manager.h"
 #include "common/placement_reason.h"
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/scenario/recorded_desktop.h"
 

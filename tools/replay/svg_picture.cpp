@@ -1,6 +1,6 @@
 #include "svg_picture.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "record_names.h"
 
 #include <algorithm>

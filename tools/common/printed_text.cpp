@@ -1,4 +1,4 @@
-#include "common/text.h"
+#include "common/printed_text.h"
 
 #include "recording/recording.h"
 #include "support/qx_string.h"
