@@ -336,7 +336,7 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
     for (int k = 0; k < warmUpReports + reports; ++k) stream.push_back(reportAt(k));
 
     for (auto _ : state) {
-        sim::Desktop& desktop = sim::desktop();
+        sim::CQXDesktop& desktop = sim::desktop();
         qxTouchDeinitialize();
         desktop.reset();
         scenario::addMonitors(scenario::singleMonitor());

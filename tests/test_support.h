@@ -41,7 +41,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
 
     // A top-level window of the test's own, visible, at the given rectangle.
     os::WindowHandle makeWindow(os::Rect rect = os::Rect{100, 100, 400, 300});

@@ -294,14 +294,14 @@ TEST_F(CaptureTest, ADevicePathBeyondAsciiSurvivesTheRecording) {
 TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
     struct Case {
         const char* what;
-        std::function<void(sim::Desktop&)> stop;
+        std::function<void(sim::CQXDesktop&)> stop;
     };
     const Case cases[] = {
-        {"Ctrl+C", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCEvent)); }},
-        {"Ctrl+Break", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlBreakEvent)); }},
-        {"the console closed", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCloseEvent)); }},
+        {"Ctrl+C", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCEvent)); }},
+        {"Ctrl+Break", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlBreakEvent)); }},
+        {"the console closed", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCloseEvent)); }},
         {"its window closed",
-         [](sim::Desktop& d) {
+         [](sim::CQXDesktop& d) {
              const auto windows = d.windowsOfClass(L"QXTOUCH_CAPTURE");
              ASSERT_EQ(windows.size(), 1u);
              EXPECT_TRUE(os::postMessageW(windows[0], os::wmClose, 0, 0));

@@ -40,11 +40,11 @@ bool CQXRecordingFile::makeDurable() {
     return true;
 }
 
-CQXRecordingFile::Buffer::Buffer(os::KernelHandle file) : file_(file), bytes_(bufferSize) {
+CQXRecordingFile::CQXBuffer::CQXBuffer(os::KernelHandle file) : file_(file), bytes_(bufferSize) {
     setp(bytes_.data(), bytes_.data() + bytes_.size());
 }
 
-bool CQXRecordingFile::Buffer::writeOut() {
+bool CQXRecordingFile::CQXBuffer::writeOut() {
     const char* next = pbase();
     auto left = static_cast<std::uint32_t>(pptr() - pbase());
     bool good = true;
@@ -61,7 +61,7 @@ bool CQXRecordingFile::Buffer::writeOut() {
     return good;
 }
 
-CQXRecordingFile::Buffer::int_type CQXRecordingFile::Buffer::overflow(int_type c) {
+CQXRecordingFile::CQXBuffer::int_type CQXRecordingFile::CQXBuffer::overflow(int_type c) {
     if (!writeOut()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
@@ -70,6 +70,6 @@ CQXRecordingFile::Buffer::int_type CQXRecordingFile::Buffer::overflow(int_type c
     return traits_type::not_eof(c);
 }
 
-int CQXRecordingFile::Buffer::sync() { return writeOut() ? 0 : -1; }
+int CQXRecordingFile::CQXBuffer::sync() { return writeOut() ? 0 : -1; }
 
 }  // namespace capture

@@ -23,7 +23,7 @@ QXWindow qxWindow(os::WindowHandle window) {
 
 void settle() {
     if (!sim::desktop().waitUntilIdle(settleTimeoutMs)) {
-        throw ReplayFailure("the library's input thread did not settle");
+        throw CQXReplayFailure("the library's input thread did not settle");
     }
 }
 
@@ -39,7 +39,7 @@ bool sameEvent(const GestureEvent& a, const GestureEvent& b) {
 
 CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bool observe)
     : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     desktop.reset();
     // A frozen clock from the start: nothing the library stamps may depend
     // on how fast this machine is.
@@ -68,7 +68,7 @@ CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bo
         collector_ = std::make_unique<CQXSliceCollector>();
     }
     if (!qxTouchInitialize()) {
-        throw ReplayFailure("the library did not start: no input thread");
+        throw CQXReplayFailure("the library did not start: no input thread");
     }
     started_ = true;
     try {
@@ -137,7 +137,7 @@ const std::string& CQXReplaySession::digitizerId(std::uint32_t deviceHandle) con
 }
 
 void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     effects.report = index;
     effects.tick = report.tick;
     effects.touches.clear();
@@ -168,7 +168,7 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
 }
 
 void CQXReplaySession::changeDevices(const scenario::RecordedReport& line, ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     if (line.kind == scenario::RecordedKind::removal) {
         // The reader takes a removal only of a digitizer plugged in.
         desktop.unplugDevice(deviceOfId_.at(line.digitizer));
@@ -235,7 +235,7 @@ void CQXReplaySession::fetchGestures(ReportEffects& effects) {
 }
 
 void CQXReplaySession::readNotifications(ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     for (const sim::PostedMessage& posted : desktop.postedMessages()) {
         const auto found = windowOfHandle_.find(os::handleValue(posted.window));
         effects.notifications.push_back(

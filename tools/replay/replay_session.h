@@ -82,7 +82,7 @@ struct ReportEffects {
 
 // The library did something the replay cannot go on from (no start, a
 // thread that does not settle).
-class ReplayFailure : public std::runtime_error {
+class CQXReplayFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

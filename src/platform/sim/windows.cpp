@@ -559,7 +559,7 @@ namespace sim {
 
 using namespace detail;
 
-os::WindowHandle Desktop::createWindow(const WindowSpec& spec) {
+os::WindowHandle CQXDesktop::createWindow(const WindowSpec& spec) {
     State& s = state();
     Lock lock(s.mutex);
     bool child = (spec.style & os::wsChild) != 0;
@@ -582,7 +582,7 @@ os::WindowHandle Desktop::createWindow(const WindowSpec& spec) {
     return insertWindowLocked(s, std::move(record)).handle;
 }
 
-std::vector<os::WindowHandle> Desktop::windowsOfClass(const std::wstring& className) const {
+std::vector<os::WindowHandle> CQXDesktop::windowsOfClass(const std::wstring& className) const {
     State& s = state();
     Lock lock(s.mutex);
     SysWString key = foldCase(className);
@@ -597,14 +597,14 @@ std::vector<os::WindowHandle> Desktop::windowsOfClass(const std::wstring& classN
     return handles;
 }
 
-bool Desktop::windowIsVisible(os::WindowHandle window) const {
+bool CQXDesktop::windowIsVisible(os::WindowHandle window) const {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
     return w != nullptr && visibleLocked(s, *w);
 }
 
-bool Desktop::classIsRegistered(const std::wstring& className) const {
+bool CQXDesktop::classIsRegistered(const std::wstring& className) const {
     State& s = state();
     Lock lock(s.mutex);
     SysWString key = foldCase(className);

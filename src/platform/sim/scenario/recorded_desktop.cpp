@@ -42,7 +42,7 @@ sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& d) {
 }
 
 PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
-    sim::Desktop& sim = sim::desktop();
+    sim::CQXDesktop& sim = sim::desktop();
     PlacedDesktop placed;
     for (const RecordedMonitor& m : desktop.monitors) {
         sim::MonitorSpec added;
