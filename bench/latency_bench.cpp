@@ -190,7 +190,7 @@ struct Switches {
 // Times each pass on the input thread once counting has started, and how
 // long its report waited to be taken. The context switches are read outside
 // the timed span.
-class PassTimer final : public InputPassObserver {
+class PassTimer final : public CQXInputPassObserver {
 public:
     PassTimer(const std::atomic<bool>& countingFlag, std::size_t reports) : sentAt(reports), counting(countingFlag) {}
     void passBegins() noexcept override {

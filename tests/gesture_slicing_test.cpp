@@ -459,7 +459,7 @@ struct SeenSlice {
     std::size_t eventCount = 0;
 };
 
-class SliceWatcher : public ClassificationObserver {
+class SliceWatcher : public CQXClassificationObserver {
 public:
     SliceWatcher() {
         seen.reserve(16);

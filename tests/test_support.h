@@ -170,7 +170,7 @@ private:
 // its queue, ask for a stop) and know where the thread is. Observes the
 // passes from construction to destruction; destroy it only once the input
 // thread is idle or stopped.
-class StalledPass final : public InputPassObserver {
+class StalledPass final : public CQXInputPassObserver {
 public:
     StalledPass() { observeInputPasses(this); }
     ~StalledPass() { observeInputPasses(nullptr); }

@@ -24,7 +24,7 @@ struct ObservedSlice {
     std::size_t eventCount = 0;
 };
 
-class CQXSliceCollector final : public ClassificationObserver {
+class CQXSliceCollector final : public CQXClassificationObserver {
 public:
     // Installs itself as the library's observer; the destructor removes it.
     // Destroy it only while the input thread is idle or stopped.
