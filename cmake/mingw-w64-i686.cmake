@@ -18,6 +18,23 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# A project built with this file names where its Windows packages lie the
+# usual way, with CMAKE_PREFIX_PATH (the variable or the environment's). Those
+# directories become roots too, so that find_package looks inside them rather
+# than only below the sysroot; the build machine's own prefixes (/usr, with
+# its GoogleTest and the rest of its Linux packages) stay out of every search.
+set(qxtouch_prefixes ${CMAKE_PREFIX_PATH})
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+    string(REPLACE ":" ";" qxtouch_environment_prefixes "$ENV{CMAKE_PREFIX_PATH}")
+    list(APPEND qxtouch_prefixes ${qxtouch_environment_prefixes})
+endif()
+foreach(qxtouch_prefix IN LISTS qxtouch_prefixes)
+    if(IS_ABSOLUTE "${qxtouch_prefix}")
+        list(APPEND CMAKE_FIND_ROOT_PATH "${qxtouch_prefix}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
+
 # The DLL and every test program must run on a bare Windows: libgcc,
 # libstdc++ and winpthread are linked in rather than imported from the MinGW
 # runtime DLLs.

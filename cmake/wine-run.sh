@@ -146,6 +146,62 @@ if [ ! -f "$state/unmanaged" ]; then
 fi
 unlock
 
+# The file a Windows program or DLL is loaded from: the name as given, with
+# .exe added as Wine does, or a case-blind match in one of the directories.
+find_module() {
+    local name=$1 dir
+    shift
+    for dir in "$@"; do
+        [ -d "$dir" ] || continue
+        find "$dir" -maxdepth 1 -type f -iname "$name" -print -quit 2>/dev/null
+    done | head -n 1
+}
+
+# The DLLs a module imports, by name, from its PE import table.
+imported_dlls() {
+    local objdump
+    objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump) || return 0
+    "$objdump" -p "$1" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'
+}
+
+explain_status_53() {
+    local program=$1 path
+    if [ -f "$program" ]; then
+        path=$program
+    elif [ -f "$program.exe" ]; then
+        path=$program.exe
+    else
+        echo "wine-run: status 53: there is no program $program" >&2
+        return
+    fi
+    # Wine looks beside the program, in the current directory and in its
+    # system directory (which holds a file for every DLL Wine has built in).
+    # The DLLs that lie beside the program have their own imports checked.
+    local program_dir system_dir missing= seen=" " queue=("$path") module dll found
+    program_dir=$(dirname "$path")
+    system_dir=$WINEPREFIX/drive_c/windows/system32
+    while [ ${#queue[@]} -gt 0 ]; do
+        module=${queue[0]}
+        queue=("${queue[@]:1}")
+        while IFS= read -r dll; do
+            [ -n "$dll" ] || continue
+            case "$seen" in *" ${dll,,} "*) continue ;; esac
+            seen+="${dll,,} "
+            found=$(find_module "$dll" "$program_dir" "$PWD" "$system_dir")
+            if [ -z "$found" ]; then
+                missing+="wine-run: $dll, which $(basename "$module") needs, is not beside $(basename "$path"), in the current directory or in Wine's system directory $system_dir"$'\n'
+            elif [ "$(dirname "$found")" != "$system_dir" ]; then
+                queue+=("$found")
+            fi
+        done < <(imported_dlls "$module")
+    done
+    if [ -n "$missing" ]; then
+        printf 'wine-run: status 53: %s could not be loaded\n%s' "$path" "$missing" >&2
+    else
+        echo "wine-run: status 53 from $path (Wine's status for a program or DLL it could not load; every DLL it imports was found)" >&2
+    fi
+}
+
 child=
 forward() {
     [ -n "$child" ] && kill -TERM "$child" 2>/dev/null
@@ -174,4 +230,7 @@ rm -f "$output"
 trap - TERM INT HUP
 
 leave
+# Wine's status for a program it could not start, or one whose DLLs it could
+# not load; with WINEDEBUG=-all it says nothing itself.
+if [ "$rc" = 53 ]; then explain_status_53 "$program"; fi
 exit $rc

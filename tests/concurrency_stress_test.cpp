@@ -31,7 +31,15 @@ using scenario::Layout;
 using TouchKey = std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::int32_t, std::int32_t, std::uint32_t>;
 using GestureKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float>;
 
-TouchKey keyOf(const TouchPoint& t) { return {t.x, t.y, t.device, t.contactId, t.state, t.tick}; }
+// The panel a touch came from, by its part in the stream: a panel plugged
+// in for one stroke gets a new handle in each run, and counts as one.
+std::uint32_t panel0EEFValue = 0;
+std::uint32_t panel0596Value = 0;
+std::uint32_t panelOf(std::uint32_t device) {
+    return device == panel0EEFValue ? 1u : device == panel0596Value ? 2u : 3u;
+}
+
+TouchKey keyOf(const TouchPoint& t) { return {t.x, t.y, panelOf(t.device), t.contactId, t.state, t.tick}; }
 GestureKey keyOf(const GestureEvent& g) { return {g.x, g.y, g.contactId, g.phase, g.code, g.speed}; }
 
 // Where two record sequences part, or "" when they are the same.
@@ -47,12 +55,31 @@ std::string firstDifference(const std::vector<Key>& expected, const std::vector<
     return "";
 }
 
-// One report of the stream, sent at its tick.
+// One report of the stream, sent at its tick; or the plug or unplug of the
+// panel that comes for one stroke, whose reports have no device until it is
+// plugged in.
 struct Step {
+    enum Kind { report, plug, unplug };
     os::DeviceHandle device;
     Bytes bytes;
     std::uint32_t tick;
+    Kind kind = report;
 };
+
+// Sends one step; the visiting panel's handle is kept in `visitor`.
+bool perform(sim::Desktop& desktop, const Step& step, os::DeviceHandle& visitor) {
+    switch (step.kind) {
+        case Step::plug:
+            visitor = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+            return true;
+        case Step::unplug:
+            desktop.unplugDevice(visitor);
+            return true;
+        case Step::report:
+            return desktop.sendReport(step.device == os::DeviceHandle{} ? visitor : step.device, step.bytes);
+    }
+    return false;
+}
 
 // The screen (one 1920 x 1080 monitor) in regions, each a window: the
 // stable ones along the top, one window of each client thread along the
@@ -80,6 +107,26 @@ std::vector<Step> buildStream(os::DeviceHandle panel0EEF, os::DeviceHandle panel
     std::vector<Step> steps;
     std::uint32_t tick = 5000;
     for (int round = 0; round < rounds; ++round) {
+        // Every twelfth round a third panel is plugged in, strokes over a
+        // client's window and is unplugged before its finger lifts: the up
+        // the library makes for it reaches every touch window, the stable
+        // ones included.
+        if (round % 12 == 0) {
+            const os::Rect r = regionRect(stableRegions + (round / 12) % clientThreads);
+            steps.push_back(Step{os::DeviceHandle{}, {}, tick, Step::plug});
+            for (int sample = 0; sample < 3; ++sample) {
+                const int x = (r.left + r.right) / 2 + 8 * sample;
+                const int y = (r.top + r.bottom) / 2;
+                steps.push_back(Step{os::DeviceHandle{},
+                                     scenario::encodeReport(Layout::report0EEF,
+                                                            {Contact{0, true, scenario::rawForPixel(Layout::report0EEF, 1920, x),
+                                                                     scenario::rawForPixel(Layout::report0EEF, 1080, y)}}),
+                                     tick});
+                tick += 7;
+            }
+            steps.push_back(Step{os::DeviceHandle{}, {}, tick, Step::unplug});
+            tick += 7;
+        }
         for (int sample = 0; sample <= samplesPerStroke; ++sample) {
             for (int d = 0; d < 2; ++d) {
                 const Layout layout = d == 0 ? Layout::report0EEF : layouts0596[round % 3];
@@ -127,6 +174,8 @@ protected:
         scenario::addMonitors(scenario::singleMonitor());
         panel0EEF = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
         panel0596 = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
+        panel0EEFValue = os::handleValue(panel0EEF);
+        panel0596Value = os::handleValue(panel0596);
         for (int region = 0; region < regions; ++region) windows[region] = makeWindow(regionRect(region));
     }
 
@@ -216,9 +265,10 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     registerStable();
     startLibrary();
     desktop.clearPostedMessages();
+    os::DeviceHandle visitor{};
     for (const Step& step : stream) {
         desktop.setTickCount(step.tick);
-        ASSERT_TRUE(desktop.sendReport(step.device, step.bytes));
+        ASSERT_TRUE(perform(desktop, step, visitor));
         ASSERT_TRUE(desktop.waitUntilIdle());
     }
     for (int region = 0; region < stableRegions; ++region) drain(region, expected[region]);
@@ -232,11 +282,12 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
         std::size_t touches, gestures, touchPosts, gesturePosts;
     };
     const Figures figures[stableRegions] = {
-        // 69 strokes of 10 samples over it, 240 reports of 2 ups each.
-        {"touch window", 1170, 0, 930, 0},
+        // 69 strokes of 10 samples over it, 240 reports of 2 ups each, and
+        // the up of each of the 10 visiting panel's strokes, posted alone.
+        {"touch window", 1180, 0, 940, 0},
         // 68 and 69 strokes, each a begin and an end, posted with its up.
         {"gesture window", 0, 136, 0, 68},
-        {"window for both", 1170, 138, 930, 69},
+        {"window for both", 1180, 138, 940, 69},
     };
     for (int region = 0; region < stableRegions; ++region) {
         SCOPED_TRACE(figures[region].what);
@@ -350,10 +401,11 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     // The feeder: one report at a time, each processed before the next is
     // sent, so that every record carries the tick it has in the run alone.
     std::thread feeder([&] {
+        os::DeviceHandle visiting{};
         for (const Step& step : stream) {
             if (&step == &stream[stream.size() / 2] && !os::destroyWindow(doomed)) ++destroyFailures;
             desktop.setTickCount(step.tick);
-            if (!desktop.sendReport(step.device, step.bytes)) ++sendFailures;
+            if (!perform(desktop, step, visiting)) ++sendFailures;
             if (!desktop.waitUntilIdle(30000)) ++idleTimeouts;
         }
         streamDone = true;

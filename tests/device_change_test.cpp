@@ -183,6 +183,18 @@ TEST_F(DeviceChangeTest, ArrivalIsEnteredAndReportedAtOnce) {
     EXPECT_EQ(touchesOf(upper), (std::vector<Touch>{{300, 200, panel, 1, TOUCH_DOWN, 1000}}));
 }
 
+// A panel plugged in between the two reads of the device list at start
+// fails the second; the thread reads the list again rather than end with the
+// library reporting itself started and no input ever coming.
+TEST_F(DeviceChangeTest, APanelArrivingWhileTheLibraryStartsLeavesInputWorking) {
+    const os::DeviceHandle panel = desktop.plugDevice(upperPanel);
+    desktop.plugOnNextDeviceCount(lowerPanel);
+    startLibrary();
+    ASSERT_EQ(desktop.rawInputRegistrations().size(), 1u);
+    send(1000, panel, upperAt(300, 200, true));
+    EXPECT_EQ(touchesOf(upper), (std::vector<Touch>{{300, 200, panel, 1, TOUCH_DOWN, 1000}}));
+}
+
 TEST_F(DeviceChangeTest, ArrivalsOfPresentDevicesAtTheRegistrationChangeNothing) {
     desktop.plugDevice(upperPanel);
     desktop.plugDevice(lowerPanel);

@@ -432,8 +432,23 @@ std::string withReport(const std::string& report) {
 
 const std::vector<BadCase>& badCases() {
     static const std::vector<BadCase> cases = {
-        {"empty file", "", 1, "", "not a qxtouch recording"},
-        {"first line not JSON", "hello\n", 1, "", "not a qxtouch recording"},
+        {"empty file", "", 1, "", "not a qxtouch recording: the file is empty"},
+        {"only blank lines", "\n\n", 2, "", "not a qxtouch recording: the file holds only blank lines"},
+        {"first line not JSON", "hello\n", 1, "",
+         "not a qxtouch recording: not JSON (error at byte 1: syntax error while parsing value - invalid literal)"},
+        {"header missing a comma", "{\"format\":\"qxtouch-recording\" \"version\":1}\n", 1, "",
+         "not a qxtouch recording: not JSON (error at byte 39: syntax error while parsing object - unexpected "
+         "string literal; expected '}')"},
+        {"header with a trailing comma", "{\"format\":\"qxtouch-recording\",\"version\":1,}\n", 1, "",
+         "not a qxtouch recording: not JSON (error at byte 43: syntax error while parsing object key - "
+         "unexpected '}'; expected string literal)"},
+        {"header not UTF-8", "{\"format\":\"qxtouch-recording\xFF\",\"version\":1}\n", 1, "",
+         "not a qxtouch recording: not JSON (error at byte 29: syntax error while parsing value - invalid string: "
+         "ill-formed UTF-8 byte)"},
+        {"header in UTF-16", std::string("\xFF\xFE{\0\"\0f\0\n\0", 10), 1, "",
+         "not a qxtouch recording: UTF-16 text (a recording is UTF-8)"},
+        {"header in UTF-16 without a byte-order mark", std::string("{\0\"\0f\0\"\0}\0\n\0", 12), 1, "",
+         "not a qxtouch recording: UTF-16 text (a recording is UTF-8)"},
         {"first line a JSON array", "[1,2]\n", 1, "", "not a qxtouch recording"},
         {"no format",
          R"({"version":1,"monitors":[],"digitizers":[]})"
@@ -445,7 +460,8 @@ const std::vector<BadCase>& badCases() {
          1, "format", "not a qxtouch recording"},
         {"header cut off", R"({"format":"qxtouch-recording","vers)", 1, "",
          "truncated: the last line ends without a newline and is not complete JSON"},
-        {"header after blank lines, not JSON", "\n\nnope\n", 3, "", "not a qxtouch recording"},
+        {"header after blank lines, not JSON", "\n\nnope\n", 3, "",
+         "not a qxtouch recording: not JSON (error at byte 2: syntax error while parsing value - invalid literal)"},
         {"unknown version",
          R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})"
          "\n",

@@ -58,6 +58,7 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
     std::atomic<bool> holding{false};
     std::atomic<std::uint64_t> reportsTaken{0};
     std::atomic<std::uint64_t> recordsFetched{0};
+    std::atomic<std::uint64_t> visits{0};
 
     // Strokes of both families, one over each window, across every start and stop.
     std::thread feeder([&] {
@@ -77,6 +78,15 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
                              scenario::rawForPixel(Layout::report0596Id19, 1080, 500)}});
             if (desktop.sendReport(devices[0], report0EEF)) ++reportsTaken;
             if (desktop.sendReport(devices[1], report0596)) ++reportsTaken;
+            // Now and then a third panel comes, touches and goes before its
+            // finger lifts: arrivals, removals and the ups made for them
+            // meet starts and stops too.
+            if (i % 64 == 0) {
+                const os::DeviceHandle visitor = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+                if (desktop.sendReport(visitor, report0EEF)) ++reportsTaken;
+                desktop.unplugDevice(visitor);
+                ++visits;
+            }
             std::this_thread::yield();
         }
     });
@@ -142,9 +152,11 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
         SCOPED_TRACE(l.what);
         EXPECT_EQ(l.after, l.before);
     }
-    std::printf("[ soak     ] %d cycles, %llu reports taken, %llu records fetched; other handles %zu -> %zu, "
-                "registry keys %zu, raw-input blocks %zu, module references %d\n",
+    EXPECT_GT(visits.load(), 0u);
+    std::printf("[ soak     ] %d cycles, %llu reports taken, %llu panels plugged and unplugged, %llu records fetched; "
+                "other handles %zu -> %zu, registry keys %zu, raw-input blocks %zu, module references %d\n",
                 cycles, static_cast<unsigned long long>(reportsTaken.load()),
+                static_cast<unsigned long long>(visits.load()),
                 static_cast<unsigned long long>(recordsFetched.load()), handlesBefore, handlesOfOthers(),
                 desktop.openRegistryKeys(), desktop.liveRawInputBlocks(), desktop.moduleReferences());
 }

@@ -131,8 +131,30 @@ bool registerForTouchScreens(os::WindowHandle window) {
     return os::registerRawInputDevices(&device, 1, sizeof(device));
 }
 
+namespace {
+
+// A touch screen plugged in between the device list's count and its read
+// fails the read with ERROR_INSUFFICIENT_BUFFER. Later on the next report of
+// the new handle reads the list again; at start a failure would end the
+// thread while the library reports itself started, so the list is read
+// again a few times.
+bool enumerateAtStart(CQXTouchManager& manager) {
+    constexpr int attempts = 4;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (enumerateDigitizers(manager)) {
+            return true;
+        }
+        if (os::getLastError() != os::errorInsufficientBuffer) {
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void runInputThread(CQXTouchManager& manager) {
-    if (!enumerateDigitizers(manager)) {
+    if (!enumerateAtStart(manager)) {
         return;
     }
     reportDigitizers(manager);

@@ -330,6 +330,12 @@ bool setConsoleCtrlHandler(ConsoleCtrlRoutine routine, bool add);
 KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,
                          const void* securityAttributes, std::uint32_t creationDisposition,
                          std::uint32_t flagsAndAttributes, KernelHandle templateFile);
+// The same with a UTF-16 name: it reaches every name the file system can
+// hold, where an ANSI name loses what its code page lacks (or is mapped to
+// another, existing name).
+KernelHandle createFileW(const wchar_t* fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                         const void* securityAttributes, std::uint32_t creationDisposition,
+                         std::uint32_t flagsAndAttributes, KernelHandle templateFile);
 bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite, std::uint32_t* bytesWritten,
                void* overlapped);
 // Puts what was written to the file on the disk: what writeFile hands the

@@ -548,14 +548,50 @@ RecordingCutOff::RecordingCutOff(std::size_t line)
     : RecordingError(line, "", "truncated: the last line ends without a newline and is not complete JSON") {}
 
 // --------------------------------------------------------------------- reader
+namespace {
+
+// What the parser found wrong, without its exception's prefix ("[json.
+// exception.parse_error.101] parse error at line 1, column 7: ") and without
+// the bytes it last read, which may be anything the file holds.
+std::string parserReason(const Json::parse_error& error) {
+    std::string reason = error.what();
+    const std::size_t column = reason.find(", column ");
+    const std::size_t start = column == std::string::npos ? std::string::npos : reason.find(": ", column);
+    if (start != std::string::npos) reason.erase(0, start + 2);
+    const std::size_t lastRead = reason.find("; last read: ");
+    if (lastRead != std::string::npos) reason.erase(lastRead);
+    return reason;
+}
+
+bool looksLikeUtf16(const char* text, std::size_t length) {
+    if (length >= 2) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        const auto second = static_cast<unsigned char>(text[1]);
+        if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) return true;
+    }
+    // A '{' with a NUL byte beside it: ASCII text in 16-bit units.
+    return length >= 2 && ((text[0] == '{' && text[1] == '\0') || (text[0] == '\0' && text[1] == '{'));
+}
+
+}  // namespace
+
 RecordingReader::RecordingReader(std::istream& in) : in_(in) {
-    if (!nextLine()) fail(line_ == 0 ? 1 : line_, "", "not a qxtouch recording");
+    if (!nextLine()) {
+        fail(line_ == 0 ? 1 : line_, "",
+             line_ == 0 ? "not a qxtouch recording: the file is empty"
+                        : "not a qxtouch recording: the file holds only blank lines");
+    }
     Json header;
     try {
         header = Json::parse(buffer_.data(), buffer_.data() + length_);
-    } catch (const Json::parse_error&) {
+    } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) throw RecordingCutOff(line_);
-        fail(line_, "", "not a qxtouch recording");
+        if (looksLikeUtf16(buffer_.data(), length_)) {
+            fail(line_, "", "not a qxtouch recording: UTF-16 text (a recording is UTF-8)");
+        }
+        fail(line_, "",
+             "not a qxtouch recording: not JSON (error at byte " + std::to_string(error.byte) + ": " +
+                 parserReason(error) + ")");
     } catch (const Json::out_of_range&) {
         // Well-formed JSON with a number beyond what the parser can hold.
         fail(line_, "", "a number too large to read");

@@ -572,6 +572,32 @@ TEST_F(CaptureTest, ForceOverwritesAndSecondsEndsTheCapture) {
               "\"digitizers\":[]}\n");
 }
 
+// The wide command line, converted as wmain hands it over: a name beyond the
+// ANSI code page makes that file, and a look-alike of it stays untouched.
+TEST_F(CaptureTest, AWideArgumentNamesTheFileItSpells) {
+    const std::string directory = qxtest::scratchDirectory();
+    const std::string lookAlike = qxtest::writeScratchFile("file.jsonl", "keep me\n");
+    const std::wstring wideDirectory(directory.begin(), directory.end());
+    // U+FF46 U+FF49 U+FF4C U+FF45, a full-width "file".
+    const std::wstring wide[] = {L"qxtouch-capture", L"--force", L"--seconds", L"1",
+                                 wideDirectory + L"/\xFF46\xFF49\xFF4C\xFF45.jsonl"};
+    const std::vector<std::string> arguments = capture::utf8Arguments(
+        5,
+        std::vector<const wchar_t*>{wide[0].c_str(), wide[1].c_str(), wide[2].c_str(), wide[3].c_str(), wide[4].c_str()}
+            .data());
+    const std::string path = directory + "/\xEF\xBD\x86\xEF\xBD\x89\xEF\xBD\x8C\xEF\xBD\x85.jsonl";
+    ASSERT_EQ(arguments, (std::vector<std::string>{"qxtouch-capture", "--force", "--seconds", "1", path}));
+
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(capture::runCommand(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    EXPECT_EQ(linesIn(path), 1u);
+    EXPECT_EQ(qxtest::readFile(lookAlike), "keep me\n");
+    std::remove(path.c_str());
+}
+
 // The program itself, as a user runs it: on the host it finds an empty
 // simulated desktop.
 TEST(CaptureProgram, ListsAnEmptyDesktopAndRefusesBadUsage) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds a consumer project against the installed package with
 # find_package(qxtouch CONFIG) and runs its program under Wine. KIND is
-# mingw (tests/package/consumer, the MinGW cross toolchain, which must get
+# mingw (tests/package/consumer: a C and a C++ program through the project's own
+# toolchain file and CMAKE_PREFIX_PATH alone, which must get
 # libqxtouch.dll.a) or msvc (tests/package/msvc_consumer, clang in MSVC mode
 # with lld-link, which must get qxtouch.lib) or host (tests/package/host_consumer,
 # a project for Linux, which the package must turn away).
@@ -16,13 +17,18 @@ shift 3
 
 case $kind in
 mingw)
+    # The project's own toolchain file, as a user of the package would take it.
     project=$here/consumer
+    toolchain=$here/../../cmake/mingw-w64-i686.cmake
     import_library=$prefix/lib/libqxtouch.dll.a
     program=consumer.exe
     want_output="consumer: qxtouch 0.14 ok"
+    cxx_program=consumer-cxx.exe
+    want_cxx_output="consumer-cxx: qxtouch 0.14 ok"
     ;;
 msvc)
     project=$here/msvc_consumer
+    toolchain=$project/toolchain.cmake
     import_library=$prefix/lib/qxtouch.lib
     program=msvc_consumer.exe
     want_output="msvc client: ok"
@@ -50,8 +56,7 @@ esac
 
 rm -rf "$work"
 cmake -S "$project" -B "$work" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$project/toolchain.cmake" -DQXTOUCH_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 want="-- qxtouch 0.14, import library $import_library"
 if ! grep -qxF -- "$want" "$work.configure.log"; then
     cat "$work.configure.log"
@@ -62,3 +67,16 @@ cmake --build "$work" >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1
 output=$("$@" "$work/$program" | tr -d '\r')
 echo "$output"
 [ "$output" = "$want_output" ]
+
+if [ -n "${cxx_program:-}" ]; then
+    # It runs beside qxtouch.dll alone, so it must import no MinGW runtime DLL.
+    runtime=$(i686-w64-mingw32-objdump -p "$work/$cxx_program" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+        grep -iE '^(libstdc\+\+|libgcc|libwinpthread)' || true)
+    if [ -n "$runtime" ]; then
+        echo "find_package: $cxx_program imports the MinGW runtime: $runtime" >&2
+        exit 1
+    fi
+    output=$("$@" "$work/$cxx_program" | tr -d '\r')
+    echo "$output"
+    [ "$output" = "$want_cxx_output" ]
+fi

@@ -345,7 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
     Refused, BadInputTest,
     ::testing::Values(
         BadInputCase{"not a recording", "{\"hello\":1}\n", "line 1, field \"format\": not a qxtouch recording"},
-        BadInputCase{"not JSON at all", "hello\n", "line 1: not a qxtouch recording"},
+        BadInputCase{"not JSON at all", "hello\n",
+                     "line 1: not a qxtouch recording: not JSON (error at byte 1: syntax error while parsing value - "
+                     "invalid literal)"},
         BadInputCase{"unknown version",
                      R"({"format":"qxtouch-recording","version":2,"monitors":[],"digitizers":[]})"
                      "\n",

@@ -58,7 +58,8 @@ struct ProgramRun {
 };
 
 // Runs qxtouch-capture.exe with `arguments`, its output into scratch files.
-ProgramRun runCapture(const std::wstring& arguments, DWORD timeoutMs = 60000) {
+ProgramRun runCapture(const std::wstring& arguments, const wchar_t* currentDirectory = nullptr,
+                      DWORD timeoutMs = 60000) {
     const std::wstring outPath = scratchPath(L"stdout.txt");
     const std::wstring errPath = scratchPath(L"stderr.txt");
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -73,7 +74,8 @@ ProgramRun runCapture(const std::wstring& arguments, DWORD timeoutMs = 60000) {
     std::wstring command = L"\"" + besideThisProgram(L"qxtouch-capture.exe") + L"\" " + arguments;
     PROCESS_INFORMATION process{};
     ProgramRun run;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, currentDirectory, &startup,
+                       &process)) {
         if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 99);
             WaitForSingleObject(process.hProcess, INFINITE);
@@ -173,6 +175,49 @@ TEST(RecordingOnWindows, KeepsCharactersBeyondTheBasicPlane) {
     scenario::RecordingReader reader(file);
     ASSERT_EQ(reader.desktop().monitors.size(), 1u);
     EXPECT_EQ(reader.desktop().monitors[0].device, monitor.device);
+}
+
+bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// "/work/captures/x.jsonl": a path from the root of the current drive, which
+// under Wine is also the Unix path (this program's drive is the Unix root).
+// It is the file to write, not an option.
+TEST(CaptureProgram, AFileNameThatStartsWithASlashIsAFileName) {
+    const std::wstring recording =
+        besideThisProgram((L"qxtouch-capture-" + std::to_wstring(GetCurrentProcessId()) + L"-rooted.jsonl").c_str());
+    DeleteFileW(recording.c_str());
+    ASSERT_EQ(recording.substr(1, 2), L":\\");
+    std::wstring rooted = recording.substr(2);
+    for (wchar_t& c : rooted) c = c == L'\\' ? L'/' : c;
+    const std::wstring drive = recording.substr(0, 3);
+    const ProgramRun run = runCapture(L"--seconds 1 " + rooted, drive.c_str());
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(linesOf(run.err).back(), "qxtouch-capture: 0 reports written to " + narrow(rooted));
+    EXPECT_TRUE(fileExists(recording));
+    const ProgramRun withOption = runCapture(L"--force --seconds 1 -o " + rooted, drive.c_str());
+    EXPECT_EQ(withOption.exitCode, 0u) << withOption.err;
+    DeleteFileW(recording.c_str());
+}
+
+// A name beyond the ANSI code page reaches the program whole: a full-width
+// "file" (U+FF46 U+FF49 U+FF4C U+FF45) makes that file, and never replaces
+// the "file" that a best-fit narrowing would make of it.
+TEST(CaptureProgram, ANameBeyondTheCodePageIsTheFileItSpells) {
+    const std::wstring lookAlike = scratchPath(L"file.jsonl");
+    const std::wstring wide = scratchPath(L"\xFF46\xFF49\xFF4C\xFF45.jsonl");
+    DeleteFileW(wide.c_str());
+    {
+        std::ofstream other(lookAlike.c_str(), std::ios::binary);
+        other << "keep me\n";
+    }
+    const ProgramRun run = runCapture(L"--force --seconds 1 \"" + wide + L"\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(readAll(lookAlike), "keep me\n");
+    ASSERT_TRUE(fileExists(wide));
+    const std::string recorded = readAll(wide);
+    EXPECT_EQ(recorded.substr(0, 29), "{\"format\":\"qxtouch-recording\"");
+    DeleteFileW(wide.c_str());
+    DeleteFileW(lookAlike.c_str());
 }
 
 TEST(CaptureProgram, BadUsageExitsWithTwo) {

@@ -3,6 +3,7 @@
 #include "capture_session.h"
 #include "desktop_snapshot.h"
 #include "device_listing.h"
+#include "recording/recording.h"
 #include "recording_file.h"
 
 #include <CLI/CLI.hpp>
@@ -55,7 +56,7 @@ int record(const Options& options, const std::string& path, std::ostream& err) {
         if (error == os::errorFileExists || error == os::errorAlreadyExists) {
             return failure(err, path + " exists; --force overwrites it");
         }
-        if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
+        if (std::filesystem::is_directory(std::filesystem::u8path(path), ignored)) {
             return failure(err, path + " is a directory");
         }
         return failure(err, "cannot create " + path);
@@ -95,6 +96,9 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         "Records the desktop as qxtouch sees it and every raw-input report of its touch screens, "
         "as a recording qxtouch-replay plays.",
         program};
+    // A file name is a file name: "/captures/out.jsonl" (an absolute path of
+    // the current drive, or a Unix path under Wine) is no /option.
+    app.allow_windows_style_options(false);
     Options options;
     app.add_option("-o,--output", options.output, "the recording to write")->type_name("FILE");
     app.add_option("file", options.positional, "the recording to write, as -o")->type_name("FILE");
@@ -136,6 +140,12 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const std::exception& error) {
         return failure(err, error.what());
     }
+}
+
+std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(scenario::utf8FromWide(argv[i]));
+    return arguments;
 }
 
 }  // namespace capture

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace capture {
 
+// The arguments are UTF-8 (argv[0] the program's name).
 int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Windows hands a program its arguments in UTF-16 (wmain): the same in UTF-8,
+// for runCommand, so that no name is narrowed through the ANSI code page.
+std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv);
 
 }  // namespace capture

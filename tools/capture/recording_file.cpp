@@ -1,5 +1,7 @@
 #include "recording_file.h"
 
+#include "recording/recording.h"
+
 namespace capture {
 
 namespace {
@@ -13,8 +15,9 @@ std::unique_ptr<CQXRecordingFile> CQXRecordingFile::create(const std::string& pa
                                                            std::uint32_t& error) {
     // Others may read the recording while it grows (a look at how far it
     // got), but not write to it.
+    const std::wstring name = scenario::wideFromUtf8(path);
     const os::KernelHandle file =
-        os::createFileA(path.c_str(), os::genericWrite, os::fileShareRead, nullptr,
+        os::createFileW(name.c_str(), os::genericWrite, os::fileShareRead, nullptr,
                         overwrite ? os::createAlways : os::createNew, os::fileAttributeNormal, os::nullHandle);
     if (file == os::invalidHandleValue) {
         error = os::getLastError();

@@ -17,8 +17,8 @@ namespace capture {
 
 class CQXRecordingFile {
 public:
-    // Creates the file `path` (in the ANSI code page, as the program's
-    // arguments come). Without `overwrite` it is only made when no file of
+    // Creates the file `path` (UTF-8, opened by its UTF-16 name, so that any
+    // name the file system holds can be given). Without `overwrite` it is only made when no file of
     // that name exists, in one step with the check, so that an existing file
     // is never touched; with it, a file of that name is replaced. Null on
     // failure, with the system's error in `error` (errorFileExists for a

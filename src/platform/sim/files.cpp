@@ -47,17 +47,9 @@ int descriptorFor(os::KernelHandle file, Fault fault, std::uint32_t faultError) 
     return found->second;
 }
 
-}  // namespace
-}  // namespace sim::detail
-
-namespace os {
-
-using namespace sim::detail;
-using sim::Fault;
-using sim::Service;
-
-KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std::uint32_t, const void*,
-                         std::uint32_t creationDisposition, std::uint32_t, KernelHandle) {
+// The one way a simulated file is made, by its host name.
+os::KernelHandle createHostFile(const char* fileName, std::uint32_t desiredAccess, std::uint32_t creationDisposition) {
+    using namespace os;
     if (fileName == nullptr || desiredAccess != genericWrite ||
         (creationDisposition != createNew && creationDisposition != createAlways)) {
         setLastError(errorInvalidParameter);
@@ -79,6 +71,31 @@ KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std:
     // CREATE_ALWAYS says that it replaced a file, and succeeds.
     setLastError(existed ? errorAlreadyExists : errorSuccess);
     return KernelHandle{handle};
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+namespace os {
+
+using namespace sim::detail;
+using sim::Fault;
+using sim::Service;
+
+KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std::uint32_t, const void*,
+                         std::uint32_t creationDisposition, std::uint32_t, KernelHandle) {
+    return createHostFile(fileName, desiredAccess, creationDisposition);
+}
+
+KernelHandle createFileW(const wchar_t* fileName, std::uint32_t desiredAccess, std::uint32_t, const void*,
+                         std::uint32_t creationDisposition, std::uint32_t, KernelHandle) {
+    if (fileName == nullptr) {
+        setLastError(errorInvalidParameter);
+        return invalidHandleValue;
+    }
+    // The host's names are UTF-8: a wide name is the same name there.
+    const SysString name = utf8FromUtf16(fileName);
+    return createHostFile(name.c_str(), desiredAccess, creationDisposition);
 }
 
 bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite, std::uint32_t* bytesWritten, void*) {

@@ -15,6 +15,14 @@ KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std:
         creationDisposition, flagsAndAttributes, toNative(templateFile)));
 }
 
+KernelHandle createFileW(const wchar_t* fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                         const void* securityAttributes, std::uint32_t creationDisposition,
+                         std::uint32_t flagsAndAttributes, KernelHandle templateFile) {
+    return fromNative<KernelHandle>(CreateFileW(
+        fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(const_cast<void*>(securityAttributes)),
+        creationDisposition, flagsAndAttributes, toNative(templateFile)));
+}
+
 bool writeFile(KernelHandle file, const void* buffer, std::uint32_t bytesToWrite, std::uint32_t* bytesWritten,
                void* overlapped) {
     return WriteFile(toNative(file), buffer, bytesToWrite, reinterpret_cast<LPDWORD>(bytesWritten),
