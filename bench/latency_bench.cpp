@@ -134,11 +134,11 @@ std::uint64_t nanosBetween(Clock::time_point from, Clock::time_point to) {
 
 // Eight windows of 240 x 1080 side by side across the monitor, registered
 // in turn for touches and gestures, touches, and gestures.
-scenario::RecordedDesktop eightWindows() {
-    scenario::RecordedDesktop desktop;
+recording::RecordedDesktop eightWindows() {
+    recording::RecordedDesktop desktop;
     const std::int32_t width = screenWidth / windowCount;
     for (int i = 0; i < windowCount; ++i) {
-        scenario::RecordedWindow w;
+        recording::RecordedWindow w;
         w.name = "window" + std::to_string(i);
         w.rect = os::Rect{i * width, 0, (i + 1) * width, screenHeight};
         w.touches = i % 3 != 2;

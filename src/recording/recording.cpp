@@ -10,7 +10,7 @@
 #include <streambuf>
 #include <utility>
 
-namespace scenario {
+namespace recording {
 namespace {
 
 using Json = nlohmann::json;
@@ -20,7 +20,7 @@ using OrderedJson = nlohmann::ordered_json;
 const char* const formatName = "qxtouch-recording";
 
 [[noreturn]] void fail(std::size_t line, const std::string& field, const std::string& message) {
-    throw RecordingError(line, field, message);
+    throw CQXRecordingError(line, field, message);
 }
 
 std::string describe(std::size_t line, const std::string& field, const std::string& message) {
@@ -107,9 +107,9 @@ std::wstring foldedName(const std::wstring& name) {
 // One JSON object of the recording, its keys read by name. Every key it
 // holds must be one the format knows: a misspelt optional key would
 // otherwise pass unnoticed as its default.
-class ObjectFields {
+class CQXObjectFields {
 public:
-    ObjectFields(const Json& object, std::size_t line, std::string path, std::initializer_list<const char*> known)
+    CQXObjectFields(const Json& object, std::size_t line, std::string path, std::initializer_list<const char*> known)
         : object_(object), line_(line), path_(std::move(path)) {
         if (!object.is_object()) fail(line_, path_, "must be an object");
         for (const auto& item : object.items()) {
@@ -205,7 +205,7 @@ private:
 std::string indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
 RecordedMonitor monitorFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path, {"device", "rect", "primary", "orientation", "reportsOrientation"});
+    const CQXObjectFields f(value, line, path, {"device", "rect", "primary", "orientation", "reportsOrientation"});
     RecordedMonitor m;
     m.device = wideFromUtf8(f.string("device", "", true));
     m.rect = f.rect("rect", true);
@@ -216,8 +216,8 @@ RecordedMonitor monitorFrom(const Json& value, std::size_t line, const std::stri
 }
 
 RecordedDigitizer digitizerFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path,
-                         {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
+    const CQXObjectFields f(value, line, path,
+                            {"id", "type", "usagePage", "usage", "vendor", "product", "version", "path"});
     RecordedDigitizer d;
     d.id = f.string("id", "", true);
     d.type = f.number("type", d.type, 0xFFFFFFFFu);
@@ -231,7 +231,7 @@ RecordedDigitizer digitizerFrom(const Json& value, std::size_t line, const std::
 }
 
 RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path, {"name", "type", "data"});
+    const CQXObjectFields f(value, line, path, {"name", "type", "data"});
     RecordedRegistryValue r;
     r.name = wideFromUtf8(f.string("name", "", true));
     if (const Json* type = f.find("type")) {
@@ -256,8 +256,8 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
 }
 
 RecordedWindow windowFrom(const Json& value, std::size_t line, const std::string& path) {
-    const ObjectFields f(value, line, path,
-                         {"name", "rect", "client", "style", "parent", "visible", "touches", "gestures"});
+    const CQXObjectFields f(value, line, path,
+                            {"name", "rect", "client", "style", "parent", "visible", "touches", "gestures"});
     RecordedWindow w;
     w.name = f.string("name", "", true);
     w.rect = f.rect("rect", true);
@@ -359,7 +359,7 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
     if (!header.is_object()) fail(line, "", "not a qxtouch recording");
     const auto format = header.find("format");
     if (format == header.end() || *format != formatName) fail(line, "format", "not a qxtouch recording");
-    const ObjectFields f(header, line, "", {"format", "version", "monitors", "digitizers", "penMapping", "windows"});
+    const CQXObjectFields f(header, line, "", {"format", "version", "monitors", "digitizers", "penMapping", "windows"});
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
     if (version != recordingVersion) {
@@ -541,11 +541,11 @@ const char* registryTypeName(std::uint32_t type) {
     return named != std::end(registryTypeNames) ? named->name : nullptr;
 }
 
-RecordingError::RecordingError(std::size_t line, std::string field, const std::string& message)
+CQXRecordingError::CQXRecordingError(std::size_t line, std::string field, const std::string& message)
     : std::runtime_error(describe(line, field, message)), line_(line), field_(std::move(field)), message_(message) {}
 
-RecordingCutOff::RecordingCutOff(std::size_t line)
-    : RecordingError(line, "", "truncated: the last line ends without a newline and is not complete JSON") {}
+CQXRecordingCutOff::CQXRecordingCutOff(std::size_t line)
+    : CQXRecordingError(line, "", "truncated: the last line ends without a newline and is not complete JSON") {}
 
 // --------------------------------------------------------------------- reader
 namespace {
@@ -575,7 +575,7 @@ bool looksLikeUtf16(const char* text, std::size_t length) {
 
 }  // namespace
 
-RecordingReader::RecordingReader(std::istream& in) : in_(in) {
+CQXRecordingReader::CQXRecordingReader(std::istream& in) : in_(in) {
     if (!nextLine()) {
         fail(line_ == 0 ? 1 : line_, "",
              line_ == 0 ? "not a qxtouch recording: the file is empty"
@@ -585,7 +585,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     try {
         header = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
-        if (!lastHadNewline_) throw RecordingCutOff(line_);
+        if (!lastHadNewline_) throw CQXRecordingCutOff(line_);
         if (looksLikeUtf16(buffer_.data(), length_)) {
             fail(line_, "", "not a qxtouch recording: UTF-16 text (a recording is UTF-8)");
         }
@@ -600,7 +600,7 @@ RecordingReader::RecordingReader(std::istream& in) : in_(in) {
     digitizers_ = presenceOf(desktop_);
 }
 
-bool RecordingReader::nextLine() {
+bool CQXRecordingReader::nextLine() {
     if (!lastHadNewline_) return false;
     // Room for one character more than a line may hold, and the terminator
     // getline adds, so that a line too long is seen as such.
@@ -629,7 +629,7 @@ bool RecordingReader::nextLine() {
     }
 }
 
-std::optional<RecordedReport> RecordingReader::next() {
+std::optional<RecordedReport> CQXRecordingReader::next() {
     if (spent_) return std::nullopt;
     // Whatever goes wrong below, no later line is read.
     spent_ = true;
@@ -638,12 +638,12 @@ std::optional<RecordedReport> RecordingReader::next() {
     try {
         line = Json::parse(buffer_.data(), buffer_.data() + length_);
     } catch (const Json::parse_error& error) {
-        if (!lastHadNewline_) throw RecordingCutOff(line_);
+        if (!lastHadNewline_) throw CQXRecordingCutOff(line_);
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
     }
-    const ObjectFields f(line, line_, "", {"tick", "digitizer", "report", "arrival", "removal"});
+    const CQXObjectFields f(line, line_, "", {"tick", "digitizer", "report", "arrival", "removal"});
     RecordedReport report;
     const Json& tick = f.required("tick");
     if (!tick.is_number_unsigned() || tick.get<std::uint64_t>() > 0xFFFFFFFFu) {
@@ -675,14 +675,14 @@ std::optional<RecordedReport> RecordingReader::next() {
 }
 
 // --------------------------------------------------------------------- writer
-RecordingWriter::RecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine)
+CQXRecordingWriter::CQXRecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine)
     : out_(out), digitizers_(presenceOf(desktop)), flushEachLine_(flushEachLine) {
     checkDesktop(desktop, line_);
     out_ << headerLine(desktop) << '\n';
     if (flushEachLine_) out_.flush();
 }
 
-void RecordingWriter::write(const RecordedReport& report) {
+void CQXRecordingWriter::write(const RecordedReport& report) {
     ++line_;
     if (report.arrived && report.arrived->id != report.digitizer) {
         fail(line_, "arrival.id", "differs from the line's digitizer " + jsonString(report.digitizer));
@@ -716,4 +716,4 @@ void RecordingWriter::write(const RecordedReport& report) {
     if (flushEachLine_) out_.flush();
 }
 
-}  // namespace scenario
+}  // namespace recording

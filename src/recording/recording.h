@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace scenario {
+namespace recording {
 
 constexpr int recordingVersion = 1;
 
@@ -98,9 +98,9 @@ struct RecordedReport {
 // What is wrong with a recording, and where: the 1-based line and the field
 // ("" when the line as a whole is wrong).
 // what() reads "line 3: report: odd number of hex digits".
-class RecordingError : public std::runtime_error {
+class CQXRecordingError : public std::runtime_error {
 public:
-    RecordingError(std::size_t line, std::string field, const std::string& message);
+    CQXRecordingError(std::size_t line, std::string field, const std::string& message);
     std::size_t line() const noexcept { return line_; }
     const std::string& field() const noexcept { return field_; }
     // The message alone, without the line and the field.
@@ -118,9 +118,9 @@ private:
 // caller that takes such a recording as one that ended early may go on as at
 // its end. Only ever thrown for the last line of a file, and for a first
 // line (the desktop) only from the constructor, where nothing can go on.
-class RecordingCutOff : public RecordingError {
+class CQXRecordingCutOff : public CQXRecordingError {
 public:
-    explicit RecordingCutOff(std::size_t line);
+    explicit CQXRecordingCutOff(std::size_t line);
 };
 
 // The longest line a reader takes, its newline not counted: a line that runs
@@ -132,19 +132,19 @@ constexpr std::size_t maxRecordingLine = std::size_t{1} << 20;
 // is plugged in at the line in hand.
 using DigitizerPresence = std::map<std::string, bool>;
 
-class RecordingReader {
+class CQXRecordingReader {
 public:
-    // Reads and checks the first line. Throws RecordingError for a file that
+    // Reads and checks the first line. Throws CQXRecordingError for a file that
     // is not a recording, an unknown version or a bad desktop (a
-    // RecordingCutOff when the file ends inside its first line).
-    explicit RecordingReader(std::istream& in);
+    // CQXRecordingCutOff when the file ends inside its first line).
+    explicit CQXRecordingReader(std::istream& in);
 
     const RecordedDesktop& desktop() const noexcept { return desktop_; }
 
     // The next report, arrival or removal, or nothing at the end. Throws
-    // RecordingError for a bad line (odd-length hex, an unknown digitizer,
+    // CQXRecordingError for a bad line (odd-length hex, an unknown digitizer,
     // the removal of one that is not plugged in, ...), and its
-    // RecordingCutOff for a last line that ends without its newline and does
+    // CQXRecordingCutOff for a last line that ends without its newline and does
     // not parse; everything before it has been returned already. After an
     // error the reader is spent: next() gives nothing more.
     std::optional<RecordedReport> next();
@@ -175,10 +175,10 @@ std::string utf8FromWide(const std::wstring& wide);
 
 // Writes a recording line by line, flushing each unless told otherwise, so
 // that a recording cut off keeps every line written before. Throws
-// RecordingError for a desktop or a report that a reader would refuse.
-class RecordingWriter {
+// CQXRecordingError for a desktop or a report that a reader would refuse.
+class CQXRecordingWriter {
 public:
-    RecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine = true);
+    CQXRecordingWriter(std::ostream& out, const RecordedDesktop& desktop, bool flushEachLine = true);
     // A report, an arrival or a removal line, by `report.kind`.
     void write(const RecordedReport& report);
 
@@ -190,4 +190,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace scenario
+}  // namespace recording

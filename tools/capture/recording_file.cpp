@@ -15,7 +15,7 @@ std::unique_ptr<CQXRecordingFile> CQXRecordingFile::create(const std::string& pa
                                                            std::uint32_t& error) {
     // Others may read the recording while it grows (a look at how far it
     // got), but not write to it.
-    const std::wstring name = scenario::wideFromUtf8(path);
+    const std::wstring name = recording::wideFromUtf8(path);
     const os::KernelHandle file =
         os::createFileW(name.c_str(), os::genericWrite, os::fileShareRead, nullptr,
                         overwrite ? os::createAlways : os::createNew, os::fileAttributeNormal, os::nullHandle);

@@ -37,7 +37,7 @@ bool sameEvent(const GestureEvent& a, const GestureEvent& b) {
 
 }  // namespace
 
-CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bool observe)
+CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe)
     : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch) {
     sim::CQXDesktop& desktop = sim::desktop();
     desktop.reset();
@@ -92,7 +92,7 @@ CQXReplaySession::~CQXReplaySession() {
     collector_.reset();
 }
 
-void CQXReplaySession::measureWindows(const scenario::RecordedDesktop& recorded) {
+void CQXReplaySession::measureWindows(const recording::RecordedDesktop& recorded) {
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         ReplayWindow& window = windows_[i];
         os::getWindowRect(window.handle, &window.windowRect);
@@ -136,7 +136,7 @@ const std::string& CQXReplaySession::digitizerId(std::uint32_t deviceHandle) con
     return found != idOfDevice_.end() ? found->second : unknown;
 }
 
-void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects) {
+void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport& report, ReportEffects& effects) {
     sim::CQXDesktop& desktop = sim::desktop();
     effects.report = index;
     effects.tick = report.tick;
@@ -146,11 +146,11 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     effects.slices.clear();
     effects.slicesComplete = true;
     effects.kind = report.kind;
-    effects.digitizer = report.kind == scenario::RecordedKind::report ? std::string() : report.digitizer;
+    effects.digitizer = report.kind == recording::RecordedKind::report ? std::string() : report.digitizer;
     effects.entered.reset();
 
     desktop.setTickCount(report.tick);
-    if (report.kind == scenario::RecordedKind::report) {
+    if (report.kind == recording::RecordedKind::report) {
         // The reader refuses reports of digitizers it does not list. One
         // that is unplugged now reaches nobody.
         desktop.sendReport(deviceOfId_.at(report.digitizer), report.bytes);
@@ -167,9 +167,9 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     readNotifications(effects);
 }
 
-void CQXReplaySession::changeDevices(const scenario::RecordedReport& line, ReportEffects& effects) {
+void CQXReplaySession::changeDevices(const recording::RecordedReport& line, ReportEffects& effects) {
     sim::CQXDesktop& desktop = sim::desktop();
-    if (line.kind == scenario::RecordedKind::removal) {
+    if (line.kind == recording::RecordedKind::removal) {
         // The reader takes a removal only of a digitizer plugged in.
         desktop.unplugDevice(deviceOfId_.at(line.digitizer));
         settle();
