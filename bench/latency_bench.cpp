@@ -134,11 +134,11 @@ std::uint64_t nanosBetween(Clock::time_point from, Clock::time_point to) {
 
 // Eight windows of 240 x 1080 side by side across the monitor, registered
 // in turn for touches and gestures, touches, and gestures.
-scenario::RecordedDesktop eightWindows() {
-    scenario::RecordedDesktop desktop;
+recording::RecordedDesktop eightWindows() {
+    recording::RecordedDesktop desktop;
     const std::int32_t width = screenWidth / windowCount;
     for (int i = 0; i < windowCount; ++i) {
-        scenario::RecordedWindow w;
+        recording::RecordedWindow w;
         w.name = "window" + std::to_string(i);
         w.rect = os::Rect{i * width, 0, (i + 1) * width, screenHeight};
         w.touches = i % 3 != 2;
@@ -190,7 +190,7 @@ struct Switches {
 // Times each pass on the input thread once counting has started, and how
 // long its report waited to be taken. The context switches are read outside
 // the timed span.
-class PassTimer final : public InputPassObserver {
+class PassTimer final : public CQXInputPassObserver {
 public:
     PassTimer(const std::atomic<bool>& countingFlag, std::size_t reports) : sentAt(reports), counting(countingFlag) {}
     void passBegins() noexcept override {
@@ -336,7 +336,7 @@ void BM_LatencyUnderLoad(benchmark::State& state) {
     for (int k = 0; k < warmUpReports + reports; ++k) stream.push_back(reportAt(k));
 
     for (auto _ : state) {
-        sim::Desktop& desktop = sim::desktop();
+        sim::CQXDesktop& desktop = sim::desktop();
         qxTouchDeinitialize();
         desktop.reset();
         scenario::addMonitors(scenario::singleMonitor());

@@ -13,23 +13,23 @@ namespace {
 
 constexpr std::int64_t reportsPerFile = 1000;
 
-scenario::RecordedDesktop oneDigitizer() {
-    scenario::RecordedDesktop desktop;
+recording::RecordedDesktop oneDigitizer() {
+    recording::RecordedDesktop desktop;
     desktop.monitors = {{L"\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, true, 0, true}};
     desktop.digitizers = {{"panel", os::rimTypeHid, 0x0D, 0x04, 0x0596, 0x0500, 0x0100, "\\\\?\\HID#VID_0596&PID_0500#1"}};
     return desktop;
 }
 
-scenario::RecordedReport reportAt(std::int64_t k) {
+recording::RecordedReport reportAt(std::int64_t k) {
     const auto raw = static_cast<std::uint16_t>(0x1000 + 16 * k);
     return {static_cast<std::uint32_t>(10 * k), "panel", scenario::encodeReport0596(19, {{0, true, raw, raw}})};
 }
 
 void BM_RecordingWrite(benchmark::State& state) {
-    const scenario::RecordedDesktop desktop = oneDigitizer();
+    const recording::RecordedDesktop desktop = oneDigitizer();
     for (auto _ : state) {
         std::ostringstream file;
-        scenario::RecordingWriter writer(file, desktop, false);
+        recording::CQXRecordingWriter writer(file, desktop, false);
         for (std::int64_t k = 0; k < reportsPerFile; ++k) writer.write(reportAt(k));
         benchmark::DoNotOptimize(file.tellp());
     }
@@ -40,13 +40,13 @@ BENCHMARK(BM_RecordingWrite);
 void BM_RecordingRead(benchmark::State& state) {
     std::ostringstream written;
     {
-        scenario::RecordingWriter writer(written, oneDigitizer(), false);
+        recording::CQXRecordingWriter writer(written, oneDigitizer(), false);
         for (std::int64_t k = 0; k < reportsPerFile; ++k) writer.write(reportAt(k));
     }
     const std::string text = written.str();
     for (auto _ : state) {
         std::istringstream file(text);
-        scenario::RecordingReader reader(file);
+        recording::CQXRecordingReader reader(file);
         std::size_t bytes = 0;
         while (const auto report = reader.next()) bytes += report->bytes.size();
         benchmark::DoNotOptimize(bytes);

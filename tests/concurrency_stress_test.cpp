@@ -67,7 +67,7 @@ struct Step {
 };
 
 // Sends one step; the visiting panel's handle is kept in `visitor`.
-bool perform(sim::Desktop& desktop, const Step& step, os::DeviceHandle& visitor) {
+bool perform(sim::CQXDesktop& desktop, const Step& step, os::DeviceHandle& visitor) {
     switch (step.kind) {
         case Step::plug:
             visitor = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);

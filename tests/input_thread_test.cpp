@@ -497,7 +497,7 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
 }
 
 // Records what the input thread showed it, one letter a call.
-class PassLog final : public InputPassObserver {
+class PassLog final : public CQXInputPassObserver {
 public:
     void passBegins() noexcept override { note('b'); }
     void passEnded() noexcept override { note('e'); }

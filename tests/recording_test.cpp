@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-namespace scenario {
+namespace recording {
 
 // Field by field, so that a failed comparison says which part differs.
 bool operator==(const RecordedMonitor& a, const RecordedMonitor& b) {
@@ -39,15 +39,15 @@ bool operator==(const RecordedReport& a, const RecordedReport& b) {
            std::tie(b.tick, b.digitizer, b.bytes, b.kind, b.arrived);
 }
 
-}  // namespace scenario
+}  // namespace recording
 
 namespace {
 
-using scenario::RecordedDesktop;
-using scenario::RecordedReport;
-using scenario::RecordingError;
-using scenario::RecordingReader;
-using scenario::RecordingWriter;
+using recording::CQXRecordingError;
+using recording::CQXRecordingReader;
+using recording::CQXRecordingWriter;
+using recording::RecordedDesktop;
+using recording::RecordedReport;
 
 // Every field away from its default, and text outside ASCII.
 RecordedDesktop everyField() {
@@ -85,10 +85,10 @@ TEST(RecordingRoundTrip, WhatIsWrittenIsReadBack) {
     };
     std::stringstream file;
     {
-        RecordingWriter writer(file, desktop);
+        CQXRecordingWriter writer(file, desktop);
         for (const RecordedReport& r : reports) writer.write(r);
     }
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     EXPECT_EQ(reader.desktop().version, 1);
     EXPECT_EQ(reader.desktop().monitors, desktop.monitors);
     EXPECT_EQ(reader.desktop().digitizers, desktop.digitizers);
@@ -106,8 +106,8 @@ TEST(RecordingRoundTrip, WhatIsWrittenIsReadBack) {
 }
 
 // A line that says a digitizer was plugged in or unplugged.
-RecordedReport deviceChange(std::uint32_t tick, scenario::RecordedKind kind, std::string id,
-                            std::optional<scenario::RecordedDigitizer> arrived = std::nullopt) {
+RecordedReport deviceChange(std::uint32_t tick, recording::RecordedKind kind, std::string id,
+                            std::optional<recording::RecordedDigitizer> arrived = std::nullopt) {
     RecordedReport line;
     line.tick = tick;
     line.kind = kind;
@@ -119,18 +119,18 @@ RecordedReport deviceChange(std::uint32_t tick, scenario::RecordedKind kind, std
 TEST(RecordingDeviceChanges, AreWrittenAsDocumentedAndReadBack) {
     RecordedDesktop d;
     d.digitizers = {{"panel", 2, 13, 4, 0x0EEF, 0x7200, 0x0100, "a"}};
-    const scenario::RecordedDigitizer second{"second", 2, 13, 4, 0x0596, 0x0504, 0x0200, "b\u00e9"};
+    const recording::RecordedDigitizer second{"second", 2, 13, 4, 0x0596, 0x0504, 0x0200, "b\u00e9"};
     const std::vector<RecordedReport> lines = {
         {10, "panel", {0x01}},
-        deviceChange(20, scenario::RecordedKind::removal, "panel"),
+        deviceChange(20, recording::RecordedKind::removal, "panel"),
         {25, "panel", {0x02}},  // input queued before the removal, handed out after it
-        deviceChange(30, scenario::RecordedKind::arrival, "second", second),
-        deviceChange(40, scenario::RecordedKind::arrival, "panel"),
+        deviceChange(30, recording::RecordedKind::arrival, "second", second),
+        deviceChange(40, recording::RecordedKind::arrival, "panel"),
         {50, "second", {0x03}},
     };
     std::stringstream file;
     {
-        RecordingWriter writer(file, d);
+        CQXRecordingWriter writer(file, d);
         for (const RecordedReport& r : lines) writer.write(r);
     }
     const std::string text = file.str();
@@ -143,7 +143,7 @@ TEST(RecordingDeviceChanges, AreWrittenAsDocumentedAndReadBack) {
         "\"product\":\"0x0504\",\"version\":\"0x0200\",\"path\":\"b\u00e9\"}}\n"
         "{\"tick\":40,\"arrival\":\"panel\"}\n"
         "{\"tick\":50,\"digitizer\":\"second\",\"report\":\"03\"}\n");
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     std::vector<RecordedReport> read;
     while (auto r = reader.next()) read.push_back(*r);
     EXPECT_EQ(read, lines);
@@ -153,21 +153,21 @@ TEST(RecordingDeviceChanges, WriterRefusesWhatTheReaderWould) {
     RecordedDesktop d;
     d.digitizers = {{"panel", 2, 13, 4, 0, 0, 0, ""}};
     std::ostringstream file;
-    RecordingWriter writer(file, d);
+    CQXRecordingWriter writer(file, d);
     const auto refusal = [&writer](const RecordedReport& line) {
         try {
             writer.write(line);
-        } catch (const RecordingError& e) {
+        } catch (const CQXRecordingError& e) {
             return std::string(e.what());
         }
         return std::string();
     };
-    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::arrival, "panel")),
+    EXPECT_EQ(refusal(deviceChange(1, recording::RecordedKind::arrival, "panel")),
               "line 2: arrival: digitizer \"panel\" is plugged in already");
-    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "other")),
+    EXPECT_EQ(refusal(deviceChange(1, recording::RecordedKind::removal, "other")),
               "line 3: removal: unknown digitizer \"other\"");
-    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "panel")), "");
-    EXPECT_EQ(refusal(deviceChange(1, scenario::RecordedKind::removal, "panel")),
+    EXPECT_EQ(refusal(deviceChange(1, recording::RecordedKind::removal, "panel")), "");
+    EXPECT_EQ(refusal(deviceChange(1, recording::RecordedKind::removal, "panel")),
               "line 5: removal: digitizer \"panel\" is not plugged in");
 }
 
@@ -177,7 +177,7 @@ TEST(RecordingWriter, WritesTheDocumentedLines) {
     d.digitizers = {{"panel", 2, 13, 4, 0x0596, 0x0500, 0x0100, "\\\\?\\HID#VID_0596&PID_0500#1"}};
     d.windows = {{"main", os::Rect{100, 100, 900, 700}, os::Rect{0, 0, 0, 0}, 0x00CF0000, "", true, true, false}};
     std::ostringstream file;
-    RecordingWriter writer(file, d);
+    CQXRecordingWriter writer(file, d);
     writer.write({1040, "panel", {0x13, 0xAB, 0x00, 0x0F}});
     EXPECT_EQ(file.str(),
               R"({"format":"qxtouch-recording","version":1,)"
@@ -196,12 +196,12 @@ TEST(RecordingWriter, RefusesAReportOfAnUnknownDigitizer) {
     RecordedDesktop d;
     d.digitizers = {{"panel", 2, 13, 4, 0, 0, 0, ""}};
     std::ostringstream file;
-    RecordingWriter writer(file, d);
+    CQXRecordingWriter writer(file, d);
     writer.write({1, "panel", {}});
     try {
         writer.write({2, "Panel", {}});
         FAIL() << "written";
-    } catch (const RecordingError& e) {
+    } catch (const CQXRecordingError& e) {
         EXPECT_EQ(e.line(), 3u);
         EXPECT_EQ(e.field(), "digitizer");
         EXPECT_STREQ(e.what(), "line 3: digitizer: unknown digitizer \"Panel\"");
@@ -213,9 +213,9 @@ TEST(RecordingWriter, RefusesADesktopTheReaderWouldRefuse) {
     d.windows[1].parent = "nowhere";
     std::ostringstream file;
     try {
-        RecordingWriter writer(file, d);
+        CQXRecordingWriter writer(file, d);
         FAIL() << "written";
-    } catch (const RecordingError& e) {
+    } catch (const CQXRecordingError& e) {
         EXPECT_EQ(e.line(), 1u);
         EXPECT_EQ(e.field(), "windows[1].parent");
     }
@@ -234,7 +234,7 @@ TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
     std::istringstream file(header(
         R"([{"id":"a","type":"0x2","usagePage":"0x000D","usage":4,"vendor":"0x0eef","product":29184,"version":"0XFFFFFFFF"}])",
         R"(,"windows":[{"name":"w","rect":[1,2,3,4],"style":1073741824},{"name":"v","rect":[0,0,0,0],"style":"0x10000000"}])"));
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     const auto& d = reader.desktop().digitizers.at(0);
     EXPECT_EQ(d.type, 2u);
     EXPECT_EQ(d.usagePage, 0x0D);
@@ -248,36 +248,36 @@ TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
 
 TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
     std::istringstream file(header(R"([{"id":"panel"}])", R"(,"windows":[{"name":"w","rect":[1,2,3,4]}])"));
-    RecordingReader reader(file);
-    const scenario::RecordedDesktop& d = reader.desktop();
+    CQXRecordingReader reader(file);
+    const recording::RecordedDesktop& d = reader.desktop();
     ASSERT_EQ(d.monitors.size(), 1u);
     EXPECT_FALSE(d.monitors[0].primary);
     EXPECT_EQ(d.monitors[0].orientation, 0u);
     EXPECT_TRUE(d.monitors[0].reportsOrientation);
     ASSERT_EQ(d.digitizers.size(), 1u);
-    EXPECT_EQ(d.digitizers[0], (scenario::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
+    EXPECT_EQ(d.digitizers[0], (recording::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
     EXPECT_TRUE(d.penMapping.empty());
     ASSERT_EQ(d.windows.size(), 1u);
     EXPECT_EQ(d.windows[0],
-              (scenario::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true, false, false}));
+              (recording::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true, false, false}));
 }
 
 TEST(RecordingReader, ReadsRegistryDataByItsType) {
     std::istringstream file(header(R"([])",
                                    R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
                                    R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     EXPECT_EQ(reader.desktop().penMapping,
-              (std::vector<scenario::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
-                                                            {L"b", os::regExpandSz, L"x", {}},
-                                                            {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
-                                                            {L"d", os::regDword, L"", {}}}));
+              (std::vector<recording::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
+                                                             {L"b", os::regExpandSz, L"x", {}},
+                                                             {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
+                                                             {L"d", os::regDword, L"", {}}}));
 }
 
 TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
     std::istringstream file("\n\r\n" + header() + "\n  \n" + R"({"tick":5,"digitizer":"panel","report":"0A0b"})" +
                             "\r\n\n" + R"({"report":"FF","digitizer":"panel","tick":6})");
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     auto first = reader.next();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, (RecordedReport{5, "panel", {0x0A, 0x0B}}));
@@ -293,12 +293,12 @@ TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
 TEST(RecordingReader, GivesEveryReportBeforeATruncatedLastLine) {
     std::istringstream file(header() + R"({"tick":5,"digitizer":"panel","report":"01"})" + "\n" +
                             R"({"tick":6,"digitizer":"panel","rep)");
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     ASSERT_TRUE(reader.next().has_value());
     try {
         reader.next();
         FAIL() << "no error";
-    } catch (const scenario::RecordingCutOff& e) {
+    } catch (const recording::CQXRecordingCutOff& e) {
         EXPECT_EQ(e.line(), 3u);
         EXPECT_EQ(e.field(), "");
         EXPECT_EQ(e.message(), "truncated: the last line ends without a newline and is not complete JSON");
@@ -331,13 +331,13 @@ TEST(RecordingReader, TakesOnlyALastLineWithoutItsNewlineAsCutOff) {
         std::istringstream file(c.text);
         std::size_t reports = 0;
         try {
-            RecordingReader reader(file);
+            CQXRecordingReader reader(file);
             while (reader.next()) ++reports;
             ADD_FAILURE() << "read without an error";
-        } catch (const RecordingError& e) {
+        } catch (const CQXRecordingError& e) {
             EXPECT_EQ(reports, c.reports);
             EXPECT_EQ(e.line(), c.line);
-            EXPECT_EQ(dynamic_cast<const scenario::RecordingCutOff*>(&e) != nullptr, c.cutOff) << e.what();
+            EXPECT_EQ(dynamic_cast<const recording::CQXRecordingCutOff*>(&e) != nullptr, c.cutOff) << e.what();
         }
     }
 }
@@ -345,9 +345,9 @@ TEST(RecordingReader, TakesOnlyALastLineWithoutItsNewlineAsCutOff) {
 TEST(RecordingReader, TakesALineOfTheLongestLength) {
     std::string first = header();
     first.pop_back();
-    first.resize(scenario::maxRecordingLine, ' ');
+    first.resize(recording::maxRecordingLine, ' ');
     std::istringstream file(first + "\n" + R"({"tick":5,"digitizer":"panel","report":"01"})" + "\n");
-    RecordingReader reader(file);
+    CQXRecordingReader reader(file);
     EXPECT_EQ(reader.desktop().digitizers.size(), 1u);
     EXPECT_TRUE(reader.next().has_value());
 }
@@ -356,9 +356,9 @@ TEST(RecordingReader, SaysWhenTheStreamCannotBeRead) {
     std::istringstream file(header());
     file.setstate(std::ios::failbit);
     try {
-        RecordingReader reader(file);
+        CQXRecordingReader reader(file);
         FAIL() << "read";
-    } catch (const RecordingError& e) {
+    } catch (const CQXRecordingError& e) {
         EXPECT_EQ(e.line(), 1u);
         EXPECT_EQ(e.message(), "the file cannot be read");
     }
@@ -402,11 +402,11 @@ TEST(RecordingReader, TakesRectanglesUpToTheLargestExtentALongHolds) {
         SCOPED_TRACE(c.what);
         std::istringstream file(c.text);
         try {
-            RecordingReader reader(file);
+            CQXRecordingReader reader(file);
             while (reader.next()) {
             }
             EXPECT_EQ(c.field, "") << "read without an error";
-        } catch (const RecordingError& e) {
+        } catch (const CQXRecordingError& e) {
             EXPECT_EQ(e.line(), 1u);
             EXPECT_EQ(e.field(), c.field);
             EXPECT_EQ(e.message(), c.message);
@@ -597,9 +597,9 @@ const std::vector<BadCase>& badCases() {
          "unknown key"},
         {"last report cut off", header() + R"({"tick":2,"digitizer":"panel","report":"0)", 2, "",
          "truncated: the last line ends without a newline and is not complete JSON"},
-        {"line one byte too long", header() + std::string(scenario::maxRecordingLine + 1, ' ') + "\n", 2, "",
+        {"line one byte too long", header() + std::string(recording::maxRecordingLine + 1, ' ') + "\n", 2, "",
          "line longer than 1048576 bytes"},
-        {"line running on without a newline", header() + std::string(scenario::maxRecordingLine + 5, 'x'), 2, "",
+        {"line running on without a newline", header() + std::string(recording::maxRecordingLine + 5, 'x'), 2, "",
          "line longer than 1048576 bytes"},
     };
     return cases;
@@ -611,11 +611,11 @@ TEST_P(RecordingReaderRefuses, WithLineFieldAndMessage) {
     const BadCase& c = GetParam();
     std::istringstream file(c.text);
     try {
-        RecordingReader reader(file);
+        CQXRecordingReader reader(file);
         while (reader.next()) {
         }
         FAIL() << "read without an error";
-    } catch (const RecordingError& e) {
+    } catch (const CQXRecordingError& e) {
         EXPECT_EQ(e.line(), c.line);
         EXPECT_EQ(e.field(), c.field);
         EXPECT_EQ(e.message(), c.message);

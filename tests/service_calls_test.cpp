@@ -31,7 +31,7 @@ void PrintTo(const Calls& c, std::ostream* out) {
          << ", toClient " << c.screenToClient << ", post " << c.postMessageW << "}";
 }
 
-Calls callsSoFar(const sim::Desktop& desktop) {
+Calls callsSoFar(const sim::CQXDesktop& desktop) {
     return Calls{desktop.serviceCalls(Service::getTickCount),  desktop.serviceCalls(Service::windowFromPoint),
                  desktop.serviceCalls(Service::getWindowLongW), desktop.serviceCalls(Service::getAncestor),
                  desktop.serviceCalls(Service::getWindowRect), desktop.serviceCalls(Service::ptInRect),

@@ -41,7 +41,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
 
     // A top-level window of the test's own, visible, at the given rectangle.
     os::WindowHandle makeWindow(os::Rect rect = os::Rect{100, 100, 400, 300});
@@ -170,7 +170,7 @@ private:
 // its queue, ask for a stop) and know where the thread is. Observes the
 // passes from construction to destruction; destroy it only once the input
 // thread is idle or stopped.
-class StalledPass final : public InputPassObserver {
+class StalledPass final : public CQXInputPassObserver {
 public:
     StalledPass() { observeInputPasses(this); }
     ~StalledPass() { observeInputPasses(nullptr); }

@@ -34,7 +34,7 @@ struct Layout {
     }
 };
 
-Layout makeLayout(sim::Desktop& desktop) {
+Layout makeLayout(sim::CQXDesktop& desktop) {
     Layout layout;
     const auto make = [&](const char* name, std::uint32_t style, os::Rect rect, os::Rect client,
                           os::WindowHandle parent) {
@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ notifications
 
-std::vector<std::pair<std::string, std::uint32_t>> postsIn(const Layout& layout, const sim::Desktop& desktop) {
+std::vector<std::pair<std::string, std::uint32_t>> postsIn(const Layout& layout, const sim::CQXDesktop& desktop) {
     std::vector<std::pair<std::string, std::uint32_t>> posts;
     for (const sim::PostedMessage& m : desktop.postedMessages()) posts.emplace_back(layout.nameOf(m.window), m.message);
     return posts;

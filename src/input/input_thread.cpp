@@ -11,7 +11,7 @@
 
 namespace {
 
-std::atomic<InputPassObserver*> passObserver{nullptr};
+std::atomic<CQXInputPassObserver*> passObserver{nullptr};
 
 const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
@@ -113,7 +113,7 @@ bool createInputWindow(CQXTouchManager& manager) {
 
 }  // namespace
 
-void observeInputPasses(InputPassObserver* observer) noexcept {
+void observeInputPasses(CQXInputPassObserver* observer) noexcept {
     passObserver.store(observer, std::memory_order_release);
 }
 
@@ -210,7 +210,7 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }
-    InputPassObserver* const observer = passObserver.load(std::memory_order_acquire);
+    CQXInputPassObserver* const observer = passObserver.load(std::memory_order_acquire);
     if (observer != nullptr) {
         observer->passBegins();
     }

@@ -30,13 +30,13 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
 // calls run on the input thread: they must not block, throw or call the
 // exported functions, and they should cost next to nothing, as they are
 // inside what they time.
-class InputPassObserver {
+class CQXInputPassObserver {
 public:
     virtual void passBegins() noexcept = 0;
     virtual void passEnded() noexcept = 0;
 
 protected:
-    ~InputPassObserver() = default;
+    ~CQXInputPassObserver() = default;
 };
 
 // Installs the observer from the next WM_INPUT on; null (the default, and
@@ -44,4 +44,4 @@ protected:
 // ends under the same one. The observer must outlive every pass that may
 // have read it: remove it, then wait until the input thread is idle or
 // stopped, before destroying it.
-void observeInputPasses(InputPassObserver* observer) noexcept;
+void observeInputPasses(CQXInputPassObserver* observer) noexcept;

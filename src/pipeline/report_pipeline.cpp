@@ -1,7 +1,7 @@
 #include "pipeline/report_pipeline.h"
 
 #include "pipeline/contact_state.h"
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"

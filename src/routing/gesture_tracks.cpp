@@ -16,14 +16,10 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
 // up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
 void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
             const TouchPoint& contact, bool open) noexcept {
-    os::Point at{};
-    if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) &&
-        !(contact.state == TOUCH_UP && open)) {
+    TouchPoint sample{};
+    if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
         return;
     }
-    TouchPoint sample = contact;
-    sample.x = at.x;
-    sample.y = at.y;
     try {
         ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {

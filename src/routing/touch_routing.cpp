@@ -12,8 +12,8 @@ namespace {
 // down or a move does not reach it, an up reaches it at 0, 0.
 void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& client, const os::Rect& windowRect,
              const TouchPoint& contact) noexcept {
-    os::Point at{};
-    if (!clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at) && contact.state != TOUCH_UP) {
+    TouchPoint record{};
+    if (!inClientCoordinates(window, windowRect, contact, record) && contact.state != TOUCH_UP) {
         return;
     }
     if (!queueTakes(client.queue.size(), 1, contact.state == TOUCH_MOVE)) {
@@ -22,9 +22,6 @@ void deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& cli
         }
         return;
     }
-    TouchPoint record = contact;
-    record.x = at.x;
-    record.y = at.y;
     bool marked = false;
     try {
         marked = manager.touchNotifySet.insert(window);

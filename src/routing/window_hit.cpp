@@ -38,3 +38,13 @@ bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os:
     client = os::Point{clamp(client.x, width), clamp(client.y, height)};
     return true;
 }
+
+bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
+                         TouchPoint& record) {
+    os::Point at{};
+    const bool placed = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at);
+    record = contact;
+    record.x = at.x;
+    record.y = at.y;
+    return placed;
+}

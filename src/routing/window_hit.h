@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/os.h"
+#include "qxtouch.h"
 
 // The window that owns the point: WindowFromPoint's answer, or for a child
 // window (a control) the top-level window that holds it, so that a touch on
@@ -26,6 +27,13 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
 // away since its rectangle was read): the screen point is no client point,
 // and passing it on clamped would place the contact where it never was.
 bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point, os::Point& client);
+
+// The contact as `window` receives it: `record` is a copy of it with the
+// position in the window's clamped client coordinates. False, with the
+// position at 0, 0, where clampedClientPoint fails; the caller decides
+// whether such a record is passed on.
+bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
+                         TouchPoint& record);
 
 // For a down or a move: the table's entry of the window the contact lies
 // over, with that window's rectangle, or null. Only the window under the

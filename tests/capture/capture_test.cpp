@@ -32,9 +32,9 @@ using scenario::encodeReport0EEF;
 // rather than a hang; a healthy one ends at once.
 constexpr std::uint32_t endTimeoutMs = 30000;
 
-scenario::RecordedDigitizer recordedDigitizer(const char* id, const char* catalogueName) {
+recording::RecordedDigitizer recordedDigitizer(const char* id, const char* catalogueName) {
     const sim::DeviceSpec& spec = scenario::digitizerNamed(catalogueName).device;
-    scenario::RecordedDigitizer d;
+    recording::RecordedDigitizer d;
     d.id = id;
     d.vendor = spec.vendorId;
     d.product = spec.productId;
@@ -46,19 +46,19 @@ scenario::RecordedDigitizer recordedDigitizer(const char* id, const char* catalo
 // Two stacked monitors, the second turned 180 degrees; a vendor-0x0EEF panel
 // that a pen-mapping value puts on the second, and a vendor-0x0596 panel on
 // the first. The ids are the ones the capture gives them, in plug order.
-scenario::RecordedDesktop twoScreens() {
-    scenario::RecordedDesktop desktop;
-    scenario::RecordedMonitor first;
+recording::RecordedDesktop twoScreens() {
+    recording::RecordedDesktop desktop;
+    recording::RecordedMonitor first;
     first.device = L"\\\\.\\DISPLAY1";
     first.rect = {0, 0, 1920, 1080};
     first.primary = true;
-    scenario::RecordedMonitor second;
+    recording::RecordedMonitor second;
     second.device = L"\\\\.\\DISPLAY2";
     second.rect = {0, 1080, 1920, 2160};
     second.orientation = 2;
     desktop.monitors = {first, second};
     desktop.digitizers = {recordedDigitizer("touch1", "panel0EEF"), recordedDigitizer("touch2", "panel0596")};
-    scenario::RecordedRegistryValue mapping;
+    recording::RecordedRegistryValue mapping;
     const std::string& path = scenario::digitizerNamed("panel0EEF").device.name;
     mapping.name = L"20-" + std::wstring(path.begin(), path.end());
     mapping.text = L"\\\\.\\DISPLAY2";
@@ -122,7 +122,7 @@ protected:
     // The records each window got while the steps were sent straight to the
     // library: the windows replay makes for a recording without windows,
     // one per monitor, registered for both.
-    RecordsByWindow live(const scenario::RecordedDesktop& recorded, const std::vector<Step>& steps) {
+    RecordsByWindow live(const recording::RecordedDesktop& recorded, const std::vector<Step>& steps) {
         desktop.reset();
         desktop.setTickCount(0);
         const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveLive) {
-    const scenario::RecordedDesktop recorded = twoScreens();
+    const recording::RecordedDesktop recorded = twoScreens();
     const RecordsByWindow expected = live(recorded, strokes());
     // Both panels were decoded: touches and gestures on both monitors.
     ASSERT_EQ(expected.size(), 2u);
@@ -241,7 +241,7 @@ TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveL
 
     // Every report of every block, with the tick it came at, in order.
     in.seekg(0);
-    scenario::RecordingReader reader(in);
+    recording::CQXRecordingReader reader(in);
     std::size_t report = 0;
     for (const Step& step : strokes()) {
         for (const Bytes& bytes : step.reports) {
@@ -294,14 +294,14 @@ TEST_F(CaptureTest, ADevicePathBeyondAsciiSurvivesTheRecording) {
 TEST_F(CaptureTest, EachWayToStopEndsWithEveryReportWritten) {
     struct Case {
         const char* what;
-        std::function<void(sim::Desktop&)> stop;
+        std::function<void(sim::CQXDesktop&)> stop;
     };
     const Case cases[] = {
-        {"Ctrl+C", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCEvent)); }},
-        {"Ctrl+Break", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlBreakEvent)); }},
-        {"the console closed", [](sim::Desktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCloseEvent)); }},
+        {"Ctrl+C", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCEvent)); }},
+        {"Ctrl+Break", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlBreakEvent)); }},
+        {"the console closed", [](sim::CQXDesktop& d) { EXPECT_TRUE(d.sendConsoleCtrlEvent(os::ctrlCloseEvent)); }},
         {"its window closed",
-         [](sim::Desktop& d) {
+         [](sim::CQXDesktop& d) {
              const auto windows = d.windowsOfClass(L"QXTOUCH_CAPTURE");
              ASSERT_EQ(windows.size(), 1u);
              EXPECT_TRUE(os::postMessageW(windows[0], os::wmClose, 0, 0));
@@ -465,7 +465,7 @@ CommandRun command(std::vector<std::string> arguments) {
 }
 
 TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
-    scenario::RecordedDesktop recorded = twoScreens();
+    recording::RecordedDesktop recorded = twoScreens();
     recorded.digitizers.push_back(recordedDigitizer("touch3", "otherVendor"));
     scenario::placeDesktop(recorded);
 

@@ -3,7 +3,7 @@
 // tick, little-endian), so lengths, coordinates and ticks are all arbitrary.
 // The classification with and without reasoning must agree with each other
 // and with the reasoning's steps.
-#include "routing/gesture_classifier.h"
+#include "routing/stroke_classifier.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // libFuzzer target: the recording reader on any bytes. It may refuse them
-// with a RecordingError and nothing else, and say that a line was cut off
+// with a CQXRecordingError and nothing else, and say that a line was cut off
 // only of the last line of bytes that do not end in a newline; what it
 // accepts must be what a reader would accept again once written back.
 #include "recording/recording.h"
@@ -33,9 +33,9 @@ bool endsCutOff(const std::uint8_t* data, std::size_t size, std::size_t line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        scenario::RecordingReader reader(in);
+        recording::CQXRecordingReader reader(in);
         std::ostringstream out;
-        scenario::RecordingWriter writer(out, reader.desktop(), false);
+        recording::CQXRecordingWriter writer(out, reader.desktop(), false);
         std::size_t reports = 0;
         std::size_t lastLine = 1;
         try {
@@ -46,23 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++reports;
             }
             check(!reader.next());
-        } catch (const scenario::RecordingCutOff& error) {
+        } catch (const recording::CQXRecordingCutOff& error) {
             check(endsCutOff(data, size, error.line()));
             check(!reader.next());
-        } catch (const scenario::RecordingError& error) {
+        } catch (const recording::CQXRecordingError& error) {
             check(error.line() >= 1);
             // A spent reader gives nothing more.
             check(!reader.next());
         }
         // What was accepted reads back the same way.
         std::istringstream again(out.str());
-        scenario::RecordingReader second(again);
+        recording::CQXRecordingReader second(again);
         std::size_t reread = 0;
         while (second.next()) ++reread;
         check(reread == reports);
-    } catch (const scenario::RecordingCutOff& error) {
+    } catch (const recording::CQXRecordingCutOff& error) {
         check(endsCutOff(data, size, error.line()));
-    } catch (const scenario::RecordingError& error) {
+    } catch (const recording::CQXRecordingError& error) {
         check(error.line() <= size + 1);
     }
     return 0;

@@ -64,7 +64,7 @@ os::WindowHandle place(std::vector<FuzzWindow>& windows, const sim::WindowSpec& 
 const Setup& setup() {
     static const Setup made = [] {
         Setup s;
-        sim::Desktop& desktop = sim::desktop();
+        sim::CQXDesktop& desktop = sim::desktop();
         desktop.reset();
         scenario::addMonitors(scenario::singleMonitor());
         s.panel0596 = desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
@@ -98,7 +98,7 @@ const Setup& setup() {
 // The records of every window after one block, drained, against the
 // notifications posted for that block.
 void checkAfterBlock(const Setup& s) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     std::vector<std::uint32_t> touchPosts(s.windows.size(), 0);
     std::vector<std::uint32_t> gesturePosts(s.windows.size(), 0);
     for (const sim::PostedMessage& posted : desktop.postedMessages()) {
@@ -161,7 +161,7 @@ void checkAfterBlock(const Setup& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Setup& s = setup();
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     // Every input starts from a fresh start of the library, so that what a
     // crash needs is all in its input.
     for (const FuzzWindow& window : s.windows) {

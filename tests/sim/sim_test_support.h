@@ -24,7 +24,7 @@ namespace simtest {
 
 constexpr std::uint32_t qxmStop = 0x480;
 
-inline sim::Desktop& desktop() { return sim::desktop(); }
+inline sim::CQXDesktop& desktop() { return sim::desktop(); }
 
 std::vector<std::uint8_t> bytesOf(const void* data, std::size_t size);
 

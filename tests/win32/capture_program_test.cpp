@@ -134,11 +134,11 @@ TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
 
     std::ifstream in(recording.c_str(), std::ios::binary);
     ASSERT_TRUE(in.good());
-    scenario::RecordingReader reader(in);
+    recording::CQXRecordingReader reader(in);
     RECT rect{};
     const std::string monitor = primaryMonitorText(&rect);
     ASSERT_EQ(reader.desktop().monitors.size(), 1u);
-    const scenario::RecordedMonitor& recorded = reader.desktop().monitors[0];
+    const recording::RecordedMonitor& recorded = reader.desktop().monitors[0];
     EXPECT_EQ(narrow(recorded.device) + "(" + std::to_string(recorded.rect.left) + "," +
                   std::to_string(recorded.rect.top) + "," + std::to_string(recorded.rect.right) + "," +
                   std::to_string(recorded.rect.bottom) + ")",
@@ -160,19 +160,19 @@ TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
 // Windows names are UTF-16: a character beyond U+FFFF is two units, which the
 // recording writes as one UTF-8 character and reads back as the same two.
 TEST(RecordingOnWindows, KeepsCharactersBeyondTheBasicPlane) {
-    scenario::RecordedDesktop desktop;
-    scenario::RecordedMonitor monitor;
+    recording::RecordedDesktop desktop;
+    recording::RecordedMonitor monitor;
     monitor.device = L"\\\\.\\DISPLAY\U0001F5A5";
     ASSERT_EQ(monitor.device.size(), 13u);
     monitor.rect = {0, 0, 1920, 1080};
     desktop.monitors.push_back(monitor);
     std::stringstream file;
-    scenario::RecordingWriter writer(file, desktop);
+    recording::CQXRecordingWriter writer(file, desktop);
     const std::string text = file.str();
     EXPECT_EQ(text.substr(0, text.find(",\"rect\"")),
               "{\"format\":\"qxtouch-recording\",\"version\":1,\"monitors\":[{\"device\":\"\\\\\\\\."
               "\\\\DISPLAY\xF0\x9F\x96\xA5\"");
-    scenario::RecordingReader reader(file);
+    recording::CQXRecordingReader reader(file);
     ASSERT_EQ(reader.desktop().monitors.size(), 1u);
     EXPECT_EQ(reader.desktop().monitors[0].device, monitor.device);
 }

@@ -249,7 +249,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
         } else {
             // Every report of a batched block has the block's tick, as the
             // library decodes them one after another at once.
-            scenario::RecordedReport report;
+            recording::RecordedReport report;
             report.tick = os::getTickCount();
             report.digitizer = *id;
             const std::uint8_t* bytes = reports.first;
@@ -268,7 +268,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
     os::defRawInputProc(blocks, 1, headerSize);
 }
 
-void CQXCaptureSession::writeLine(const scenario::RecordedReport& line) {
+void CQXCaptureSession::writeLine(const recording::RecordedReport& line) {
     notDurable_.store(true);
     writer_.write(line);
     if (!out_) {
@@ -287,7 +287,7 @@ void CQXCaptureSession::handleDeviceChange(os::WParam change, os::DeviceHandle d
     if (stopping_) {
         return;
     }
-    scenario::RecordedReport line;
+    recording::RecordedReport line;
     line.tick = os::getTickCount();
     if (change == os::gidcArrival) {
         // The system sends an arrival for every device present when the
@@ -300,7 +300,7 @@ void CQXCaptureSession::handleDeviceChange(os::WParam change, os::DeviceHandle d
             return;
         }
         arrived.id = "touch" + std::to_string(++digitizersNamed_);
-        line.kind = scenario::RecordedKind::arrival;
+        line.kind = recording::RecordedKind::arrival;
         line.digitizer = arrived.id;
         line.arrived = recordedDigitizer(arrived);
         present_.push_back(std::move(arrived));
@@ -310,7 +310,7 @@ void CQXCaptureSession::handleDeviceChange(os::WParam change, os::DeviceHandle d
         if (gone == present_.end()) {
             return;
         }
-        line.kind = scenario::RecordedKind::removal;
+        line.kind = recording::RecordedKind::removal;
         line.digitizer = gone->id;
         present_.erase(gone);
     } else {

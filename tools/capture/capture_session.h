@@ -36,7 +36,7 @@ constexpr std::uint32_t durableEveryMs = 1000;
 class CQXCaptureSession {
 public:
     // Writes the recording's first line and puts it on the disk at once (a
-    // failure leaves file.stream() bad). Throws scenario::RecordingError for
+    // failure leaves file.stream() bad). Throws recording::CQXRecordingError for
     // a desktop the format cannot hold.
     CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot);
     // Stops the capture and waits for its thread.
@@ -79,7 +79,7 @@ private:
     void handleDeviceChange(os::WParam change, os::DeviceHandle device);
     // The recording id of a touch screen plugged in now, or null.
     const std::string* presentId(os::DeviceHandle device) const;
-    void writeLine(const scenario::RecordedReport& line);
+    void writeLine(const recording::RecordedReport& line);
     void fail(const std::string& why);
     // Capture thread only.
     void makeDurableIfDue();
@@ -89,7 +89,7 @@ private:
     CQXRecordingFile& file_;
     std::ostream& out_;
     DesktopSnapshot snapshot_;
-    scenario::RecordingWriter writer_;
+    recording::CQXRecordingWriter writer_;
     os::KernelHandle thread_{};
     bool consoleHandler_ = false;
     std::atomic<os::WindowHandle> window_{os::nullWindow};

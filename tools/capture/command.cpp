@@ -144,7 +144,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
 std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv) {
     std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(scenario::utf8FromWide(argv[i]));
+    for (int i = 0; i < argc; ++i) arguments.push_back(recording::utf8FromWide(argv[i]));
     return arguments;
 }
 

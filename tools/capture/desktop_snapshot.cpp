@@ -1,6 +1,6 @@
 #include "desktop_snapshot.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
 
@@ -28,7 +28,7 @@ std::wstring wideUpTo(const wchar_t* text, std::size_t most) {
 }
 
 struct MonitorWalk {
-    std::vector<scenario::RecordedMonitor>* monitors;
+    std::vector<recording::RecordedMonitor>* monitors;
     bool failed;
 };
 
@@ -41,7 +41,7 @@ bool addMonitor(os::MonitorHandle monitor, const os::Rect* seen, os::LParam data
         if (!os::getMonitorInfoW(monitor, &info)) {
             return true;
         }
-        scenario::RecordedMonitor recorded;
+        recording::RecordedMonitor recorded;
         recorded.device = wideUpTo(info.device, sizeof(info.device) / sizeof(info.device[0]));
         recorded.primary = (info.flags & os::monitorInfoPrimary) != 0;
         // The library places digitizers by the display mode, not by what
@@ -87,8 +87,8 @@ std::wstring textOf(const std::vector<std::uint8_t>& data) {
     return text;
 }
 
-std::vector<scenario::RecordedRegistryValue> readPenMapping() {
-    std::vector<scenario::RecordedRegistryValue> values;
+std::vector<recording::RecordedRegistryValue> readPenMapping() {
+    std::vector<recording::RecordedRegistryValue> values;
     os::RegistryKey key{};
     // The 64-bit view, as the library reads it from a 32-bit process.
     if (os::regOpenKeyExW(os::hkeyLocalMachine, penMappingKey, 0, os::keyRead | os::keyWow64_64Key, &key) !=
@@ -121,7 +121,7 @@ std::vector<scenario::RecordedRegistryValue> readPenMapping() {
         }
         if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) break;
         if (result != static_cast<std::int32_t>(os::errorSuccess)) continue;
-        scenario::RecordedRegistryValue value;
+        recording::RecordedRegistryValue value;
         value.name.assign(name.data(), std::min<std::size_t>(nameLength, name.size()));
         value.type = type;
         const std::vector<std::uint8_t> bytes(data.begin(),
@@ -165,9 +165,9 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
     return true;
 }
 
-scenario::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured) {
+recording::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured) {
     const DigitizerInfo& info = captured.info;
-    scenario::RecordedDigitizer recorded;
+    recording::RecordedDigitizer recorded;
     recorded.id = captured.id;
     recorded.type = os::rimTypeHid;
     recorded.usagePage = usagePageDigitizer;

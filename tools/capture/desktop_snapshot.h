@@ -20,7 +20,7 @@ struct CapturedDigitizer {
 };
 
 struct DesktopSnapshot {
-    scenario::RecordedDesktop recorded;  // the recording's first line
+    recording::RecordedDesktop recorded;  // the recording's first line
     std::vector<CapturedDigitizer> digitizers;
 };
 
@@ -30,7 +30,7 @@ struct DesktopSnapshot {
 bool snapshotDesktop(DesktopSnapshot& snapshot);
 
 // The description of a digitizer that the recording's lines carry.
-scenario::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured);
+recording::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured);
 
 // A touch screen that arrived while the capture runs, as the library's own
 // enumeration enters it: its handle and information into `captured` (the id

@@ -1,7 +1,7 @@
 #include "device_listing.h"
 
 #include "common/placement_reason.h"
-#include "common/text.h"
+#include "common/printed_text.h"
 
 #include <string>
 
@@ -49,7 +49,7 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
     }
     const auto& monitors = snapshot.recorded.monitors;
     out << plural(monitors.size(), "monitor", "monitors") << ":\n";
-    for (const scenario::RecordedMonitor& m : monitors) {
+    for (const recording::RecordedMonitor& m : monitors) {
         out << "   " << tools::utf8FromWide(m.device) << rectText(m.rect) << ", orientation " << m.orientation
             << (m.reportsOrientation ? "" : " (not reported by the display driver)") << (m.primary ? ", primary" : "")
             << "\n";
@@ -57,8 +57,8 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
     const auto& values = snapshot.recorded.penMapping;
     out << "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: "
         << plural(values.size(), "value", "values") << (values.empty() ? "\n" : ":\n");
-    for (const scenario::RecordedRegistryValue& v : values) {
-        const char* type = scenario::registryTypeName(v.type);
+    for (const recording::RecordedRegistryValue& v : values) {
+        const char* type = recording::registryTypeName(v.type);
         out << "   \"" << tools::utf8FromWide(v.name) << "\" ("
             << (type != nullptr ? std::string(type) : "type " + std::to_string(v.type)) << ")";
         if (v.type == os::regSz || v.type == os::regExpandSz) {

@@ -15,7 +15,7 @@ std::unique_ptr<CQXRecordingFile> CQXRecordingFile::create(const std::string& pa
                                                            std::uint32_t& error) {
     // Others may read the recording while it grows (a look at how far it
     // got), but not write to it.
-    const std::wstring name = scenario::wideFromUtf8(path);
+    const std::wstring name = recording::wideFromUtf8(path);
     const os::KernelHandle file =
         os::createFileW(name.c_str(), os::genericWrite, os::fileShareRead, nullptr,
                         overwrite ? os::createAlways : os::createNew, os::fileAttributeNormal, os::nullHandle);
@@ -43,11 +43,11 @@ bool CQXRecordingFile::makeDurable() {
     return true;
 }
 
-CQXRecordingFile::Buffer::Buffer(os::KernelHandle file) : file_(file), bytes_(bufferSize) {
+CQXRecordingFile::CQXBuffer::CQXBuffer(os::KernelHandle file) : file_(file), bytes_(bufferSize) {
     setp(bytes_.data(), bytes_.data() + bytes_.size());
 }
 
-bool CQXRecordingFile::Buffer::writeOut() {
+bool CQXRecordingFile::CQXBuffer::writeOut() {
     const char* next = pbase();
     auto left = static_cast<std::uint32_t>(pptr() - pbase());
     bool good = true;
@@ -64,7 +64,7 @@ bool CQXRecordingFile::Buffer::writeOut() {
     return good;
 }
 
-CQXRecordingFile::Buffer::int_type CQXRecordingFile::Buffer::overflow(int_type c) {
+CQXRecordingFile::CQXBuffer::int_type CQXRecordingFile::CQXBuffer::overflow(int_type c) {
     if (!writeOut()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
@@ -73,6 +73,6 @@ CQXRecordingFile::Buffer::int_type CQXRecordingFile::Buffer::overflow(int_type c
     return traits_type::not_eof(c);
 }
 
-int CQXRecordingFile::Buffer::sync() { return writeOut() ? 0 : -1; }
+int CQXRecordingFile::CQXBuffer::sync() { return writeOut() ? 0 : -1; }
 
 }  // namespace capture

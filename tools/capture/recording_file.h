@@ -37,9 +37,9 @@ public:
     bool makeDurable();
 
 private:
-    class Buffer : public std::streambuf {
+    class CQXBuffer : public std::streambuf {
     public:
-        explicit Buffer(os::KernelHandle file);
+        explicit CQXBuffer(os::KernelHandle file);
         bool writeOut();
 
     protected:
@@ -54,7 +54,7 @@ private:
     explicit CQXRecordingFile(os::KernelHandle file);
 
     os::KernelHandle file_;
-    Buffer buffer_;
+    CQXBuffer buffer_;
     std::ostream stream_;
 };
 

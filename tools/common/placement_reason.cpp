@@ -1,6 +1,6 @@
 #include "common/placement_reason.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "devices/digitizer_placement.h"
 #include "families/family.h"
 

@@ -10,8 +10,8 @@ namespace examples {
 namespace {
 
 using scenario::Layout;
-using scenario::RecordedMonitor;
-using scenario::RecordedWindow;
+using recording::RecordedMonitor;
+using recording::RecordedWindow;
 
 std::vector<RecordedMonitor> monitorsOf(const scenario::MonitorLayout& layout) {
     std::vector<RecordedMonitor> monitors;
@@ -31,9 +31,9 @@ std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 
 // The pen-mapping value that puts a digitizer on the second monitor: its
 // device path in the value's name, after a number as the system writes it.
-scenario::RecordedRegistryValue mappedToSecondMonitor(const char* digitizer) {
+recording::RecordedRegistryValue mappedToSecondMonitor(const char* digitizer) {
     const std::string& path = scenario::digitizerNamed(digitizer).device.name;
-    return scenario::RecordedRegistryValue{L"20-" + wide(path), os::regSz, L"\\\\.\\DISPLAY2", {}};
+    return recording::RecordedRegistryValue{L"20-" + wide(path), os::regSz, L"\\\\.\\DISPLAY2", {}};
 }
 
 // `count` samples from (x, y), each `stepX`, `stepY` and `tickStep` on from
@@ -209,9 +209,9 @@ scenario::Contact contactAt(const RecordedMonitor& monitor, Layout layout, std::
     return contact;
 }
 
-scenario::RecordedDigitizer recordedDigitizer(const char* name) {
+recording::RecordedDigitizer recordedDigitizer(const char* name) {
     const sim::DeviceSpec& d = scenario::digitizerNamed(name).device;
-    return scenario::RecordedDigitizer{name, d.type, d.usagePage, d.usage, d.vendorId, d.productId, d.versionNumber, d.name};
+    return recording::RecordedDigitizer{name, d.type, d.usagePage, d.usage, d.vendorId, d.productId, d.versionNumber, d.name};
 }
 
 }  // namespace
@@ -221,8 +221,8 @@ const std::vector<Example>& all() {
     return examples;
 }
 
-scenario::RecordedDesktop desktopOf(const Example& example) {
-    scenario::RecordedDesktop desktop;
+recording::RecordedDesktop desktopOf(const Example& example) {
+    recording::RecordedDesktop desktop;
     desktop.monitors = example.monitors;
     desktop.digitizers = {recordedDigitizer(example.digitizer)};
     desktop.penMapping = example.penMapping;
@@ -230,22 +230,22 @@ scenario::RecordedDesktop desktopOf(const Example& example) {
     return desktop;
 }
 
-std::vector<scenario::RecordedReport> reportsOf(const Example& example) {
+std::vector<recording::RecordedReport> reportsOf(const Example& example) {
     const RecordedMonitor& monitor = example.monitors.at(example.monitor);
     std::map<std::uint32_t, std::vector<scenario::Contact>> byTick;
     for (const Stroke& stroke : example.strokes) {
         for (const Sample& s : stroke.samples) byTick[s.tick].push_back(contactAt(monitor, example.layout, stroke.number, s));
     }
-    std::vector<scenario::RecordedReport> reports;
+    std::vector<recording::RecordedReport> reports;
     for (const auto& [tick, contacts] : byTick) {
-        reports.push_back(scenario::RecordedReport{tick, example.digitizer, scenario::encodeReport(example.layout, contacts)});
+        reports.push_back(recording::RecordedReport{tick, example.digitizer, scenario::encodeReport(example.layout, contacts)});
     }
     return reports;
 }
 
 void write(const Example& example, std::ostream& out) {
-    scenario::RecordingWriter writer(out, desktopOf(example), false);
-    for (const scenario::RecordedReport& report : reportsOf(example)) writer.write(report);
+    recording::CQXRecordingWriter writer(out, desktopOf(example), false);
+    for (const recording::RecordedReport& report : reportsOf(example)) writer.write(report);
     out.flush();
 }
 
@@ -254,11 +254,11 @@ void writeMany(std::uint64_t count, std::ostream& out) {
     constexpr Layout layout = Layout::report0596Id19;
     constexpr std::uint64_t samplesPerStroke = 10;
     constexpr std::int32_t step = 16;
-    scenario::RecordedDesktop desktop;
+    recording::RecordedDesktop desktop;
     desktop.monitors = monitorsOf(scenario::singleMonitor());
     desktop.digitizers = {recordedDigitizer(digitizer)};
     const RecordedMonitor& monitor = desktop.monitors.front();
-    scenario::RecordingWriter writer(out, desktop, false);
+    recording::CQXRecordingWriter writer(out, desktop, false);
 
     // Each stroke starts at a place of its own, picked by a linear
     // congruential generator so that the file is the same on every run, and
@@ -268,7 +268,7 @@ void writeMany(std::uint64_t count, std::ostream& out) {
     std::int32_t y = 0;
     std::int32_t stepX = 0;
     std::int32_t stepY = 0;
-    scenario::RecordedReport report;
+    recording::RecordedReport report;
     report.digitizer = digitizer;
     for (std::uint64_t k = 0; k < count; ++k) {
         const std::uint64_t sample = k % samplesPerStroke;

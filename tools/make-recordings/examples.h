@@ -34,24 +34,24 @@ struct Stroke {
 struct Example {
     const char* name;  // file name without .jsonl
     const char* what;
-    std::vector<scenario::RecordedMonitor> monitors;
+    std::vector<recording::RecordedMonitor> monitors;
     const char* digitizer;  // a digitizer of the scenario catalogue, also its id in the recording
     scenario::Layout layout;
     // The monitor the library places the digitizer on (by its placement
     // rule), whose rectangle and orientation the raw values are worked out
     // against.
     std::size_t monitor;
-    std::vector<scenario::RecordedRegistryValue> penMapping;
-    std::vector<scenario::RecordedWindow> windows;  // empty: replay makes one per monitor
+    std::vector<recording::RecordedRegistryValue> penMapping;
+    std::vector<recording::RecordedWindow> windows;  // empty: replay makes one per monitor
     std::vector<Stroke> strokes;
 };
 
 const std::vector<Example>& all();
 
-scenario::RecordedDesktop desktopOf(const Example& example);
+recording::RecordedDesktop desktopOf(const Example& example);
 // One report per tick at which some contact has a sample, in tick order;
 // the contacts of one tick in the order of the strokes.
-std::vector<scenario::RecordedReport> reportsOf(const Example& example);
+std::vector<recording::RecordedReport> reportsOf(const Example& example);
 
 void write(const Example& example, std::ostream& out);
 

@@ -1,6 +1,6 @@
 #include "json_lines.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "explanation.h"
 #include "record_names.h"
 
@@ -65,7 +65,7 @@ void CQXJsonLines::devices(const CQXReplaySession& session) {
 }
 
 void CQXJsonLines::report(const CQXReplaySession& session, const ReportEffects& effects) {
-    if (effects.kind == scenario::RecordedKind::arrival) {
+    if (effects.kind == recording::RecordedKind::arrival) {
         writeLine(out_, ordered_json{
                             {"kind", "arrival"},
                             {"report", effects.report},
@@ -73,7 +73,7 @@ void CQXJsonLines::report(const CQXReplaySession& session, const ReportEffects& 
                             {"id", effects.digitizer},
                             {"digitizer", effects.entered ? digitizerJson(*effects.entered) : ordered_json()},
                         });
-    } else if (effects.kind == scenario::RecordedKind::removal) {
+    } else if (effects.kind == recording::RecordedKind::removal) {
         writeLine(out_, ordered_json{
                             {"kind", "removal"},
                             {"report", effects.report},

@@ -32,7 +32,7 @@ struct Options {
     std::vector<std::string> only;
 };
 
-void reportRecordingError(const std::string& file, const scenario::RecordingError& error) {
+void reportRecordingError(const std::string& file, const recording::CQXRecordingError& error) {
     std::cerr << "qxtouch-replay: " << file << ": line " << error.line();
     if (!error.field().empty()) {
         std::cerr << ", field \"" << error.field() << "\"";
@@ -72,7 +72,7 @@ int run(const Options& options) {
     }
 
     try {
-        scenario::RecordingReader reader(*in);
+        recording::CQXRecordingReader reader(*in);
         replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty());
         if (!session.takesInput()) {
             std::cerr << "qxtouch-replay: the library registered for no raw input: no report will reach it\n";
@@ -91,10 +91,10 @@ int run(const Options& options) {
 
         replay::ReportEffects effects;
         std::size_t reports = 0;
-        std::optional<scenario::RecordingError> badLine;
+        std::optional<recording::CQXRecordingError> badLine;
         std::size_t cutOffLine = 0;
         try {
-            while (const std::optional<scenario::RecordedReport> report = reader.next()) {
+            while (const std::optional<recording::RecordedReport> report = reader.next()) {
                 session.replay(reports, *report, effects);
                 lines.report(session, effects);
                 if (picture) {
@@ -109,12 +109,12 @@ int run(const Options& options) {
                     progress.update(reports, position > 0 ? static_cast<std::uintmax_t>(position) : 0);
                 }
             }
-        } catch (const scenario::RecordingCutOff& error) {
+        } catch (const recording::CQXRecordingCutOff& error) {
             // What a capture leaves when it is killed or the machine loses
             // power in the middle of a line: the recording simply ends
             // early, and every report it holds has been replayed.
             cutOffLine = error.line();
-        } catch (const scenario::RecordingError& error) {
+        } catch (const recording::CQXRecordingError& error) {
             // Everything before the bad line has been replayed; it is still
             // printed, drawn and counted before the line is reported.
             badLine = error;
@@ -142,7 +142,7 @@ int run(const Options& options) {
             return exitReplayFailed;
         }
         return 0;
-    } catch (const scenario::RecordingError& error) {
+    } catch (const recording::CQXRecordingError& error) {
         std::cout.flush();
         reportRecordingError(shownName, error);
         return exitBadInput;

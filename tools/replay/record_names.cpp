@@ -1,6 +1,6 @@
 #include "record_names.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "qxtouch.h"
 
 namespace replay {

@@ -1,7 +1,7 @@
 #include "replay_session.h"
 
 #include "common/placement_reason.h"
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/scenario/recorded_desktop.h"
@@ -23,7 +23,7 @@ QXWindow qxWindow(os::WindowHandle window) {
 
 void settle() {
     if (!sim::desktop().waitUntilIdle(settleTimeoutMs)) {
-        throw ReplayFailure("the library's input thread did not settle");
+        throw CQXReplayFailure("the library's input thread did not settle");
     }
 }
 
@@ -37,9 +37,9 @@ bool sameEvent(const GestureEvent& a, const GestureEvent& b) {
 
 }  // namespace
 
-CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bool observe)
+CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe)
     : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     desktop.reset();
     // A frozen clock from the start: nothing the library stamps may depend
     // on how fast this machine is.
@@ -68,7 +68,7 @@ CQXReplaySession::CQXReplaySession(const scenario::RecordedDesktop& recorded, bo
         collector_ = std::make_unique<CQXSliceCollector>();
     }
     if (!qxTouchInitialize()) {
-        throw ReplayFailure("the library did not start: no input thread");
+        throw CQXReplayFailure("the library did not start: no input thread");
     }
     started_ = true;
     try {
@@ -92,7 +92,7 @@ CQXReplaySession::~CQXReplaySession() {
     collector_.reset();
 }
 
-void CQXReplaySession::measureWindows(const scenario::RecordedDesktop& recorded) {
+void CQXReplaySession::measureWindows(const recording::RecordedDesktop& recorded) {
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         ReplayWindow& window = windows_[i];
         os::getWindowRect(window.handle, &window.windowRect);
@@ -136,8 +136,8 @@ const std::string& CQXReplaySession::digitizerId(std::uint32_t deviceHandle) con
     return found != idOfDevice_.end() ? found->second : unknown;
 }
 
-void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
+void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport& report, ReportEffects& effects) {
+    sim::CQXDesktop& desktop = sim::desktop();
     effects.report = index;
     effects.tick = report.tick;
     effects.touches.clear();
@@ -146,11 +146,11 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     effects.slices.clear();
     effects.slicesComplete = true;
     effects.kind = report.kind;
-    effects.digitizer = report.kind == scenario::RecordedKind::report ? std::string() : report.digitizer;
+    effects.digitizer = report.kind == recording::RecordedKind::report ? std::string() : report.digitizer;
     effects.entered.reset();
 
     desktop.setTickCount(report.tick);
-    if (report.kind == scenario::RecordedKind::report) {
+    if (report.kind == recording::RecordedKind::report) {
         // The reader refuses reports of digitizers it does not list. One
         // that is unplugged now reaches nobody.
         desktop.sendReport(deviceOfId_.at(report.digitizer), report.bytes);
@@ -167,9 +167,9 @@ void CQXReplaySession::replay(std::size_t index, const scenario::RecordedReport&
     readNotifications(effects);
 }
 
-void CQXReplaySession::changeDevices(const scenario::RecordedReport& line, ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
-    if (line.kind == scenario::RecordedKind::removal) {
+void CQXReplaySession::changeDevices(const recording::RecordedReport& line, ReportEffects& effects) {
+    sim::CQXDesktop& desktop = sim::desktop();
+    if (line.kind == recording::RecordedKind::removal) {
         // The reader takes a removal only of a digitizer plugged in.
         desktop.unplugDevice(deviceOfId_.at(line.digitizer));
         settle();
@@ -235,7 +235,7 @@ void CQXReplaySession::fetchGestures(ReportEffects& effects) {
 }
 
 void CQXReplaySession::readNotifications(ReportEffects& effects) {
-    sim::Desktop& desktop = sim::desktop();
+    sim::CQXDesktop& desktop = sim::desktop();
     for (const sim::PostedMessage& posted : desktop.postedMessages()) {
         const auto found = windowOfHandle_.find(os::handleValue(posted.window));
         effects.notifications.push_back(

@@ -68,7 +68,7 @@ struct ReportEffects {
     std::uint32_t tick = 0;
     // A report, or a digitizer plugged in or unplugged; for the latter two,
     // its recording id.
-    scenario::RecordedKind kind = scenario::RecordedKind::report;
+    recording::RecordedKind kind = recording::RecordedKind::report;
     std::string digitizer;
     // An arrival that the library entered in its device table: where it put
     // the digitizer and why.
@@ -82,7 +82,7 @@ struct ReportEffects {
 
 // The library did something the replay cannot go on from (no start, a
 // thread that does not settle).
-class ReplayFailure : public std::runtime_error {
+class CQXReplayFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -91,7 +91,7 @@ class CQXReplaySession {
 public:
     // Sets up the desktop and starts the library. `observe`: collect the
     // classifier's slices (for --explain and the picture).
-    CQXReplaySession(const scenario::RecordedDesktop& desktop, bool observe);
+    CQXReplaySession(const recording::RecordedDesktop& desktop, bool observe);
     // Stops the library.
     ~CQXReplaySession();
     CQXReplaySession(const CQXReplaySession&) = delete;
@@ -110,15 +110,15 @@ public:
 
     // Sends one report, or plugs or unplugs a digitizer, and gathers what it
     // caused into `effects`.
-    void replay(std::size_t index, const scenario::RecordedReport& report, ReportEffects& effects);
+    void replay(std::size_t index, const recording::RecordedReport& report, ReportEffects& effects);
 
 private:
     // Where each window and its client area are on the screen.
-    void measureWindows(const scenario::RecordedDesktop& desktop);
+    void measureWindows(const recording::RecordedDesktop& desktop);
     void readDeviceTable();
     // The device table's entry of `device`, if the library entered it.
     std::optional<PlacedDigitizer> placedOf(os::DeviceHandle device) const;
-    void changeDevices(const scenario::RecordedReport& line, ReportEffects& effects);
+    void changeDevices(const recording::RecordedReport& line, ReportEffects& effects);
     void fetchTouches(ReportEffects& effects);
     void fetchGestures(ReportEffects& effects);
     void readNotifications(ReportEffects& effects);
@@ -127,7 +127,7 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> windowOfHandle_;
     std::unordered_map<std::string, os::DeviceHandle> deviceOfId_;
     // Every digitizer described so far, for one plugged in again.
-    std::unordered_map<std::string, scenario::RecordedDigitizer> describedOfId_;
+    std::unordered_map<std::string, recording::RecordedDigitizer> describedOfId_;
     std::unordered_map<std::uint32_t, std::string> idOfDevice_;
     std::vector<PlacedDigitizer> digitizers_;
     std::unique_ptr<CQXSliceCollector> collector_;

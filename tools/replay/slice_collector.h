@@ -3,7 +3,7 @@
 #pragma once
 
 #include "qxtouch.h"
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 
 #include <array>
 #include <cstddef>
@@ -24,7 +24,7 @@ struct ObservedSlice {
     std::size_t eventCount = 0;
 };
 
-class CQXSliceCollector final : public ClassificationObserver {
+class CQXSliceCollector final : public CQXClassificationObserver {
 public:
     // Installs itself as the library's observer; the destructor removes it.
     // Destroy it only while the input thread is idle or stopped.

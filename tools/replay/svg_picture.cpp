@@ -1,6 +1,6 @@
 #include "svg_picture.h"
 
-#include "common/text.h"
+#include "common/printed_text.h"
 #include "record_names.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ void unite(os::Rect& bounds, const os::Rect& rect, bool& any) {
 
 }  // namespace
 
-CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDesktop& desktop,
+CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedDesktop& desktop,
                              const CQXReplaySession& session)
     : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
     if (!out_) {
@@ -125,7 +125,7 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     // or around them: the two together bound everything drawn.
     os::Rect bounds{0, 0, 0, 0};
     bool any = false;
-    for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
+    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
         unite(bounds, monitor.rect, any);
     }
     for (const ReplayWindow& window : session.windows()) {
@@ -168,7 +168,7 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
          << "\" height=\"" << num(viewHeight) << "\" fill=\"white\"/>\n";
 
     out_ << "<g class=\"monitors\">\n";
-    for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
+    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
         const os::Rect& r = monitor.rect;
         out_ << "<rect x=\"" << r.left << "\" y=\"" << r.top << "\" width=\"" << r.right - r.left << "\" height=\""
              << r.bottom - r.top << "\" fill=\"#f4f4f4\" stroke=\"#333\" stroke-width=\"" << num(3 * unit_) << "\"/>\n";
@@ -194,7 +194,7 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const scenario::RecordedDe
     }
     // Monitor names go above the windows' shading, which would pale them.
     out_ << "</g>\n<g class=\"monitor-names\">\n";
-    for (const scenario::RecordedMonitor& monitor : desktop.monitors) {
+    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
         const os::Rect& r = monitor.rect;
         const std::string name = tools::utf8FromWide(monitor.device);
         std::string placed;

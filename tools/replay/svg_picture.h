@@ -25,7 +25,7 @@ class CQXSvgPicture {
 public:
     // Opens `path` and draws the desktop. Throws std::runtime_error when the
     // file cannot be written.
-    CQXSvgPicture(const std::string& path, const scenario::RecordedDesktop& desktop, const CQXReplaySession& session);
+    CQXSvgPicture(const std::string& path, const recording::RecordedDesktop& desktop, const CQXReplaySession& session);
     ~CQXSvgPicture();
     CQXSvgPicture(const CQXSvgPicture&) = delete;
     CQXSvgPicture& operator=(const CQXSvgPicture&) = delete;

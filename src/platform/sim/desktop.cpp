@@ -44,12 +44,12 @@ SysWString foldCase(const wchar_t* text) {
 
 using namespace detail;
 
-Desktop& desktop() {
-    static Desktop* const instance = new Desktop;
+CQXDesktop& desktop() {
+    static CQXDesktop* const instance = new CQXDesktop;
     return *instance;
 }
 
-void Desktop::reset() {
+void CQXDesktop::reset() {
     State& s = state();
     Lock lock(s.mutex);
     for (auto& entry : s.threads) {
@@ -94,30 +94,30 @@ void Desktop::reset() {
     s.changed.notify_all();
 }
 
-std::uint64_t Desktop::serviceCalls(Service service) const {
+std::uint64_t CQXDesktop::serviceCalls(Service service) const {
     if (static_cast<std::size_t>(service) >= serviceCount) return 0;
     return state().serviceCalls[static_cast<std::size_t>(service)].load(std::memory_order_relaxed);
 }
 
-void Desktop::resetServiceCalls() {
+void CQXDesktop::resetServiceCalls() {
     for (auto& calls : state().serviceCalls) calls.store(0, std::memory_order_relaxed);
 }
 
-void Desktop::arm(Fault fault, std::uint32_t count, std::uint32_t skip) {
+void CQXDesktop::arm(Fault fault, std::uint32_t count, std::uint32_t skip) {
     if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{skip, count};
 }
 
-void Desktop::disarm(Fault fault) {
+void CQXDesktop::disarm(Fault fault) {
     if (static_cast<std::size_t>(fault) >= faultCount) return;
     State& s = state();
     Lock lock(s.mutex);
     s.faults[static_cast<std::size_t>(fault)] = FaultSlot{};
 }
 
-std::vector<std::string> Desktop::debugOutput() const {
+std::vector<std::string> CQXDesktop::debugOutput() const {
     State& s = state();
     Lock lock(s.mutex);
     std::vector<std::string> lines;
@@ -125,37 +125,37 @@ std::vector<std::string> Desktop::debugOutput() const {
     return lines;
 }
 
-void Desktop::clearDebugOutput() {
+void CQXDesktop::clearDebugOutput() {
     State& s = state();
     Lock lock(s.mutex);
     s.debugOutput.clear();
 }
 
-std::vector<PostedMessage> Desktop::postedMessages() const {
+std::vector<PostedMessage> CQXDesktop::postedMessages() const {
     State& s = state();
     Lock lock(s.mutex);
     return std::vector<PostedMessage>(s.posted.begin(), s.posted.end());
 }
 
-void Desktop::clearPostedMessages() {
+void CQXDesktop::clearPostedMessages() {
     State& s = state();
     Lock lock(s.mutex);
     s.posted.clear();
 }
 
-int Desktop::moduleReferences() const {
+int CQXDesktop::moduleReferences() const {
     State& s = state();
     Lock lock(s.mutex);
     return s.moduleReferences;
 }
 
-void Desktop::setDllShutdownInProgress(bool value) {
+void CQXDesktop::setDllShutdownInProgress(bool value) {
     State& s = state();
     Lock lock(s.mutex);
     s.dllShutdown = value;
 }
 
-std::size_t Desktop::openKernelHandles() const {
+std::size_t CQXDesktop::openKernelHandles() const {
     State& s = state();
     Lock lock(s.mutex);
     return s.kernelHandles.size() + s.files.size();

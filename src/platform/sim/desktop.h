@@ -133,7 +133,7 @@ enum class Fault {
     count_,               // not a fault: the number of faults, so new ones go above it
 };
 
-// Services whose calls the desktop counts (Desktop::serviceCalls), named as
+// Services whose calls the desktop counts (CQXDesktop::serviceCalls), named as
 // in os.h. count_ is no service: the number of them.
 enum class Service {
     getWindowRect,
@@ -149,10 +149,10 @@ enum class Service {
     count_
 };
 
-// A count for Desktop::arm: every call fails until the fault is disarmed.
+// A count for CQXDesktop::arm: every call fails until the fault is disarmed.
 constexpr std::uint32_t everyCall = 0xFFFFFFFFu;
 
-class Desktop {
+class CQXDesktop {
 public:
     // Back to an empty desktop: no monitors, windows, classes, devices,
     // registrations, registry values, queued messages, faults or output; the
@@ -310,7 +310,7 @@ public:
     std::size_t liveRawInputBlocks() const;
 };
 
-Desktop& desktop();
+CQXDesktop& desktop();
 
 // The number of the calling thread's hold of critical sections that it is
 // in now, counted from 1 since its getMessageW last handed it a message (a

@@ -359,7 +359,7 @@ namespace sim {
 
 using namespace detail;
 
-bool Desktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
+bool CQXDesktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
     SysVector<os::ConsoleCtrlRoutine> handlers;
     {
         State& s = state();
@@ -375,20 +375,20 @@ bool Desktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
 
 std::uint32_t lockHoldOfThisThread() { return sectionsHeld != 0 ? holdsSinceMessage : 0; }
 
-void Desktop::setTickCount(std::uint32_t ms) {
+void CQXDesktop::setTickCount(std::uint32_t ms) {
     State& s = state();
     Lock lock(s.mutex);
     s.tickFrozen = true;
     s.tickBase = ms;
 }
 
-void Desktop::advanceTickCount(std::uint32_t ms) {
+void CQXDesktop::advanceTickCount(std::uint32_t ms) {
     State& s = state();
     Lock lock(s.mutex);
     s.tickBase += ms;
 }
 
-void Desktop::runTickCount() {
+void CQXDesktop::runTickCount() {
     State& s = state();
     Lock lock(s.mutex);
     if (!s.tickFrozen) return;

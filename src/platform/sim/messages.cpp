@@ -301,7 +301,8 @@ namespace sim {
 
 using namespace detail;
 
-bool Desktop::postThreadMessage(std::uint32_t threadId, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+bool CQXDesktop::postThreadMessage(std::uint32_t threadId, std::uint32_t message, os::WParam wParam,
+                                   os::LParam lParam) {
     State& s = state();
     Lock lock(s.mutex);
     // A thread has a queue once it has used the desktop (made a window,
@@ -314,7 +315,7 @@ bool Desktop::postThreadMessage(std::uint32_t threadId, std::uint32_t message, o
     return true;
 }
 
-bool Desktop::waitUntilIdle(std::uint32_t timeoutMs) {
+bool CQXDesktop::waitUntilIdle(std::uint32_t timeoutMs) {
     State& s = state();
     Lock lock(s.mutex);
     auto idle = [&s] {

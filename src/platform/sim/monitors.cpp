@@ -207,7 +207,7 @@ namespace sim {
 
 using namespace detail;
 
-os::MonitorHandle Desktop::addMonitor(const MonitorSpec& spec) {
+os::MonitorHandle CQXDesktop::addMonitor(const MonitorSpec& spec) {
     State& s = state();
     Lock lock(s.mutex);
     os::MonitorHandle handle{s.nextMonitorValue};
@@ -216,7 +216,7 @@ os::MonitorHandle Desktop::addMonitor(const MonitorSpec& spec) {
     return handle;
 }
 
-bool Desktop::setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, std::uint32_t orientation) {
+bool CQXDesktop::setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, std::uint32_t orientation) {
     constexpr os::WParam bitsPerPixel = 32;
     State& s = state();
     SysVector<std::pair<os::WindowHandle, os::WindowProc>> ownWindows;
@@ -248,7 +248,7 @@ bool Desktop::setDisplayMode(os::MonitorHandle monitor, const os::Rect& rect, st
     return true;
 }
 
-void Desktop::setDpiAwareness(DpiAwareness awareness) {
+void CQXDesktop::setDpiAwareness(DpiAwareness awareness) {
     State& s = state();
     Lock lock(s.mutex);
     s.dpiAwareness = awareness;

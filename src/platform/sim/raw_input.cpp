@@ -312,13 +312,13 @@ namespace sim {
 
 using namespace detail;
 
-os::DeviceHandle Desktop::plugDevice(const DeviceSpec& spec) {
+os::DeviceHandle CQXDesktop::plugDevice(const DeviceSpec& spec) {
     State& s = state();
     Lock lock(s.mutex);
     return plugLocked(s, spec);
 }
 
-void Desktop::unplugDevice(os::DeviceHandle device) {
+void CQXDesktop::unplugDevice(os::DeviceHandle device) {
     State& s = state();
     Lock lock(s.mutex);
     if (const DeviceRecord* d = findDeviceLocked(s, device)) notifyDeviceChangeLocked(s, *d, os::gidcRemoval);
@@ -327,19 +327,19 @@ void Desktop::unplugDevice(os::DeviceHandle device) {
                     s.devices.end());
 }
 
-void Desktop::setDeviceListOrder(const std::vector<os::DeviceHandle>& order) {
+void CQXDesktop::setDeviceListOrder(const std::vector<os::DeviceHandle>& order) {
     State& s = state();
     Lock lock(s.mutex);
     s.deviceOrder.assign(order.begin(), order.end());
 }
 
-void Desktop::plugOnNextDeviceCount(const DeviceSpec& spec) {
+void CQXDesktop::plugOnNextDeviceCount(const DeviceSpec& spec) {
     State& s = state();
     Lock lock(s.mutex);
     s.plugOnCount.push_back(spec);
 }
 
-bool Desktop::sendReports(os::DeviceHandle device, const std::vector<std::vector<std::uint8_t>>& reports) {
+bool CQXDesktop::sendReports(os::DeviceHandle device, const std::vector<std::vector<std::uint8_t>>& reports) {
     State& s = state();
     Lock lock(s.mutex);
     if (reports.empty()) return false;
@@ -358,18 +358,18 @@ bool Desktop::sendReports(os::DeviceHandle device, const std::vector<std::vector
     return true;
 }
 
-bool Desktop::sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report) {
+bool CQXDesktop::sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report) {
     return sendReports(device, {report});
 }
 
-bool Desktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
-                              const std::vector<std::uint8_t>& bytes) {
+bool CQXDesktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
+                                 const std::vector<std::uint8_t>& bytes) {
     State& s = state();
     Lock lock(s.mutex);
     return deliverHidLocked(s, device, sizeHid, count, bytes.data(), bytes.size());
 }
 
-bool Desktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
+bool CQXDesktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
     State& s = state();
     Lock lock(s.mutex);
     std::size_t bodySize = type == os::rimTypeMouse ? rawMouseSize : type == os::rimTypeKeyboard ? rawKeyboardSize : 0;
@@ -379,20 +379,20 @@ bool Desktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
     });
 }
 
-void Desktop::shortenNextRawInputRead(std::uint32_t bytes) {
+void CQXDesktop::shortenNextRawInputRead(std::uint32_t bytes) {
     State& s = state();
     Lock lock(s.mutex);
     s.shortenRead = true;
     s.shortenTo = bytes;
 }
 
-std::vector<os::RawInputDevice> Desktop::rawInputRegistrations() const {
+std::vector<os::RawInputDevice> CQXDesktop::rawInputRegistrations() const {
     State& s = state();
     Lock lock(s.mutex);
     return std::vector<os::RawInputDevice>(s.registrations.begin(), s.registrations.end());
 }
 
-std::vector<DefRawInputProcCall> Desktop::defRawInputProcCalls() const {
+std::vector<DefRawInputProcCall> CQXDesktop::defRawInputProcCalls() const {
     State& s = state();
     Lock lock(s.mutex);
     std::vector<DefRawInputProcCall> calls;
@@ -404,13 +404,13 @@ std::vector<DefRawInputProcCall> Desktop::defRawInputProcCalls() const {
     return calls;
 }
 
-void Desktop::clearDefRawInputProcCalls() {
+void CQXDesktop::clearDefRawInputProcCalls() {
     State& s = state();
     Lock lock(s.mutex);
     s.defRawInputProcCalls.clear();
 }
 
-std::size_t Desktop::liveRawInputBlocks() const {
+std::size_t CQXDesktop::liveRawInputBlocks() const {
     State& s = state();
     Lock lock(s.mutex);
     return s.rawBlocks.size();

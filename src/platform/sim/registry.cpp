@@ -185,8 +185,8 @@ namespace sim {
 
 using namespace detail;
 
-void Desktop::setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
-                               std::uint32_t type, const std::vector<std::uint8_t>& data) {
+void CQXDesktop::setRegistryValue(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
+                                  std::uint32_t type, const std::vector<std::uint8_t>& data) {
     State& s = state();
     Lock lock(s.mutex);
     RegistryNode& node = makePathLocked(s, root, path);
@@ -202,8 +202,8 @@ void Desktop::setRegistryValue(os::RegistryKey root, const std::wstring& path, c
     }
 }
 
-void Desktop::setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
-                                const std::wstring& value, std::uint32_t type) {
+void CQXDesktop::setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,
+                                   const std::wstring& value, std::uint32_t type) {
     // UTF-16LE with its terminator, as RegSetValueExW stores a string; a
     // REG_MULTI_SZ list also ends with an empty string.
     std::vector<std::uint8_t> data;
@@ -217,13 +217,13 @@ void Desktop::setRegistryString(os::RegistryKey root, const std::wstring& path, 
     setRegistryValue(root, path, name, type, data);
 }
 
-void Desktop::createRegistryKey(os::RegistryKey root, const std::wstring& path) {
+void CQXDesktop::createRegistryKey(os::RegistryKey root, const std::wstring& path) {
     State& s = state();
     Lock lock(s.mutex);
     makePathLocked(s, root, path);
 }
 
-void Desktop::deleteRegistryKey(os::RegistryKey root, const std::wstring& path) {
+void CQXDesktop::deleteRegistryKey(os::RegistryKey root, const std::wstring& path) {
     State& s = state();
     Lock lock(s.mutex);
     SysVector<SysWString> parts = splitPath(path.c_str());
@@ -240,13 +240,13 @@ void Desktop::deleteRegistryKey(os::RegistryKey root, const std::wstring& path) 
     parent->children.erase(it);
 }
 
-std::uint32_t Desktop::regEnumValueCalls() const {
+std::uint32_t CQXDesktop::regEnumValueCalls() const {
     State& s = state();
     Lock lock(s.mutex);
     return s.regEnumValueCalls;
 }
 
-std::size_t Desktop::openRegistryKeys() const {
+std::size_t CQXDesktop::openRegistryKeys() const {
     State& s = state();
     Lock lock(s.mutex);
     return s.openKeys.size();

@@ -312,6 +312,17 @@ os::Rect seenWorkAreaLocked(const State& s, const MonitorRecord& m);
 
 WindowRecord* findWindowLocked(State& s, os::WindowHandle window);
 void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);
+// What windows.cpp takes from window_geometry.cpp: the caption style that a
+// new overlapped window always gets and whose height the client area leaves
+// out, and the client area itself.
+constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
+inline bool isChild(const WindowRecord& w) { return w.parent != os::nullWindow; }
+// The non-client area that the default window procedure gives a style, in
+// the widths Windows 10 draws at 96 DPI: an overlapped window's client area
+// starts 8 pixels in and 31 down. Returns the client rectangle relative to
+// the window's top-left corner, never inside out.
+os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t width, std::int32_t height);
+bool emptyRect(const os::Rect& r);
 // Queues a message for the window's owning thread (or for nobody).
 void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam, os::LParam lParam,
                         std::uint32_t rawInput, bool input);

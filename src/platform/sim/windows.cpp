@@ -1,4 +1,5 @@
-// Window classes, windows and window geometry of the simulated desktop.
+// Windows of the simulated desktop: creation and destruction, the window
+// tree and z-order, window longs and ancestors.
 #include "platform/sim/state.h"
 
 #include <algorithm>
@@ -11,13 +12,7 @@ constexpr std::int32_t cwUseDefault = static_cast<std::int32_t>(0x80000000u);
 constexpr std::uint32_t wsPopup = 0x80000000u;
 constexpr std::uint32_t wsClipSiblings = 0x04000000u;
 constexpr std::uint32_t wsClipChildren = 0x02000000u;
-constexpr std::uint32_t wsDisabled = 0x08000000u;
-constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
-constexpr std::uint32_t wsBorder = 0x00800000u;
-constexpr std::uint32_t wsDlgFrame = 0x00400000u;
-constexpr std::uint32_t wsThickFrame = 0x00040000u;
 constexpr std::uint32_t wsExTopmost = 0x00000008u;
-constexpr std::uint32_t wsExClientEdge = 0x00000200u;
 constexpr std::uint32_t desktopStyle = wsPopup | os::wsVisible | wsClipSiblings | wsClipChildren;
 constexpr std::int32_t gwlpWndProc = -4;
 constexpr std::int32_t gwlpHInstance = -6;
@@ -40,58 +35,11 @@ struct CreateStruct {
     std::uint32_t exStyle;
 };
 
-bool isChild(const WindowRecord& w) { return w.parent != os::nullWindow; }
 bool isTopmost(const WindowRecord& w) { return (w.exStyle & wsExTopmost) != 0; }
-
-// The non-client area that the default window procedure gives a style, in
-// the widths Windows 10 draws at 96 DPI: an overlapped window's client area
-// starts 8 pixels in and 31 down. Returns the client rectangle relative to
-// the window's top-left corner, never inside out.
-os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t width, std::int32_t height) {
-    constexpr std::int32_t caption = 23;     // SM_CYCAPTION
-    constexpr std::int32_t sizingFrame = 8;  // SM_CXSIZEFRAME with the padded border
-    constexpr std::int32_t fixedFrame = 3;   // SM_CXFIXEDFRAME
-    constexpr std::int32_t thinBorder = 1;   // SM_CXBORDER
-    constexpr std::int32_t clientEdge = 2;   // SM_CXEDGE
-    std::int32_t edge = 0;
-    if ((style & wsThickFrame) != 0) {
-        edge = sizingFrame;
-    } else if ((style & wsDlgFrame) != 0) {
-        edge = fixedFrame;
-    } else if ((style & wsBorder) != 0) {
-        edge = thinBorder;
-    }
-    if ((exStyle & wsExClientEdge) != 0) edge += clientEdge;
-    const std::int32_t top = edge + ((style & wsCaption) == wsCaption ? caption : 0);
-    return {edge, top, std::max(edge, width - edge), std::max(top, height - edge)};
-}
 
 SysVector<os::WindowHandle>& siblingsLocked(State& s, const WindowRecord& w) {
     if (isChild(w)) return s.windows.at(os::handleValue(w.parent)).children;
     return s.topLevel;
-}
-
-os::Rect offset(os::Rect r, std::int32_t dx, std::int32_t dy) {
-    return {longSum(r.left, dx), longSum(r.top, dy), longSum(r.right, dx), longSum(r.bottom, dy)};
-}
-
-bool contains(const os::Rect& r, os::Point p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-bool emptyRect(const os::Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-os::Point clientOriginLocked(State& s, const WindowRecord& w);
-
-os::Rect screenRectLocked(State& s, const WindowRecord& w) {
-    if (!isChild(w)) return w.rect;
-    os::Point origin = clientOriginLocked(s, s.windows.at(os::handleValue(w.parent)));
-    return offset(w.rect, origin.x, origin.y);
-}
-
-os::Point clientOriginLocked(State& s, const WindowRecord& w) {
-    os::Rect r = screenRectLocked(s, w);
-    return {longSum(r.left, w.client.left), longSum(r.top, w.client.top)};
 }
 
 bool visibleLocked(State& s, const WindowRecord& w) {
@@ -100,18 +48,6 @@ bool visibleLocked(State& s, const WindowRecord& w) {
         if (!isChild(*p)) return true;
         p = &s.windows.at(os::handleValue(p->parent));
     }
-}
-
-// The desktop window covers the primary monitor, as GetWindowRect tells,
-// but takes the points of every monitor; both as the process sees them.
-os::Rect desktopRectLocked(const State& s) {
-    const MonitorRecord* primary = primaryLocked(s);
-    return primary != nullptr ? seenMonitorRectLocked(s, *primary) : os::Rect{0, 0, 0, 0};
-}
-
-bool onAMonitorLocked(const State& s, os::Point p) {
-    return std::any_of(s.monitors.begin(), s.monitors.end(),
-                       [&s, p](const MonitorRecord& m) { return contains(seenMonitorRectLocked(s, m), p); });
 }
 
 WindowRecord& insertWindowLocked(State& s, WindowRecord record) {
@@ -207,55 +143,6 @@ using namespace sim::detail;
 using sim::desktopWindow;
 using sim::Fault;
 using sim::Service;
-
-std::uint16_t registerClassExW(const WndClassEx* windowClass) {
-    if (windowClass == nullptr || windowClass->size != sizeof(WndClassEx) || windowClass->className == nullptr ||
-        windowClass->className[0] == L'\0') {
-        setLastError(errorInvalidParameter);
-        return 0;
-    }
-    State& s = state();
-    Lock lock(s.mutex);
-    if (failNowLocked(s, Fault::registerClass)) {
-        setLastError(errorNotEnoughMemory);
-        return 0;
-    }
-    SysWString name(windowClass->className);
-    auto key = std::make_pair(foldCase(name), static_cast<std::uint32_t>(windowClass->instance));
-    if (s.classes.count(key) != 0) {
-        setLastError(errorClassAlreadyExists);
-        return 0;
-    }
-    ClassRecord record;
-    record.name = name;
-    record.instance = windowClass->instance;
-    record.style = windowClass->style;
-    record.proc = windowClass->windowProc;
-    record.atom = s.nextAtom;
-    s.nextAtom = s.nextAtom == 0xFFFF ? 0xC000 : static_cast<std::uint16_t>(s.nextAtom + 1);
-    s.classes.emplace(key, record);
-    return record.atom;
-}
-
-bool unregisterClassW(const wchar_t* className, ModuleHandle instance) {
-    if (className == nullptr) {
-        setLastError(errorInvalidParameter);
-        return false;
-    }
-    State& s = state();
-    Lock lock(s.mutex);
-    auto it = s.classes.find({foldCase(className), static_cast<std::uint32_t>(instance)});
-    if (it == s.classes.end()) {
-        setLastError(errorClassDoesNotExist);
-        return false;
-    }
-    if (it->second.windows > 0) {
-        setLastError(errorClassHasWindows);
-        return false;
-    }
-    s.classes.erase(it);
-    return true;
-}
 
 WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, const wchar_t* windowName,
                              std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -446,67 +333,6 @@ LongPtr getWindowLongW(WindowHandle window, std::int32_t index) {
     }
 }
 
-GdiObject getStockObject(std::int32_t object) {
-    // Stock objects 0 to 19, of which 9 does not exist.
-    if (object < 0 || object > 19 || object == 9) return nullGdiObject;
-    return GdiObject{0x01900010u + static_cast<std::uint32_t>(object)};
-}
-
-bool getWindowRect(WindowHandle window, Rect* rect) {
-    countCall(Service::getWindowRect);
-    State& s = state();
-    Lock lock(s.mutex);
-    WindowRecord* w = findWindowLocked(s, window);
-    if (w == nullptr && window != desktopWindow) {
-        setLastError(errorInvalidWindowHandle);
-        return false;
-    }
-    if (rect == nullptr) {
-        setLastError(errorInvalidParameter);
-        return false;
-    }
-    if (failNowLocked(s, Fault::windowRect)) {
-        setLastError(errorInvalidWindowHandle);
-        return false;
-    }
-    *rect = w != nullptr ? screenRectLocked(s, *w) : desktopRectLocked(s);
-    return true;
-}
-
-WindowHandle windowFromPoint(Point point) {
-    countCall(Service::windowFromPoint);
-    State& s = state();
-    Lock lock(s.mutex);
-    const WindowRecord* hit = nullptr;
-    for (WindowHandle h : s.topLevel) {
-        const WindowRecord& w = s.windows.at(handleValue(h));
-        if ((w.style & wsVisible) != 0 && contains(screenRectLocked(s, w), point)) {
-            hit = &w;
-            break;
-        }
-    }
-    if (hit == nullptr) return onAMonitorLocked(s, point) ? desktopWindow : nullWindow;
-    // Down to the deepest visible, enabled child under the point; children
-    // are clipped to their parent's client area, and a disabled child is
-    // passed over with everything in it. A disabled top-level window is the
-    // answer itself, whatever its children (measured under Wine).
-    while ((hit->style & wsDisabled) == 0) {
-        os::Rect window = screenRectLocked(s, *hit);
-        if (!contains(offset(hit->client, window.left, window.top), point)) break;
-        const WindowRecord* next = nullptr;
-        for (WindowHandle h : hit->children) {
-            const WindowRecord& c = s.windows.at(handleValue(h));
-            if ((c.style & wsVisible) != 0 && (c.style & wsDisabled) == 0 && contains(screenRectLocked(s, c), point)) {
-                next = &c;
-                break;
-            }
-        }
-        if (next == nullptr) break;
-        hit = next;
-    }
-    return hit->handle;
-}
-
 WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
     countCall(Service::getAncestor);
     // The desktop window has no ancestors, not even itself as its root (Wine).
@@ -527,39 +353,13 @@ WindowHandle getAncestor(WindowHandle window, std::uint32_t flags) {
     }
 }
 
-bool ptInRect(const Rect* rect, Point point) {
-    countCall(Service::ptInRect);
-    return rect != nullptr && contains(*rect, point);
-}
-
-bool screenToClient(WindowHandle window, Point* point) {
-    countCall(Service::screenToClient);
-    State& s = state();
-    Lock lock(s.mutex);
-    WindowRecord* w = findWindowLocked(s, window);
-    const bool known = w != nullptr || window == desktopWindow;
-    if (!known || point == nullptr) {
-        setLastError(!known ? errorInvalidWindowHandle : errorInvalidParameter);
-        return false;
-    }
-    if (failNowLocked(s, Fault::screenToClient)) {
-        setLastError(errorInvalidWindowHandle);
-        return false;
-    }
-    const os::Rect desktop = desktopRectLocked(s);
-    os::Point origin = w != nullptr ? clientOriginLocked(s, *w) : os::Point{desktop.left, desktop.top};
-    point->x = longDifference(point->x, origin.x);
-    point->y = longDifference(point->y, origin.y);
-    return true;
-}
-
 }  // namespace os
 
 namespace sim {
 
 using namespace detail;
 
-os::WindowHandle Desktop::createWindow(const WindowSpec& spec) {
+os::WindowHandle CQXDesktop::createWindow(const WindowSpec& spec) {
     State& s = state();
     Lock lock(s.mutex);
     bool child = (spec.style & os::wsChild) != 0;
@@ -582,7 +382,7 @@ os::WindowHandle Desktop::createWindow(const WindowSpec& spec) {
     return insertWindowLocked(s, std::move(record)).handle;
 }
 
-std::vector<os::WindowHandle> Desktop::windowsOfClass(const std::wstring& className) const {
+std::vector<os::WindowHandle> CQXDesktop::windowsOfClass(const std::wstring& className) const {
     State& s = state();
     Lock lock(s.mutex);
     SysWString key = foldCase(className);
@@ -597,19 +397,11 @@ std::vector<os::WindowHandle> Desktop::windowsOfClass(const std::wstring& classN
     return handles;
 }
 
-bool Desktop::windowIsVisible(os::WindowHandle window) const {
+bool CQXDesktop::windowIsVisible(os::WindowHandle window) const {
     State& s = state();
     Lock lock(s.mutex);
     WindowRecord* w = findWindowLocked(s, window);
     return w != nullptr && visibleLocked(s, *w);
-}
-
-bool Desktop::classIsRegistered(const std::wstring& className) const {
-    State& s = state();
-    Lock lock(s.mutex);
-    SysWString key = foldCase(className);
-    return std::any_of(s.classes.begin(), s.classes.end(),
-                       [&key](const auto& entry) { return entry.first.first == key; });
 }
 
 }  // namespace sim

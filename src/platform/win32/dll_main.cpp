@@ -5,7 +5,7 @@
 // static destructors on detach). All it has to do here is tell the library
 // whether the detach is the process exiting: the other threads are gone then,
 // and nothing may be waited for.
-#include "platform/win32/dll_state.h"
+#include "platform/win32/process_detach.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Kernel services of the seam on the real system: threads, waits, critical
 // sections, time, debugger output, the process heap, code pages and modules.
 #include "platform/os.h"
-#include "platform/win32/dll_state.h"
+#include "platform/win32/process_detach.h"
 #include "platform/win32/win32_handles.h"
 
 #include <atomic>

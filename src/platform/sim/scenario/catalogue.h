@@ -72,7 +72,7 @@ MonitorLayout scaledMonitor(std::uint32_t scale);
 MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t secondScale);
 
 // Adds the layout's monitors to the simulated desktop; their handles, in
-// the layout's order, are what Desktop::setDisplayMode takes.
+// the layout's order, are what CQXDesktop::setDisplayMode takes.
 std::vector<os::MonitorHandle> addMonitors(const MonitorLayout& layout);
 
 // The smallest raw value that the library's transform places `pixels` or

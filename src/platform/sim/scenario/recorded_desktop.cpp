@@ -27,7 +27,7 @@ os::DeviceHandle PlacedDesktop::deviceOf(const std::string& id) const {
     throw std::out_of_range("no digitizer \"" + id + "\"");
 }
 
-sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& d) {
+sim::DeviceSpec deviceSpecOf(const recording::RecordedDigitizer& d) {
     sim::DeviceSpec plugged;
     plugged.type = d.type;
     plugged.usagePage = d.usagePage;
@@ -37,14 +37,14 @@ sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& d) {
     plugged.versionNumber = d.version;
     // The device list names it in the system's ANSI code page; the
     // recording holds the name as UTF-8.
-    plugged.name = toNarrow(TQXString<wchar_t>(wideFromUtf8(d.path)));
+    plugged.name = toNarrow(TQXString<wchar_t>(recording::wideFromUtf8(d.path)));
     return plugged;
 }
 
-PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
-    sim::Desktop& sim = sim::desktop();
+PlacedDesktop placeDesktop(const recording::RecordedDesktop& desktop) {
+    sim::CQXDesktop& sim = sim::desktop();
     PlacedDesktop placed;
-    for (const RecordedMonitor& m : desktop.monitors) {
+    for (const recording::RecordedMonitor& m : desktop.monitors) {
         sim::MonitorSpec added;
         added.deviceName = m.device;
         added.rect = m.rect;
@@ -53,14 +53,14 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
         added.reportsOrientationField = m.reportsOrientation;
         sim.addMonitor(added);
     }
-    for (const RecordedRegistryValue& v : desktop.penMapping) {
+    for (const recording::RecordedRegistryValue& v : desktop.penMapping) {
         if (v.type == os::regSz || v.type == os::regExpandSz) {
             sim.setRegistryString(os::hkeyLocalMachine, penMappingKey, v.name, v.text, v.type);
         } else {
             sim.setRegistryValue(os::hkeyLocalMachine, penMappingKey, v.name, v.type, v.bytes);
         }
     }
-    for (const RecordedDigitizer& d : desktop.digitizers) {
+    for (const recording::RecordedDigitizer& d : desktop.digitizers) {
         placed.devices.push_back(sim.plugDevice(deviceSpecOf(d)));
         placed.ids_.push_back(d.id);
     }
@@ -75,7 +75,7 @@ PlacedDesktop placeDesktop(const RecordedDesktop& desktop) {
         }
         return placed;
     }
-    for (const RecordedWindow& w : desktop.windows) {
+    for (const recording::RecordedWindow& w : desktop.windows) {
         sim::WindowSpec made;
         made.style = w.visible ? (w.style | os::wsVisible) : (w.style & ~os::wsVisible);
         made.rect = w.rect;

@@ -30,19 +30,19 @@ struct PlacedDesktop {
     os::DeviceHandle deviceOf(const std::string& id) const;
 
 private:
-    friend PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
+    friend PlacedDesktop placeDesktop(const recording::RecordedDesktop& desktop);
     std::vector<std::string> ids_;
 };
 
 // The simulated device of a recorded digitizer, its path in the ANSI code
 // page as the device list gives it.
-sim::DeviceSpec deviceSpecOf(const RecordedDigitizer& digitizer);
+sim::DeviceSpec deviceSpecOf(const recording::RecordedDigitizer& digitizer);
 
 // Adds everything the recording describes to sim::desktop(), which the
 // caller has reset. A recording without windows gets one per monitor,
 // covering the whole monitor without a frame, named "monitor1",
 // "monitor2", ... in monitor order and registered for touches and gestures.
-PlacedDesktop placeDesktop(const RecordedDesktop& desktop);
+PlacedDesktop placeDesktop(const recording::RecordedDesktop& desktop);
 
 // The handle the exported functions take for a window of the simulated
 // desktop, whose handles are 32-bit values.

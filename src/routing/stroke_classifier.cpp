@@ -1,4 +1,4 @@
-#include "routing/gesture_classifier.h"
+#include "routing/stroke_classifier.h"
 
 #include "qxtouch.h"
 

@@ -1,7 +1,7 @@
 // classifyGestures on a manager whose gesture windows are filled directly:
 // which tracks turn into which events, the open gestures, the marks, and
 // what is left when memory runs out.
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 
 #include "core/touch_manager.h"
 #include "qxtouch.h"
@@ -459,7 +459,7 @@ struct SeenSlice {
     std::size_t eventCount = 0;
 };
 
-class SliceWatcher : public ClassificationObserver {
+class SliceWatcher : public CQXClassificationObserver {
 public:
     SliceWatcher() {
         seen.reserve(16);

@@ -1,4 +1,4 @@
-#include "common/text.h"
+#include "common/printed_text.h"
 
 #include "recording/recording.h"
 #include "support/qx_string.h"
@@ -11,7 +11,7 @@ std::string utf8FromAnsi(const std::string& text) {
     // The library's own conversion, through the system: the ANSI code page
     // is the machine's (Windows-1252 on the simulated desktop), and a byte
     // reads as the system reads it in its own calls.
-    return scenario::utf8FromWide(toWide(text));
+    return recording::utf8FromWide(toWide(text));
 }
 
 std::string hexId(std::uint32_t value) {

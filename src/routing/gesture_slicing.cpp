@@ -1,4 +1,4 @@
-#include "routing/gesture_classification.h"
+#include "routing/gesture_slicing.h"
 
 #include "routing/queue_limit.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<ClassificationObserver*> classificationObserver{nullptr};
+std::atomic<CQXClassificationObserver*> classificationObserver{nullptr};
 
 // Tracks of this many samples or fewer wait for more, unless they ended.
 constexpr std::size_t sliceLength = 25;
@@ -150,12 +150,12 @@ struct SliceEvents {
 
 }  // namespace
 
-void observeClassification(ClassificationObserver* observer) noexcept {
+void observeClassification(CQXClassificationObserver* observer) noexcept {
     classificationObserver.store(observer, std::memory_order_release);
 }
 
 void classifyGestures(CQXTouchManager& manager) {
-    ClassificationObserver* const observer = classificationObserver.load(std::memory_order_acquire);
+    CQXClassificationObserver* const observer = classificationObserver.load(std::memory_order_acquire);
     StrokeReasoning reasoning;
     StrokeReasoning* const why = observer != nullptr ? &reasoning : nullptr;
     const CQXGuardLock lock(manager.guard, os::infinite);

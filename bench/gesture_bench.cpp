@@ -3,8 +3,8 @@
 // classification pass after each report; and one slice through the
 // classifier alone.
 #include "core/touch_manager.h"
-#include "routing/gesture_classification.h"
-#include "routing/gesture_classifier.h"
+#include "routing/gesture_slicing.h"
+#include "routing/stroke_classifier.h"
 
 #include <benchmark/benchmark.h>
 

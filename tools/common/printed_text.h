@@ -11,7 +11,7 @@ namespace tools {
 
 // The recording format's own conversion: what the tools print of a name is
 // what a recording holds of it.
-using scenario::utf8FromWide;
+using recording::utf8FromWide;
 // The library's narrow strings are in the system's ANSI code page; they are
 // converted as the system converts them (Windows-1252 on the simulated
 // desktop). Text the system cannot convert gives "", as the library's own

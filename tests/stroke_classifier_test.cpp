@@ -1,6 +1,6 @@
 // The classifier on its own: strokes written as lists of samples, their
 // codes, speeds and the reasoning reported for them.
-#include "routing/gesture_classifier.h"
+#include "routing/stroke_classifier.h"
 
 #include "qxtouch.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/touch_manager.h"
 #include "qxtouch.h"
-#include "routing/gesture_classifier.h"
+#include "routing/stroke_classifier.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,16 +29,16 @@ struct ClassifiedSlice {
 // show why a stroke got its code. It runs on the input thread, under the
 // manager's lock: it must not call the exported functions, and it must not
 // throw.
-class ClassificationObserver {
+class CQXClassificationObserver {
 public:
     virtual void classified(const ClassifiedSlice& slice) noexcept = 0;
 
 protected:
-    ~ClassificationObserver() = default;
+    ~CQXClassificationObserver() = default;
 };
 
 // Installs the observer from the next pass on; null (the default) removes it,
 // and then no reasoning is gathered at all. The observer must outlive every
 // pass that may have read it: remove it, then wait until the input thread is
 // idle or stopped, before destroying it.
-void observeClassification(ClassificationObserver* observer) noexcept;
+void observeClassification(CQXClassificationObserver* observer) noexcept;
