@@ -1,7 +1,7 @@
 // Touch screens plugged in and unplugged while the library runs, seen as an
 // application sees them: through the exported functions, the posted
 // messages and the debugger output.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // Through the exported functions, as an application sees the library: a
 // digitizer sends a stroke, the window's procedure is posted its messages
 // and fetches its records.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <cstdio>

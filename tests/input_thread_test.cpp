@@ -5,8 +5,8 @@
 
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/catalogue.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/catalogue.h"
+#include "scenario/reports.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // window still closes a stroke that window holds; a slice of duration 0 has
 // speed 0.0; a vendor-0x0EEF report is told to be of the single-touch
 // generation by its size of 6 bytes.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "devices/digitizer_enumeration.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 #include "examples.h"
 
 #include "decode/screen_transform.h"
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 
 #include <map>
 #include <stdexcept>

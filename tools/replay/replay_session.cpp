@@ -4,7 +4,7 @@
 #include "common/placement_reason.h"
 #include "common/text.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/recorded_desktop.h"
+#include "scenario/recorded_desktop.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <algorithm>
 #include <cstdio>

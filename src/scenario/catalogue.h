@@ -8,7 +8,7 @@
 
 #include "devices/digitizer_info.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <string>
 #include <vector>
