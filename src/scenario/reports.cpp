@@ -169,4 +169,11 @@ std::string hexOf(const Bytes& bytes) {
     return text;
 }
 
+std::uint16_t rawOf(const RawPixels& table, std::int32_t pixel) {
+    for (const RawPixel& entry : table) {
+        if (entry.pixel == pixel) return entry.raw;
+    }
+    throw std::out_of_range("no raw value written for pixel " + std::to_string(pixel));
+}
+
 }  // namespace scenario
