@@ -29,9 +29,9 @@
 // rest on a handful of reports).
 #include "input/input_thread.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/catalogue.h"
-#include "platform/sim/scenario/recorded_desktop.h"
 #include "qxtouch.h"
+#include "scenario/catalogue.h"
+#include "scenario/recorded_desktop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // the pipeline, with no window registered: the floor under every report.
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <benchmark/benchmark.h>
 

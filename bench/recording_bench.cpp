@@ -1,7 +1,7 @@
 // What a recording costs per report line: writing 62-byte reports and
 // reading them back, the way a capture tool and replay stream them.
 #include "recording/recording.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <benchmark/benchmark.h>
 

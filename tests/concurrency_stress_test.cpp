@@ -4,7 +4,7 @@
 // the same stream gives with no client threads: every record once, in order,
 // each report that queued one notified. Run under the thread sanitizer it
 // also shows the calls free of data races.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Touch screens plugged in and unplugged while the library runs, seen as an
 // application sees them: through the exported functions, the posted
 // messages and the debugger output.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <ostream>
@@ -14,7 +14,6 @@ namespace {
 using qxtest::DesktopTest;
 using qxtest::qxWindow;
 using scenario::Bytes;
-using scenario::Layout;
 
 const std::string reenumerating = "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
 const std::string upperLine =
@@ -32,10 +31,14 @@ sim::DeviceSpec touchScreen(std::uint32_t vendor, std::uint32_t product, const c
 const sim::DeviceSpec upperPanel = touchScreen(0x0EEF, 1, "\\\\?\\HID#VID_0EEF&PID_0001#1");
 const sim::DeviceSpec lowerPanel = touchScreen(0x0596, 0x0504, "\\\\?\\HID#VID_0596&PID_0504#1");
 
+// The upper panel's raw values (full scale 4095) for the pixels its strokes
+// touch on the 1920 x 1080 monitor at (0, 0): the smallest raw value whose
+// raw * extent / 4095 reaches the pixel.
+const scenario::RawPixels upperRawX{{300, 640}, {306, 653}, {310, 662}, {320, 683}, {330, 704}};
+const scenario::RawPixels upperRawY{{200, 759}};
 // Contact number 0 of the upper panel at screen pixel (x, y).
 Bytes upperAt(std::int32_t x, std::int32_t y, bool touching) {
-    return scenario::encodeReport0EEF({{0, touching, scenario::rawForPixel(Layout::report0EEF, 1920, x),
-                                        scenario::rawForPixel(Layout::report0EEF, 1080, y)}});
+    return scenario::encodeReport0EEF({{0, touching, scenario::rawOf(upperRawX, x), scenario::rawOf(upperRawY, y)}});
 }
 // Contact number 0 of the lower panel, touching, somewhere on its screen.
 const Bytes lowerTouching = scenario::encodeReport0596(19, {{0, true, 0x4000, 0x4000}});

@@ -2,7 +2,7 @@
 // resolution or a monitor's new mode reaches the input window as
 // WM_DISPLAYCHANGE, every digitizer is placed again, and the stroke in
 // progress goes on by the new placement.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <ostream>

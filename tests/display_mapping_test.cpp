@@ -2,7 +2,7 @@
 // fields.
 #include "devices/display_mapping.h"
 
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <string>

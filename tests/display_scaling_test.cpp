@@ -1,7 +1,7 @@
 // Where a contact lands in a window's client area on a scaled display: a
 // DPI-unaware process sees the monitor, the windows and the client
 // conversion in logical pixels, while the display mode stays physical.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // Through the exported functions, as an application sees the library: a
 // digitizer sends a stroke, the window's procedure is posted its messages
 // and fetches its records.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -19,6 +19,22 @@ using qxtest::qxWindow;
 using scenario::Contact;
 using scenario::Layout;
 
+// The raw values the strokes below write, beside the pixels of the 1920 x
+// 1080 monitor at (0, 0) they land on: for each pixel the smallest raw value
+// whose raw * extent / full scale reaches it.
+// The vendor-0x0596 panel's report 19, full scale 0x8000.
+const scenario::RawPixels raw0596X{
+    {200, 3414}, {204, 3482}, {208, 3550}, {212, 3619}, {216, 3687}, {220, 3755}, {224, 3823}, {228, 3892}, {232, 3960},
+    {236, 4028}, {240, 4096}, {244, 4165}, {248, 4233}, {252, 4301}, {256, 4370}, {260, 4438}, {264, 4506}, {268, 4574},
+    {272, 4643}, {276, 4711}, {280, 4779}, {284, 4847}, {288, 4916}, {292, 4984}, {296, 5052}, {300, 5120}, {304, 5189},
+    {308, 5257}, {310, 5291}, {312, 5325}, {316, 5394}, {320, 5462}, {330, 5632}, {340, 5803}, {350, 5974}, {360, 6144},
+    {380, 6486}, {420, 7168}, {460, 7851}, {500, 8534}, {540, 9216}, {580, 9899}};
+const scenario::RawPixels raw0596Y{{300, 9103},  {400, 12137}, {402, 12197}, {404, 12258}, {406, 12319},
+                                   {408, 12380}, {420, 12744}, {460, 13957}, {500, 15171}, {600, 18205}};
+// The vendor-0x0EEF panel, full scale 4095.
+const scenario::RawPixels raw0EEFX{{500, 1067}, {540, 1152}, {580, 1238}, {600, 1280}, {602, 1284}};
+const scenario::RawPixels raw0EEFY{{500, 1896}, {520, 1972}, {560, 2124}, {600, 2275}};
+
 class EndToEndTest : public DesktopTest {
 protected:
     void SetUp() override {
@@ -35,9 +51,8 @@ protected:
     }
     // A report 19 with contact number 0 at screen pixel (x, y).
     scenario::Bytes at(std::int32_t x, std::int32_t y, bool touching) const {
-        return scenario::encodeReport0596(19,
-                                          {Contact{0, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, x),
-                                                   scenario::rawForPixel(Layout::report0596Id19, 1080, y)}});
+        return scenario::encodeReport0596(
+            19, {Contact{0, touching, scenario::rawOf(raw0596X, x), scenario::rawOf(raw0596Y, y)}});
     }
     void sendAt(std::uint32_t tick, std::int32_t x, std::int32_t y, bool touching) {
         desktop.setTickCount(tick);
@@ -224,8 +239,7 @@ protected:
         desktop.setTickCount(tick);
         ASSERT_TRUE(desktop.sendReport(
             device, scenario::encodeReport0596(
-                        19, {Contact{contact, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, x),
-                                     scenario::rawForPixel(Layout::report0596Id19, 1080, y)}})));
+                        19, {Contact{contact, touching, scenario::rawOf(raw0596X, x), scenario::rawOf(raw0596Y, y)}})));
         ASSERT_TRUE(desktop.waitUntilIdle());
     }
 
@@ -408,15 +422,17 @@ TEST_P(TwoPanelGestureTest, EachPanelsStrokeIsItsOwnGesture) {
     const struct {
         os::DeviceHandle device;
         Layout layout;
-    } panels[2] = {{device, Layout::report0596Id19}, {second, Layout::report0EEF}};
+        const scenario::RawPixels& rawX;
+        const scenario::RawPixels& rawY;
+    } panels[2] = {{device, Layout::report0596Id19, raw0596X, raw0596Y},
+                   {second, Layout::report0EEF, raw0EEFX, raw0EEFY}};
     for (const TwoPanelStep& step : c.steps) {
         const auto& panel = panels[step.panel];
         desktop.setTickCount(step.tick);
         ASSERT_TRUE(desktop.sendReport(
             panel.device,
-            scenario::encodeReport(panel.layout,
-                                   {Contact{0, step.touching, scenario::rawForPixel(panel.layout, 1920, step.x),
-                                            scenario::rawForPixel(panel.layout, 1080, step.y)}})));
+            scenario::encodeReport(panel.layout, {Contact{0, step.touching, scenario::rawOf(panel.rawX, step.x),
+                                                          scenario::rawOf(panel.rawY, step.y)}})));
         ASSERT_TRUE(desktop.waitUntilIdle());
     }
     std::vector<GestureEvent> events(qxTouchGetGestureCount(qxWindow(window)));

@@ -3,8 +3,8 @@
 // the thousand, a null window handle. The loop must go on serving input
 // through all of them, and the library's own stop must always get through.
 #include "input/input_thread.h"
-#include "platform/sim/scenario/catalogue.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/catalogue.h"
+#include "scenario/reports.h"
 #include "test_support.h"
 
 #include <cstdint>

@@ -5,11 +5,12 @@
 #include "input/raw_input_dispatch.h"
 #include "pipeline/contact_state.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 #include "transform/screen_transform.h"
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -446,11 +447,32 @@ std::vector<LayoutOfDigitizer> everyDecodedLayout() {
 
 class EveryLayoutTest : public DecoderTest, public ::testing::WithParamInterface<LayoutOfDigitizer> {};
 
+// The raw values of each full scale for the pixels the finger touches on the
+// 1920 x 1080 monitor: the smallest raw value whose raw * extent / full
+// scale reaches the pixel.
+struct RawOfFullScale {
+    std::uint32_t fullScale;
+    scenario::RawPixels x, y;
+};
+const RawOfFullScale rawOfFullScale[] = {
+    {4095, {{480, 1024}, {500, 1067}, {510, 1088}}, {{270, 1024}, {280, 1062}, {290, 1100}}},
+    {0x8000, {{480, 8192}, {500, 8534}, {510, 8704}}, {{270, 8192}, {280, 8496}, {290, 8799}}},
+    {0x10000, {{480, 16384}, {500, 17067}, {510, 17408}}, {{270, 16384}, {280, 16991}, {290, 17598}}},
+    {32767, {{480, 8192}, {500, 8534}, {510, 8704}}, {{270, 8192}, {280, 8496}, {290, 8799}}},
+};
+const RawOfFullScale& rawOfLayout(Layout layout) {
+    for (const RawOfFullScale& r : rawOfFullScale) {
+        if (r.fullScale == scenario::layoutInfo(layout).fullScale) return r;
+    }
+    throw std::out_of_range("no raw values written for this layout's full scale");
+}
+
 TEST_P(EveryLayoutTest, FingerGoesDownMovesAndLiftsWhereItsRawCoordinatesSay) {
     const Layout layout = GetParam().layout;
     const os::DeviceHandle device = plug(scenario::digitizerNamed(GetParam().digitizer));
-    const auto at = [layout](std::int32_t x, std::int32_t y, bool touching) {
-        return Contact{3, touching, scenario::rawForPixel(layout, 1920, x), scenario::rawForPixel(layout, 1080, y)};
+    const RawOfFullScale& raw = rawOfLayout(layout);
+    const auto at = [&raw](std::int32_t x, std::int32_t y, bool touching) {
+        return Contact{3, touching, scenario::rawOf(raw.x, x), scenario::rawOf(raw.y, y)};
     };
     send(device, scenario::encodeReport(layout, {at(480, 270, true)}));
     desktop.setTickCount(5016);

@@ -4,7 +4,7 @@
 #include "api/client_registry.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <string>
@@ -13,7 +13,6 @@
 namespace {
 
 using qxtest::DesktopTest;
-using scenario::Layout;
 using sim::Service;
 
 struct Calls {
@@ -74,9 +73,10 @@ TEST_P(ServiceCallsTest, OneContactCosts) {
     DigitizerInfo& info = manager.deviceTable[device];
     info.family = Family0EEF;
     info.monitorRect = os::Rect{0, 0, 1920, 1080};
+    // Pixel (50, 50), over the first window and its control where it has
+    // one: raw 107 of 4095 across 1920 pixels, raw 190 of 4095 down 1080.
     const auto report = [&](bool touching) {
-        return sim::rawHidBlock(device, {scenario::encodeReport0EEF({{0, touching, scenario::rawForPixel(Layout::report0EEF, 1920, 50),
-                                                                      scenario::rawForPixel(Layout::report0EEF, 1080, 50)}})});
+        return sim::rawHidBlock(device, {scenario::encodeReport0EEF({{0, touching, 107, 190}})});
     };
     const auto down = report(true);
     dispatchRawInput(manager, down.data(), down.size());

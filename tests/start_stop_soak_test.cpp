@@ -1,6 +1,6 @@
 // Many start/stop cycles while reports arrive and clients fetch: each stop
 // must give back everything its start took.
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "test_support.h"
 
 #include <atomic>

@@ -5,10 +5,10 @@
 #include "capture_session.h"
 #include "command.h"
 #include "desktop_snapshot.h"
-#include "platform/sim/scenario/catalogue.h"
-#include "platform/sim/scenario/recorded_desktop.h"
 #include "recording/recording.h"
 #include "recording_file.h"
+#include "scenario/catalogue.h"
+#include "scenario/recorded_desktop.h"
 #include "test_support.h"
 #include "tool_run.h"
 

@@ -3,8 +3,8 @@
 // each layout (down, moves, up) with their blocks back to back, a batched
 // block among them, and twelve fingers at once, in hybrid frames where a
 // layout holds fewer. Usage: make_report_path_seeds DIRECTORY
-#include "platform/sim/scenario/catalogue.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/catalogue.h"
+#include "scenario/reports.h"
 
 #include <cstdint>
 #include <fstream>

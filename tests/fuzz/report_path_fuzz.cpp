@@ -13,8 +13,8 @@
 //   bytes 3-4     length of the report bytes that follow (little-endian)
 //   ...           the report bytes (as many as are left, at most the length)
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/catalogue.h"
 #include "qxtouch.h"
+#include "scenario/catalogue.h"
 
 #include <cmath>
 #include <cstddef>

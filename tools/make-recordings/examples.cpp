@@ -1,6 +1,6 @@
 #include "examples.h"
 
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 #include "transform/screen_transform.h"
 
 #include <map>

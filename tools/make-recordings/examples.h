@@ -5,8 +5,8 @@
 // per tick.
 #pragma once
 
-#include "platform/sim/scenario/reports.h"
 #include "recording/recording.h"
+#include "scenario/reports.h"
 
 #include <cstddef>
 #include <cstdint>

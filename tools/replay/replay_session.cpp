@@ -4,7 +4,7 @@
 #include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/recorded_desktop.h"
+#include "scenario/recorded_desktop.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/scenario/recorded_desktop.h"
+#include "scenario/recorded_desktop.h"
 
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"

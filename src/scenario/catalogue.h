@@ -8,7 +8,7 @@
 
 #include "devices/digitizer_info.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <string>
 #include <vector>
@@ -76,8 +76,10 @@ MonitorLayout stackedScaledMonitors(std::uint32_t primaryScale, std::uint32_t se
 std::vector<os::MonitorHandle> addMonitors(const MonitorLayout& layout);
 
 // The smallest raw value that the library's transform places `pixels` or
-// more from the near edge of an axis `extent` pixels long: what a test
-// writes in a report to touch a given pixel.
+// more from the near edge of an axis `extent` pixels long. It inverts the
+// transform, so it serves tools, benchmarks, fuzz seeds and tests that do
+// not check where a contact lands; a test that does writes its raw values
+// and pixels down (RawPixels).
 std::uint16_t rawForPixel(Layout layout, std::int32_t extent, std::int32_t pixels);
 
 }  // namespace scenario

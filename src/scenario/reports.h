@@ -67,4 +67,16 @@ Bytes encodeReport0596(std::uint8_t reportId, const std::vector<Contact>& contac
 // Report bytes as text, "01 02 ff", for messages and recordings.
 std::string hexOf(const Bytes& bytes);
 
+// A raw coordinate beside the pixel of its axis it lands on, as a test
+// writes the two: each raw value worked out by hand from the layout's full
+// scale and the axis's extent, never from the library's transform.
+struct RawPixel {
+    std::int32_t pixel;
+    std::uint16_t raw;
+};
+using RawPixels = std::vector<RawPixel>;
+// The raw value `table` gives for `pixel`; std::out_of_range where it gives
+// none, so that a test cannot touch a pixel it has not written down.
+std::uint16_t rawOf(const RawPixels& table, std::int32_t pixel);
+
 }  // namespace scenario

@@ -1,4 +1,4 @@
-#include "platform/sim/scenario/catalogue.h"
+#include "scenario/catalogue.h"
 
 #include "transform/screen_transform.h"
 

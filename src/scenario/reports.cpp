@@ -1,4 +1,4 @@
-#include "platform/sim/scenario/reports.h"
+#include "scenario/reports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,6 +167,13 @@ std::string hexOf(const Bytes& bytes) {
         text += digits;
     }
     return text;
+}
+
+std::uint16_t rawOf(const RawPixels& table, std::int32_t pixel) {
+    for (const RawPixel& entry : table) {
+        if (entry.pixel == pixel) return entry.raw;
+    }
+    throw std::out_of_range("no raw value written for pixel " + std::to_string(pixel));
 }
 
 }  // namespace scenario
