@@ -323,6 +323,48 @@ std::string scratchRecording(const std::string& name, const std::string& text) {
     return writeScratchFile(name + ".jsonl", text);
 }
 
+// ------------------------------------------------------------ which way dx points
+// dx and dy are first minus last, so a stroke to the right has a negative dx:
+// the explanation says so in words beside them.
+struct DirectionCase {
+    const char* what;
+    unsigned fromX, fromY, toX, toY;  // raw, full scale 4095 on 1920 x 1080
+    std::int64_t dx, dy;
+    const char* direction;
+};
+void PrintTo(const DirectionCase& c, std::ostream* out) { *out << c.what; }
+
+class DirectionTest : public ::testing::TestWithParam<DirectionCase> {};
+
+TEST_P(DirectionTest, SaysWhichWayDxAndDyPoint) {
+    const DirectionCase& c = GetParam();
+    const std::string recording =
+        header() + report(1000, true, 0, c.fromX, c.fromY) + report(1100, false, 0, c.toX, c.toY);
+    const ToolRun run =
+        runTool(replayTool, {"--explain", "--only", "gestures", scratchRecording("direction", recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> gestures = ofKind(linesOf(run.out), "gesture");
+    ASSERT_EQ(gestures.size(), 2u) << run.out;
+    for (const json& g : gestures) {
+        EXPECT_EQ(g["explain"]["dx"].get<std::int64_t>(), c.dx);
+        EXPECT_EQ(g["explain"]["dy"].get<std::int64_t>(), c.dy);
+        EXPECT_EQ(g["explain"]["direction"], c.direction);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, DirectionTest,
+    ::testing::Values(DirectionCase{"to the right", 1024, 2048, 3072, 2048, -960, 0,
+                                    "dx and dy are the first sample minus the last; the stroke moved right 960"},
+                      DirectionCase{
+                          "left and up", 3072, 2048, 1024, 1024, 960, 270,
+                          "dx and dy are the first sample minus the last; the stroke moved left 960 and up 270"},
+                      DirectionCase{"down", 2048, 1024, 2048, 2048, 0, -270,
+                                    "dx and dy are the first sample minus the last; the stroke moved down 270"},
+                      DirectionCase{"in place", 2048, 2048, 2048, 2048, 0, 0,
+                                    "dx and dy are the first sample minus the last; the stroke ended where it began"}),
+    caseName<DirectionCase>);
+
 // ------------------------------------------------------------ bad input
 struct BadInputCase {
     const char* what;
