@@ -494,6 +494,59 @@ INSTANTIATE_TEST_SUITE_P(
                                     "dx and dy are the first sample minus the last; the stroke ended where it began"}),
     caseName<DirectionCase>);
 
+// ------------------------------------------------------------ the format's worked examples
+// docs/recording-format.md shows recordings written by hand, each followed by
+// what the replay prints for it: a ```jsonl block with the recording, then a
+// ```console block of "$ qxtouch-replay OPTIONS FILE" and the output.
+struct WorkedExample {
+    std::string recording;
+    std::vector<std::string> options;
+    std::string output;
+};
+
+std::vector<WorkedExample> workedExamples() {
+    std::istringstream doc(readFile(QXTOUCH_RECORDING_FORMAT));
+    std::vector<WorkedExample> found;
+    std::string line;
+    std::string block;
+    std::string kind;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        if (line.rfind("```", 0) == 0) {
+            if (!inside) {
+                kind = line.substr(3);
+                block.clear();
+            } else if (kind == "jsonl" && block.find("\"qxtouch-recording\"") != std::string::npos) {
+                found.push_back(WorkedExample{block, {}, ""});
+            } else if (kind == "console" && !found.empty() && found.back().output.empty()) {
+                std::istringstream command(block.substr(0, block.find('\n')));
+                std::string word;
+                command >> word >> word;  // "$ qxtouch-replay"
+                while (command >> word) found.back().options.push_back(word);
+                found.back().options.pop_back();  // the file
+                found.back().output = block.substr(block.find('\n') + 1);
+            }
+            inside = !inside;
+            continue;
+        }
+        if (inside) block += line + "\n";
+    }
+    return found;
+}
+
+TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
+    const std::vector<WorkedExample> worked = workedExamples();
+    ASSERT_EQ(worked.size(), 3u) << "a worked example lost its recording or its output";
+    for (const WorkedExample& example : worked) {
+        SCOPED_TRACE(example.recording);
+        std::vector<std::string> arguments = example.options;
+        arguments.push_back(scratchRecording("worked", example.recording));
+        const ToolRun run = runTool(replayTool, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, example.output);
+    }
+}
+
 // ------------------------------------------------------------ bad input
 struct BadInputCase {
     const char* what;
