@@ -10,6 +10,7 @@ packages=(
     libbenchmark-dev                                    # Google Benchmark
     nlohmann-json3-dev libcli11-dev                     # JSON and command-line options of the host tools
     libxml2-utils                                       # xmllint, which checks the tools' SVG in the tests
+    librsvg2-bin                                        # rsvg-convert, which turns that SVG into PNG in the tests
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix   # the i686 cross compilers, posix thread model
     binutils-mingw-w64-i686
     wine wine32                                         # runs the cross-built tests; wine32 is an i386 package

@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@ using qxtest::writeScratchFile;
 const std::string replayTool = QXTOUCH_REPLAY;
 const std::string examples = QXTOUCH_EXAMPLES;
 const std::string xmllint = QXTOUCH_XMLLINT;
+const std::string rsvgConvert = QXTOUCH_RSVG_CONVERT;
 
 std::vector<json> linesOf(const std::string& text) {
     std::vector<json> lines;
@@ -69,6 +72,97 @@ std::size_t pathElements(const std::string& svg) {
 }
 
 bool wellFormedXml(const std::string& path) { return runTool(xmllint, {"--noout", path}).status == 0; }
+
+// A text of the picture where it is drawn: the box it covers at the least,
+// whatever the font (half an em a character, 0.7 em above the baseline), so
+// that two boxes that meet are texts printed over each other.
+struct DrawnText {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+double attribute(const std::string& attributes, const std::string& name, double otherwise) {
+    const std::regex pattern("(^|\\s)" + name + "=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search(attributes, match, pattern) ? std::stod(match[2].str()) : otherwise;
+}
+
+// Every <text> before the legend, which has its own column.
+std::vector<DrawnText> textsOf(const std::string& svg) {
+    const double rootFont = attribute(svg.substr(svg.find("<svg"), svg.find('>', svg.find("<svg"))), "font-size", 0);
+    const std::string drawn = svg.substr(0, svg.find("<g class=\"legend\">"));
+    std::vector<DrawnText> texts;
+    const std::regex element("<text([^>]*)>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(drawn.begin(), drawn.end(), element); it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[1].str();
+        const std::string content = (*it)[2].str();
+        std::size_t characters = 0;
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            if (content[i] == '&') {
+                i = content.find(';', i);  // an entity is one character
+            } else if ((static_cast<unsigned char>(content[i]) & 0xC0) == 0x80) {
+                continue;
+            }
+            ++characters;
+        }
+        const double font = attribute(attributes, "font-size", rootFont);
+        const double x = attribute(attributes, "x", 0);
+        const double y = attribute(attributes, "y", 0);
+        const double width = 0.5 * font * static_cast<double>(characters);
+        const double left = attributes.find("text-anchor=\"end\"") != std::string::npos      ? x - width
+                            : attributes.find("text-anchor=\"middle\"") != std::string::npos ? x - width / 2
+                                                                                             : x;
+        texts.push_back(DrawnText{content, left, y - 0.7 * font, left + width, y});
+    }
+    return texts;
+}
+
+void expectNoTextsOverlap(const std::string& svg) {
+    const std::vector<DrawnText> texts = textsOf(svg);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const DrawnText& a = texts[i];
+            const DrawnText& b = texts[j];
+            const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+            EXPECT_TRUE(apart) << "\"" << a.text << "\" and \"" << b.text << "\" are printed over each other";
+        }
+    }
+}
+
+// The legend's rows for the contacts: colour, text.
+std::map<std::string, std::string> legendContacts(const std::string& svg) {
+    std::map<std::string, std::string> rows;
+    const std::regex row(R"re(<line([^>]*)/><text class="contact"[^>]*>([^<]*)</text>)re");
+    const std::regex stroke(R"re( stroke="(#[0-9a-f]{6})")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), row); it != std::sregex_iterator(); ++it) {
+        const std::string line = (*it)[1].str();
+        std::smatch colour;
+        if (std::regex_search(line, colour, stroke)) {
+            rows[colour[1].str()] = (*it)[2].str();
+        }
+    }
+    return rows;
+}
+
+std::set<std::string> pathColours(const std::string& svg) {
+    std::set<std::string> colours;
+    const std::regex path(R"re(<path class="stroke" stroke="(#[0-9a-f]{6})")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+        colours.insert((*it)[1].str());
+    }
+    return colours;
+}
+
+// The texts of the gesture labels, in the order drawn.
+std::vector<std::string> labelTexts(const std::string& svg) {
+    std::vector<std::string> texts;
+    const std::regex label(
+        R"re(<g class="label">(<line[^>]*/>)?<text[^>]*>([^<]*)</text><text[^>]*>([^<]*)</text></g>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
+        texts.push_back((*it)[2].str() + " / " + (*it)[3].str());
+    }
+    return texts;
+}
 
 // The example recordings, by name: every examples/recordings/NAME.jsonl
 // that is not itself an expected output.
@@ -278,6 +372,41 @@ TEST_P(ExampleTest, PictureIsXmlWithOnePathPerStroke) {
     EXPECT_EQ(pathElements(readFile(svg)), strokes);
 }
 
+// Turned into pixels the picture keeps what its tooltips say, and no text
+// covers another: the labels of a stroke's begin and end, the window titles
+// and the monitor captions.
+TEST_P(ExampleTest, PictureTurnsIntoAPngWithNoTextOverAnother) {
+    const std::string svg = qxtest::scratchDirectory() + "/" + GetParam() + ".svg";
+    const std::string png = qxtest::scratchDirectory() + "/" + GetParam() + ".png";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::filesystem::remove(png);
+    const ToolRun convert = runTool(rsvgConvert, {"-o", png, svg});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    const std::string pixels = readFile(png);
+    ASSERT_GE(pixels.size(), 24u);
+    EXPECT_EQ(pixels.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // The width in the header: the picture is 1400 pixels wide.
+    EXPECT_EQ(pixels.substr(16, 4), std::string("\0\0\x05\x78", 4));
+
+    const std::string text = readFile(svg);
+    expectNoTextsOverlap(text);
+    const ToolRun lines = runTool(replayTool, {"--only", "gestures", recordingOf(GetParam())});
+    EXPECT_EQ(labelTexts(text).size(), ofKind(linesOf(lines.out), "gesture").size()) << "a gesture without its label";
+}
+
+TEST_P(ExampleTest, LegendGivesTheColourOfEveryPath) {
+    const std::string svg = qxtest::scratchDirectory() + "/" + GetParam() + ".svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    std::set<std::string> legend;
+    for (const auto& [colour, row] : legendContacts(text)) {
+        legend.insert(colour);
+    }
+    EXPECT_EQ(legend, pathColours(text));
+}
+
 TEST_P(ExampleTest, TwoReplaysPrintTheSameBytes) {
     const std::string first = qxtest::scratchDirectory() + "/" + GetParam() + ".first.svg";
     const std::string second = qxtest::scratchDirectory() + "/" + GetParam() + ".second.svg";
@@ -321,6 +450,101 @@ std::string tap(std::uint32_t tick = 1000, int number = 0, unsigned rawX = 2048)
 
 std::string scratchRecording(const std::string& name, const std::string& text) {
     return writeScratchFile(name + ".jsonl", text);
+}
+
+// ------------------------------------------------------------ which way dx points
+// dx and dy are first minus last, so a stroke to the right has a negative dx:
+// the explanation says so in words beside them.
+struct DirectionCase {
+    const char* what;
+    unsigned fromX, fromY, toX, toY;  // raw, full scale 4095 on 1920 x 1080
+    std::int64_t dx, dy;
+    const char* direction;
+};
+void PrintTo(const DirectionCase& c, std::ostream* out) { *out << c.what; }
+
+class DirectionTest : public ::testing::TestWithParam<DirectionCase> {};
+
+TEST_P(DirectionTest, SaysWhichWayDxAndDyPoint) {
+    const DirectionCase& c = GetParam();
+    const std::string recording =
+        header() + report(1000, true, 0, c.fromX, c.fromY) + report(1100, false, 0, c.toX, c.toY);
+    const ToolRun run =
+        runTool(replayTool, {"--explain", "--only", "gestures", scratchRecording("direction", recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> gestures = ofKind(linesOf(run.out), "gesture");
+    ASSERT_EQ(gestures.size(), 2u) << run.out;
+    for (const json& g : gestures) {
+        EXPECT_EQ(g["explain"]["dx"].get<std::int64_t>(), c.dx);
+        EXPECT_EQ(g["explain"]["dy"].get<std::int64_t>(), c.dy);
+        EXPECT_EQ(g["explain"]["direction"], c.direction);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, DirectionTest,
+    ::testing::Values(DirectionCase{"to the right", 1024, 2048, 3072, 2048, -960, 0,
+                                    "dx and dy are the first sample minus the last; the stroke moved right 960"},
+                      DirectionCase{
+                          "left and up", 3072, 2048, 1024, 1024, 960, 270,
+                          "dx and dy are the first sample minus the last; the stroke moved left 960 and up 270"},
+                      DirectionCase{"down", 2048, 1024, 2048, 2048, 0, -270,
+                                    "dx and dy are the first sample minus the last; the stroke moved down 270"},
+                      DirectionCase{"in place", 2048, 2048, 2048, 2048, 0, 0,
+                                    "dx and dy are the first sample minus the last; the stroke ended where it began"}),
+    caseName<DirectionCase>);
+
+// ------------------------------------------------------------ the format's worked examples
+// docs/recording-format.md shows recordings written by hand, each followed by
+// what the replay prints for it: a ```jsonl block with the recording, then a
+// ```console block of "$ qxtouch-replay OPTIONS FILE" and the output.
+struct WorkedExample {
+    std::string recording;
+    std::vector<std::string> options;
+    std::string output;
+};
+
+std::vector<WorkedExample> workedExamples() {
+    std::istringstream doc(readFile(QXTOUCH_RECORDING_FORMAT));
+    std::vector<WorkedExample> found;
+    std::string line;
+    std::string block;
+    std::string kind;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        if (line.rfind("```", 0) == 0) {
+            if (!inside) {
+                kind = line.substr(3);
+                block.clear();
+            } else if (kind == "jsonl" && block.find("\"qxtouch-recording\"") != std::string::npos) {
+                found.push_back(WorkedExample{block, {}, ""});
+            } else if (kind == "console" && !found.empty() && found.back().output.empty()) {
+                std::istringstream command(block.substr(0, block.find('\n')));
+                std::string word;
+                command >> word >> word;  // "$ qxtouch-replay"
+                while (command >> word) found.back().options.push_back(word);
+                found.back().options.pop_back();  // the file
+                found.back().output = block.substr(block.find('\n') + 1);
+            }
+            inside = !inside;
+            continue;
+        }
+        if (inside) block += line + "\n";
+    }
+    return found;
+}
+
+TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
+    const std::vector<WorkedExample> worked = workedExamples();
+    ASSERT_EQ(worked.size(), 3u) << "a worked example lost its recording or its output";
+    for (const WorkedExample& example : worked) {
+        SCOPED_TRACE(example.recording);
+        std::vector<std::string> arguments = example.options;
+        arguments.push_back(scratchRecording("worked", example.recording));
+        const ToolRun run = runTool(replayTool, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, example.output);
+    }
 }
 
 // ------------------------------------------------------------ bad input
@@ -625,6 +849,7 @@ TEST_P(PictureTest, DrawsOnePathPerStroke) {
     const std::string text = readFile(svg);
     EXPECT_EQ(pathElements(text), c.paths);
     EXPECT_NE(text.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    expectNoTextsOverlap(text);
 }
 
 const std::string touchWindowLeft = R"(,"windows":[{"name":"list","rect":[0,0,800,1080],"touches":true},)"
@@ -654,6 +879,36 @@ INSTANTIATE_TEST_SUITE_P(
                         tap(),
                     1}),
     caseName<PictureCase>);
+
+TEST(ReplayPicture, LabelsGiveCodePhaseSpeedAndReportOfEachGesture) {
+    const std::string svg = qxtest::scratchDirectory() + "/labels.svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf("swipe-right")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    EXPECT_EQ(labelTexts(text), (std::vector<std::string>{"GESTURE_RIGHT / begin, 0 px/ms, report 4",
+                                                          "GESTURE_RIGHT / end, 4 px/ms, report 4"}));
+    EXPECT_EQ(legendContacts(text), (std::map<std::string, std::string>{{"#9467bd", "path of contact 1"}}));
+}
+
+// Contact ids 1 to 9 on seven colours: 1 and 8, 2 and 9 share one.
+TEST(ReplayPicture, LegendListsTheIdsThatShareAColour) {
+    std::string recording = header();
+    for (int number = 0; number < 9; ++number) {
+        recording += tap(1000 + 100 * static_cast<std::uint32_t>(number), number, 400 + 300 * number);
+    }
+    const std::string svg = qxtest::scratchDirectory() + "/colours.svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, scratchRecording("colours", recording)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    EXPECT_EQ(legendContacts(text), (std::map<std::string, std::string>{{"#9467bd", "path of contacts 1, 8"},
+                                                                        {"#8c564b", "path of contacts 2, 9"},
+                                                                        {"#17becf", "path of contact 3"},
+                                                                        {"#bcbd22", "path of contact 4"},
+                                                                        {"#e377c2", "path of contact 5"},
+                                                                        {"#7f7f7f", "path of contact 6"},
+                                                                        {"#1f77b4", "path of contact 7"}}));
+    expectNoTextsOverlap(text);
+}
 
 TEST(ReplayPicture, ViewBoxCoversMonitorsAtNegativeOrigins) {
     const std::string svg = qxtest::scratchDirectory() + "/negative.svg";

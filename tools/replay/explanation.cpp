@@ -100,6 +100,9 @@ nlohmann::ordered_json explainSlice(const ObservedSlice& slice, const GestureEve
     explain["samples"] = std::move(samples);
     explain["dx"] = r.dx;
     explain["dy"] = r.dy;
+    // First minus last reads backwards (a stroke to the right has a negative
+    // dx), so the line says which way the stroke went next to the numbers.
+    explain["direction"] = "dx and dy are the first sample minus the last; the stroke " + movement(r);
     if (r.ratioTest != RatioTest::none) {
         explain["ratio"] =
             ordered_json{{"test", ratioTestName(r.ratioTest)}, {"value", r.ratio}, {"aboveSeven", r.ratioAboveSeven}};

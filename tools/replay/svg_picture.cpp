@@ -4,6 +4,7 @@
 #include "record_names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,13 @@ const char* const strokeColours[] = {"#1f77b4", "#9467bd", "#8c564b", "#17becf",
 const char* const beginColour = "#2ca02c";
 const char* const updateColour = "#ff7f0e";
 const char* const endColour = "#d62728";
+// The down and up marks of the legend, which stand for every colour.
+const char* const anyContactColour = "#555";
+
+// The legend's rows, in thousandths of the picture's larger side, and how
+// many it has besides the rows of the contacts.
+constexpr double legendRow = 26;
+constexpr std::size_t legendFixedRows = 14;
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -47,10 +55,16 @@ std::string num(double value) {
     return text.str();
 }
 
-const char* colourOf(std::int32_t contactId) {
+std::size_t colourIndex(std::int32_t contactId) {
     const auto count = static_cast<std::int32_t>(std::size(strokeColours));
-    return strokeColours[((contactId % count) + count) % count];
+    return static_cast<std::size_t>(((contactId % count) + count) % count);
 }
+
+const char* colourOf(std::int32_t contactId) { return strokeColours[colourIndex(contactId)]; }
+
+// Ids that share a colour are listed in its legend row, the smallest first,
+// up to this many.
+constexpr std::size_t legendIdsPerColour = 4;
 
 const char* phaseColour(std::int32_t phase) {
     switch (phase) {
@@ -93,6 +107,59 @@ const char* orientationText(std::uint32_t orientation, bool reported) {
     }
 }
 
+// A width no narrower than common sans-serif fonts draw the text at `font`:
+// the ems are those of DejaVu Sans, the widest of them, rounded up.
+double textWidth(const std::string& text, double font) {
+    double ems = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) == 0x80) {
+            continue;  // inside a UTF-8 sequence, counted at its lead byte
+        }
+        if (c >= 0x80) {
+            ems += 0.85;
+        } else if (c == ' ') {
+            ems += 0.33;
+        } else if (std::isupper(c) != 0 || c == '_' || c == '&' || c == '%' || c == '@') {
+            ems += 0.78;
+        } else if (c == 'm' || c == 'w') {
+            ems += 0.98;
+        } else if (std::islower(c) != 0 || std::isdigit(c) != 0) {
+            ems += 0.64;
+        } else {
+            ems += 0.45;
+        }
+    }
+    return ems * font;
+}
+
+// Where a label may go, in steps from its natural place, nearest first: a
+// label moves as little as it must. Beside a straight arrow it moves across
+// the arrow sooner than along it, where the path and the other marks of the
+// stroke lie.
+enum class LabelDrift { any, sideways, upOrDown };
+
+const std::vector<std::pair<int, int>>& labelOffsets(LabelDrift drift) {
+    auto make = [](int wideI, int wideJ) {
+        constexpr int reach = 30;
+        std::vector<std::pair<int, int>> all;
+        for (int j = -reach; j <= reach; ++j) {
+            for (int i = -reach; i <= reach; ++i) {
+                all.emplace_back(i, j);
+            }
+        }
+        const auto cost = [=](const std::pair<int, int>& o) {
+            return wideI * wideI * o.first * o.first + wideJ * wideJ * o.second * o.second;
+        };
+        std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return cost(a) < cost(b); });
+        return all;
+    };
+    static const std::vector<std::pair<int, int>> any = make(1, 1);
+    static const std::vector<std::pair<int, int>> sideways = make(1, 3);  // beside a vertical arrow
+    static const std::vector<std::pair<int, int>> upDown = make(3, 1);    // beside a horizontal arrow
+    return drift == LabelDrift::any ? any : drift == LabelDrift::sideways ? sideways : upDown;
+}
+
 void unite(os::Rect& bounds, const os::Rect& rect, bool& any) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         return;
@@ -109,6 +176,82 @@ void unite(os::Rect& bounds, const os::Rect& rect, bool& any) {
 }
 
 }  // namespace
+
+void CQXSvgPicture::Occupancy::reset(double left, double top, double width, double height, double cell) {
+    left_ = left;
+    top_ = top;
+    cell_ = cell > 0 ? cell : 1;
+    cols_ = std::max(1L, static_cast<long>(std::ceil(width / cell_)));
+    rows_ = std::max(1L, static_cast<long>(std::ceil(height / cell_)));
+    taken_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
+}
+
+bool CQXSvgPicture::Occupancy::cellRange(const Box& box, long& col0, long& row0, long& col1, long& row1) const {
+    const double c0 = std::floor((box.left - left_) / cell_);
+    const double r0 = std::floor((box.top - top_) / cell_);
+    const double c1 = std::floor((box.right - left_) / cell_);
+    const double r1 = std::floor((box.bottom - top_) / cell_);
+    if (!(c1 >= 0 && r1 >= 0 && c0 < static_cast<double>(cols_) && r0 < static_cast<double>(rows_))) {
+        return false;  // outside the picture, or not a number
+    }
+    col0 = static_cast<long>(std::max(c0, 0.0));
+    row0 = static_cast<long>(std::max(r0, 0.0));
+    col1 = static_cast<long>(std::min(c1, static_cast<double>(cols_ - 1)));
+    row1 = static_cast<long>(std::min(r1, static_cast<double>(rows_ - 1)));
+    return true;
+}
+
+bool CQXSvgPicture::Occupancy::free(const Box& box) const {
+    // A text that would stick out of the picture would be cut off.
+    if (!(box.left >= left_ && box.top >= top_ && box.right <= left_ + static_cast<double>(cols_) * cell_ &&
+          box.bottom <= top_ + static_cast<double>(rows_) * cell_)) {
+        return false;
+    }
+    long col0 = 0, row0 = 0, col1 = 0, row1 = 0;
+    if (!cellRange(box, col0, row0, col1, row1)) {
+        return false;
+    }
+    for (long row = row0; row <= row1; ++row) {
+        for (long col = col0; col <= col1; ++col) {
+            if (taken_[static_cast<std::size_t>(row * cols_ + col)] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CQXSvgPicture::Occupancy::take(const Box& box) {
+    long col0 = 0, row0 = 0, col1 = 0, row1 = 0;
+    if (!cellRange(box, col0, row0, col1, row1)) {
+        return;
+    }
+    for (long row = row0; row <= row1; ++row) {
+        for (long col = col0; col <= col1; ++col) {
+            taken_[static_cast<std::size_t>(row * cols_ + col)] = 1;
+        }
+    }
+}
+
+void CQXSvgPicture::Occupancy::takeSegment(double x1, double y1, double x2, double y2, double halfWidth) {
+    // Steps of half a cell miss no cell the line crosses; a line longer than
+    // the picture is mostly outside it, and coarser steps do there.
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const double limit = 4.0 * static_cast<double>(cols_ + rows_);
+    const double wanted = std::ceil(length / (cell_ / 2));
+    const long steps = std::max(1L, static_cast<long>(std::isfinite(wanted) ? std::min(wanted, limit) : limit));
+    for (long k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / static_cast<double>(steps);
+        const double x = x1 + (x2 - x1) * t;
+        const double y = y1 + (y2 - y1) * t;
+        take(Box{x - halfWidth, y - halfWidth, x + halfWidth, y + halfWidth});
+    }
+}
+
+CQXSvgPicture::Box CQXSvgPicture::textBox(double x, double baseline, const std::string& text, double font) const {
+    const double pad = 2 * unit_;
+    return Box{x - pad, baseline - 0.95 * font - pad, x + textWidth(text, font) + pad, baseline + 0.25 * font + pad};
+}
 
 CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedDesktop& desktop,
                              const CQXReplaySession& session)
@@ -140,7 +283,9 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
     unit_ = std::max(width, height) / 1000.0;
     const double margin = 30 * unit_;
     const double legendWidth = 400 * unit_;
-    const double legendHeight = 450 * unit_;
+    // Room for the legend's longest form: a row for each of the stroke
+    // colours besides its fixed rows.
+    const double legendHeight = legendRow * unit_ * (legendFixedRows + std::size(strokeColours) + 0.6);
     const double viewLeft = bounds.left - margin;
     const double viewTop = bounds.top - margin;
     const double viewWidth = width + 3 * margin + legendWidth;
@@ -150,6 +295,9 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
                        static_cast<std::int32_t>(bounds.top + legendHeight)};
     const double pixelWidth = 1400;
     const double font = 14 * unit_;
+    occupied_.reset(viewLeft, viewTop, viewWidth, viewHeight, 4 * unit_);
+    occupied_.take(Box{static_cast<double>(legend_.left), static_cast<double>(legend_.top),
+                       static_cast<double>(legend_.right), static_cast<double>(legend_.bottom)});
 
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(pixelWidth) << "\" height=\""
@@ -173,6 +321,32 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
         out_ << "<rect x=\"" << r.left << "\" y=\"" << r.top << "\" width=\"" << r.right - r.left << "\" height=\""
              << r.bottom - r.top << "\" fill=\"#f4f4f4\" stroke=\"#333\" stroke-width=\"" << num(3 * unit_) << "\"/>\n";
     }
+    // The monitors' captions keep their corners; the windows' titles move
+    // out of their way, and out of each other's.
+    std::ostringstream monitorNames;
+    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
+        const os::Rect& r = monitor.rect;
+        const std::string name = tools::utf8FromWide(monitor.device) + (monitor.primary ? " (primary)" : "");
+        std::string placed;
+        for (const PlacedDigitizer& digitizer : session.digitizers()) {
+            if (!digitizer.info.monitorName.empty() &&
+                tools::utf8FromAnsi(digitizer.info.monitorName) == tools::utf8FromWide(monitor.device)) {
+                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
+            }
+        }
+        std::ostringstream detail;
+        detail << r.right - r.left << " \u00d7 " << r.bottom - r.top << " at " << r.left << ", " << r.top << ", "
+               << orientationText(monitor.orientation, monitor.reportsOrientation) << (placed.empty() ? "" : "; ")
+               << placed;
+        const double x = r.left + 10 * unit_;
+        occupied_.take(textBox(x, r.bottom - 40 * unit_, name, 18 * unit_));
+        occupied_.take(textBox(x, r.bottom - 15 * unit_, detail.str(), font));
+        monitorNames << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 40 * unit_) << "\" font-size=\""
+                     << num(18 * unit_) << "\" fill=\"#333\">" << escaped(name) << "</text>\n"
+                     << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 15 * unit_) << "\" fill=\"#555\">"
+                     << escaped(detail.str()) << "</text>\n";
+    }
+
     out_ << "</g>\n<g class=\"windows\">\n";
     for (const ReplayWindow& window : session.windows()) {
         const os::Rect& w = window.windowRect;
@@ -181,36 +355,52 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
                                  : window.touches                  ? "touches"
                                  : window.gestures                 ? "gestures"
                                                                    : "not registered";
+        const std::string title = window.name + " (" + registered + ")";
+        // Above a top-level window, else down its client area's top.
+        std::vector<Point2> spots;
+        const double x = w.left + 4 * unit_;
+        if (!window.child) {
+            spots.push_back(Point2{x, w.top - 6 * unit_});
+        }
+        for (int line = 0; line < 4; ++line) {
+            spots.push_back(Point2{x, c.top + (18 + 20 * line) * unit_});
+        }
+        Point2 spot = spots.front();
+        for (const Point2& candidate : spots) {
+            if (occupied_.free(textBox(candidate.x, candidate.y, title, font))) {
+                spot = candidate;
+                break;
+            }
+        }
+        occupied_.take(textBox(spot.x, spot.y, title, font));
         out_ << "<rect x=\"" << w.left << "\" y=\"" << w.top << "\" width=\"" << w.right - w.left << "\" height=\""
              << w.bottom - w.top << "\" fill=\"none\" stroke=\"#777\" stroke-width=\"" << num(2 * unit_)
              << "\" stroke-dasharray=\"" << num(8 * unit_) << ' ' << num(5 * unit_) << "\"/>\n"
              << "<rect x=\"" << c.left << "\" y=\"" << c.top << "\" width=\"" << c.right - c.left << "\" height=\""
              << c.bottom - c.top << "\" fill=\"#fff8dc\" fill-opacity=\"0.6\" stroke=\"#c9a227\" stroke-width=\""
              << num(unit_) << "\"/>\n"
-             << "<text x=\"" << num(w.left + 4 * unit_) << "\" y=\""
-             << num(window.child ? c.top + 18 * unit_ : w.top - 6 * unit_) << "\" fill=\"#7a5c00\">"
-             << escaped(window.name) << " (" << registered << ")</text>\n";
+             << "<text x=\"" << num(spot.x) << "\" y=\"" << num(spot.y) << "\" fill=\"#7a5c00\">" << escaped(title)
+             << "</text>\n";
         clientOrigins_.push_back(Point{c.left, c.top});
     }
-    // Monitor names go above the windows' shading, which would pale them.
-    out_ << "</g>\n<g class=\"monitor-names\">\n";
-    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
-        const os::Rect& r = monitor.rect;
-        const std::string name = tools::utf8FromWide(monitor.device);
-        std::string placed;
-        for (const PlacedDigitizer& digitizer : session.digitizers()) {
-            if (!digitizer.info.monitorName.empty() && tools::utf8FromAnsi(digitizer.info.monitorName) == name) {
-                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
-            }
+    // Labels keep off the outlines too, where they would be hard to read
+    // (titles sit against them).
+    auto takeOutline = [this](const os::Rect& r) {
+        const double x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
+        for (const auto& [ax, ay, bx, by] : {std::tuple{x0, y0, x1, y0}, std::tuple{x1, y0, x1, y1},
+                                             std::tuple{x1, y1, x0, y1}, std::tuple{x0, y1, x0, y0}}) {
+            occupied_.takeSegment(ax, ay, bx, by, 1.5 * unit_);
         }
-        out_ << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 40 * unit_) << "\" font-size=\""
-             << num(18 * unit_) << "\" fill=\"#333\">" << escaped(name) << (monitor.primary ? " (primary)" : "")
-             << "</text>\n"
-             << "<text x=\"" << num(r.left + 10 * unit_) << "\" y=\"" << num(r.bottom - 15 * unit_)
-             << "\" fill=\"#555\">" << r.right - r.left << " \u00d7 " << r.bottom - r.top << " at " << r.left << ", "
-             << r.top << ", " << orientationText(monitor.orientation, monitor.reportsOrientation)
-             << (placed.empty() ? "" : "; ") << escaped(placed) << "</text>\n";
+    };
+    for (const recording::RecordedMonitor& monitor : desktop.monitors) {
+        takeOutline(monitor.rect);
     }
+    for (const ReplayWindow& window : session.windows()) {
+        takeOutline(window.windowRect);
+        takeOutline(window.clientRect);
+    }
+    // Monitor names go above the windows' shading, which would pale them.
+    out_ << "</g>\n<g class=\"monitor-names\">\n" << monitorNames.str();
     out_ << "</g>\n<g class=\"strokes\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
 
@@ -225,6 +415,7 @@ void CQXSvgPicture::report(const CQXReplaySession& session, const ReportEffects&
     touches(session, effects);
     slices(session, effects);
     gestures(session, effects);
+    placeLabels(false);
 }
 
 void CQXSvgPicture::touches(const CQXReplaySession& session, const ReportEffects& effects) {
@@ -253,7 +444,7 @@ void CQXSvgPicture::touches(const CQXReplaySession& session, const ReportEffects
                            std::to_string(t.touch.contactId) + " (touches)";
             open = touchStrokes_.emplace(key, std::move(stroke)).first;
         }
-        open->second.points.push_back(point);
+        extend(open->second, point);
         open->second.window = t.window;
     }
     for (const bool ownWindowOnly : {true, false}) {
@@ -263,8 +454,8 @@ void CQXSvgPicture::touches(const CQXReplaySession& session, const ReportEffects
             if (open == touchStrokes_.end() || (ownWindowOnly && open->second.window != up->window)) {
                 continue;
             }
-            open->second.points.push_back(
-                Point{clientOrigins_[up->window].x + up->touch.x, clientOrigins_[up->window].y + up->touch.y});
+            extend(open->second,
+                   Point{clientOrigins_[up->window].x + up->touch.x, clientOrigins_[up->window].y + up->touch.y});
             writeStroke(open->second, true, key.second);
             touchStrokes_.erase(open);
             touchedNow_.insert(key);
@@ -310,8 +501,7 @@ void CQXSvgPicture::slices(const CQXReplaySession& session, const ReportEffects&
                                session.windows()[window].name + ")";
                 open = sliceStrokes_.emplace(key, std::move(stroke)).first;
             }
-            open->second.points.push_back(
-                Point{clientOrigins_[window].x + sample.x, clientOrigins_[window].y + sample.y});
+            extend(open->second, Point{clientOrigins_[window].x + sample.x, clientOrigins_[window].y + sample.y});
             if ((sample.state & TOUCH_UP) != 0) {
                 writeStroke(open->second, true, slice.contactId);
                 sliceStrokes_.erase(open);
@@ -320,11 +510,30 @@ void CQXSvgPicture::slices(const CQXReplaySession& session, const ReportEffects&
     }
 }
 
+// A path is kept clear of labels from the moment it is drawn on, so that a
+// label placed while its stroke is under way does not cover where it went.
+void CQXSvgPicture::extend(Stroke& stroke, Point point) {
+    if (stroke.points.empty()) {
+        const double r = (stroke.fromDown ? 8 : 2) * unit_;
+        occupied_.take(Box{point.x - r, point.y - r, point.x + r, point.y + r});
+    } else {
+        const Point& last = stroke.points.back();
+        occupied_.takeSegment(last.x, last.y, point.x, point.y, 2.5 * unit_);
+    }
+    stroke.points.push_back(point);
+}
+
 void CQXSvgPicture::writeStroke(const Stroke& stroke, bool ended, std::int32_t contactId) {
     if (stroke.points.empty()) {
         return;
     }
     const char* colour = colourOf(contactId);
+    ColourUse& use = colours_[colourIndex(contactId)];
+    use.ids.insert(contactId);
+    if (use.ids.size() > legendIdsPerColour) {
+        use.ids.erase(std::prev(use.ids.end()));
+        use.more = true;
+    }
     out_ << "<path class=\"stroke\" stroke=\"" << colour << "\" stroke-width=\"" << num(3 * unit_) << "\" d=\"M "
          << stroke.points.front().x << ' ' << stroke.points.front().y;
     if (stroke.points.size() == 1) {
@@ -343,6 +552,7 @@ void CQXSvgPicture::writeStroke(const Stroke& stroke, bool ended, std::int32_t c
     }
     if (ended) {
         const double side = 12 * unit_;
+        occupied_.take(Box{last.x - side, last.y - side, last.x + side, last.y + side});
         out_ << "<rect class=\"up\" x=\"" << num(last.x - side / 2) << "\" y=\"" << num(last.y - side / 2)
              << "\" width=\"" << num(side) << "\" height=\"" << num(side) << "\" fill=\"white\" stroke=\"" << colour
              << "\" stroke-width=\"" << num(2.5 * unit_) << "\"/>\n";
@@ -362,6 +572,8 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
                 continue;
             }
             const Point& origin = clientOrigins_[i];
+            occupied_.takeSegment(origin.x + slice.samples.front().x, origin.y + slice.samples.front().y,
+                                  origin.x + slice.samples.back().x, origin.y + slice.samples.back().y, 1.5 * unit_);
             text << "<line class=\"chord\" x1=\"" << origin.x + slice.samples.front().x << "\" y1=\""
                  << origin.y + slice.samples.front().y << "\" x2=\"" << origin.x + slice.samples.back().x << "\" y2=\""
                  << origin.y + slice.samples.back().y << "\" stroke=\"#555\" stroke-width=\"" << num(1.5 * unit_)
@@ -375,31 +587,126 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
         const double y = clientOrigins_[g.window].y + g.event.y;
         const char* colour = phaseColour(g.event.phase);
         const auto [dx, dy] = directionOf(g.event.code);
+        const bool inPlace = dx == 0 && dy == 0;
         const double length = 45 * unit_ / (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0);
+        const std::string speed = num(static_cast<double>(g.event.speed));
         text << "<g class=\"gesture\"><title>" << gestureCodeName(g.event.code) << ", "
              << gesturePhaseName(g.event.phase) << ", contact " << g.event.contactId << " in "
-             << escaped(session.windows()[g.window].name) << ", speed " << num(static_cast<double>(g.event.speed))
-             << " px/ms, report " << effects.report << "</title>";
-        if (dx == 0 && dy == 0) {
-            text << "<circle cx=\"" << num(x) << "\" cy=\"" << num(y) << "\" r=\"" << num(16 * unit_)
+             << escaped(session.windows()[g.window].name) << ", speed " << speed << " px/ms, report " << effects.report
+             << "</title>";
+        const double ring = 16 * unit_;
+        Point2 tip{x + dx * length, y + dy * length};
+        if (inPlace) {
+            text << "<circle cx=\"" << num(x) << "\" cy=\"" << num(y) << "\" r=\"" << num(ring)
                  << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << num(3 * unit_) << "\"/>";
+            occupied_.take(Box{x - ring - 2 * unit_, y - ring - 2 * unit_, x + ring + 2 * unit_, y + ring + 2 * unit_});
+            tip = Point2{x + ring, y};
         } else {
-            text << "<line x1=\"" << num(x) << "\" y1=\"" << num(y) << "\" x2=\"" << num(x + dx * length) << "\" y2=\""
-                 << num(y + dy * length) << "\" stroke=\"" << colour << "\" stroke-width=\"" << num(4 * unit_)
+            text << "<line x1=\"" << num(x) << "\" y1=\"" << num(y) << "\" x2=\"" << num(tip.x) << "\" y2=\""
+                 << num(tip.y) << "\" stroke=\"" << colour << "\" stroke-width=\"" << num(4 * unit_)
                  << "\" marker-end=\"url(#head" << (colour + 1) << ")\"/>";
+            occupied_.takeSegment(x, y, tip.x, tip.y, 7 * unit_);
         }
-        // The name goes past the arrow's tip, out of the way of the path
-        // the arrow was drawn from.
-        const double tipX = x + dx * (length + 8 * unit_) + (dx == 0 && dy == 0 ? 22 * unit_ : 0.0);
-        const double tipY = y + dy * (length + 8 * unit_) + (dy > 0 ? 12 * unit_ : dy == 0 ? 5 * unit_ : 0.0);
-        const char* anchor = dx < 0 ? "end" : dx == 0 && dy != 0 ? "middle" : "start";
-        text << "<text x=\"" << num(tipX) << "\" y=\"" << num(tipY) << "\" text-anchor=\"" << anchor << "\" fill=\""
-             << colour << "\">" << gestureCodeName(g.event.code) << "</text></g>\n";
+
+        text << "</g>\n";
+        // The label: the code, then the phase, speed and report, which a
+        // picture turned into pixels would otherwise lose with the tooltip.
+        pendingLabels_.push_back(PendingLabel{g.event.contactId, tip, dx, dy, colour, gestureCodeName(g.event.code),
+                                              std::string(gesturePhaseName(g.event.phase)) + ", " + speed +
+                                                  " px/ms, report " + std::to_string(effects.report)});
     }
     const std::string marks = text.str();
     if (!marks.empty()) {
         std::fwrite(marks.data(), 1, marks.size(), marks_);
     }
+}
+
+// A label waits until its contact is lifted, so that it is placed clear of
+// the whole path, also of the part drawn after its event; a stroke that goes
+// on and on lets out its oldest labels before they pile up.
+void CQXSvgPicture::placeLabels(bool all) {
+    constexpr std::size_t mostWaiting = 256;
+    std::vector<PendingLabel> waiting;
+    std::ostringstream text;
+    for (PendingLabel& label : pendingLabels_) {
+        bool down = false;
+        for (const auto& entry : touchStrokes_) {
+            down = down || entry.first.second == label.contactId;
+        }
+        for (const auto& entry : sliceStrokes_) {
+            down = down || std::get<2>(entry.first) == label.contactId;
+        }
+        if (down && !all) {
+            waiting.push_back(std::move(label));
+        } else {
+            placeLabel(label, text);
+        }
+    }
+    std::size_t first = 0;
+    for (; waiting.size() - first > mostWaiting; ++first) {
+        placeLabel(waiting[first], text);
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(first));
+    pendingLabels_ = std::move(waiting);
+    const std::string labels = text.str();
+    if (!labels.empty()) {
+        std::fwrite(labels.data(), 1, labels.size(), marks_);
+    }
+}
+
+void CQXSvgPicture::placeLabel(const PendingLabel& label, std::ostringstream& text) {
+    const auto [dx, dy] = std::pair<int, int>{label.dx, label.dy};
+    const bool inPlace = dx == 0 && dy == 0;
+    const Point2& tip = label.tip;
+    const double codeFont = 14 * unit_;
+    const double detailFont = 12 * unit_;
+    const double width = std::max(textWidth(label.code, codeFont), textWidth(label.detail, detailFont));
+    const double firstBaseline = 0.95 * codeFont;
+    const double secondBaseline = firstBaseline + 0.3 * codeFont + 0.95 * detailFont;
+    const double height = secondBaseline + 0.25 * detailFont;
+    // Its natural place is past the arrow's tip, out of the way of the path
+    // the arrow was drawn from; a ring has it on its right.
+    const double gap = 6 * unit_;
+    const double naturalLeft = dx > 0 || inPlace ? tip.x + gap : dx < 0 ? tip.x - gap - width : tip.x - width / 2;
+    const double naturalTop = dy > 0 ? tip.y + gap : dy < 0 ? tip.y - gap - height : tip.y - height / 2;
+    const double step = 6 * unit_;
+    const double pad = 2 * unit_;
+    const std::pair<int, int>* moved = nullptr;
+    const LabelDrift drift = dx == 0 && dy != 0   ? LabelDrift::sideways
+                             : dy == 0 && dx != 0 ? LabelDrift::upOrDown
+                                                  : LabelDrift::any;
+    for (const std::pair<int, int>& offset : labelOffsets(drift)) {
+        const double left = naturalLeft + offset.first * step;
+        const double top = naturalTop + offset.second * step;
+        if (occupied_.free(Box{left - pad, top - pad, left + width + pad, top + height + pad})) {
+            moved = &offset;
+            break;
+        }
+    }
+    if (moved == nullptr) {
+        return;  // no free place near: the mark's tooltip keeps what it says
+    }
+    const double left = naturalLeft + moved->first * step;
+    const double top = naturalTop + moved->second * step;
+    occupied_.take(Box{left - pad, top - pad, left + width + pad, top + height + pad});
+    text << "<g class=\"label\">";
+    // Moved far from its mark, a line leads back to it.
+    if (std::hypot(moved->first * step, moved->second * step) > 1.5 * height) {
+        const double toX = std::clamp(tip.x, left, left + width);
+        const double toY = std::clamp(tip.y, top, top + height);
+        text << "<line x1=\"" << num(tip.x) << "\" y1=\"" << num(tip.y) << "\" x2=\"" << num(toX) << "\" y2=\""
+             << num(toY) << "\" stroke=\"" << label.colour << "\" stroke-width=\"" << num(unit_)
+             << "\" stroke-opacity=\"0.7\"/>";
+        occupied_.takeSegment(tip.x, tip.y, toX, toY, unit_);
+    }
+    // Aligned on the side that faces the arrow: the room kept for a wide
+    // font is left on the far side.
+    const char* anchor = dx < 0 ? "end" : dx == 0 && !inPlace ? "middle" : "start";
+    const double anchorX = dx < 0 ? left + width : dx == 0 && !inPlace ? left + width / 2 : left;
+    text << "<text x=\"" << num(anchorX) << "\" y=\"" << num(top + firstBaseline) << "\" text-anchor=\"" << anchor
+         << "\" fill=\"" << label.colour << "\">" << label.code << "</text><text x=\"" << num(anchorX) << "\" y=\""
+         << num(top + secondBaseline) << "\" text-anchor=\"" << anchor << "\" font-size=\"" << num(detailFont)
+         << "\" fill=\"" << label.colour << "\">" << label.detail << "</text></g>\n";
 }
 
 void CQXSvgPicture::finish() {
@@ -415,6 +722,7 @@ void CQXSvgPicture::finish() {
     }
     touchStrokes_.clear();
     sliceStrokes_.clear();
+    placeLabels(true);
     out_ << "</g>\n<g class=\"gestures\">\n";
     std::rewind(marks_);
     char buffer[65536];
@@ -427,22 +735,46 @@ void CQXSvgPicture::finish() {
     marks_ = nullptr;
     out_ << "</g>\n";
 
-    // The legend: one sample of each mark with its meaning.
+    // The legend: one sample of each mark with its meaning, and the colour
+    // of every contact drawn with its id.
+    struct ContactRow {
+        std::int32_t firstId;
+        const char* colour;
+        std::string text;
+    };
+    std::vector<ContactRow> contactRows;
+    for (const auto& [index, use] : colours_) {
+        std::string ids;
+        for (const std::int32_t id : use.ids) {
+            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        }
+        contactRows.push_back(ContactRow{
+            *use.ids.begin(), strokeColours[index],
+            (use.ids.size() > 1 || use.more ? "contacts " : "contact ") + ids + (use.more ? ", \u2026" : "")});
+    }
+    std::sort(contactRows.begin(), contactRows.end(),
+              [](const ContactRow& a, const ContactRow& b) { return a.firstId < b.firstId; });
     const double u = unit_;
     const double left = legend_.left;
     double y = legend_.top;
-    const double row = 30 * u;
+    const double row = legendRow * u;
+    const double rows = static_cast<double>(legendFixedRows + std::max<std::size_t>(contactRows.size(), 1));
     out_ << "<g class=\"legend\">\n<rect x=\"" << num(left) << "\" y=\"" << num(y) << "\" width=\""
-         << num(legend_.right - legend_.left) << "\" height=\"" << num(legend_.bottom - legend_.top)
+         << num(legend_.right - legend_.left) << "\" height=\"" << num((rows + 0.6) * row)
          << "\" fill=\"white\" stroke=\"#333\" stroke-width=\"" << num(u) << "\"/>\n";
     const double textX = left + 70 * u;
     const double markX = left + 15 * u;
     y += row;
     out_ << "<text x=\"" << num(markX) << "\" y=\"" << num(y) << "\" font-size=\"" << num(17 * u)
          << "\" font-weight=\"bold\">Legend</text>\n";
-    auto entry = [&](const std::string& mark, const char* meaning) {
+    auto entry = [&](const std::string& mark, const std::string& meaning, const char* what = nullptr) {
         y += row;
-        out_ << mark << "<text x=\"" << num(textX) << "\" y=\"" << num(y + 5 * u) << "\">" << meaning << "</text>\n";
+        out_ << mark << "<text" << (what != nullptr ? std::string(" class=\"") + what + "\"" : std::string()) << " x=\""
+             << num(textX) << "\" y=\"" << num(y + 5 * u) << "\">" << escaped(meaning) << "</text>\n";
+    };
+    auto line = [&](const char* colour, double width, const std::string& extra = "") {
+        return "<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
+               num(y + row) + "\" stroke=\"" + colour + "\" stroke-width=\"" + num(width * u) + "\"" + extra + "/>";
     };
     entry("<rect x=\"" + num(markX) + "\" y=\"" + num(y + row - 10 * u) + "\" width=\"" + num(40 * u) + "\" height=\"" +
               num(20 * u) + "\" fill=\"#f4f4f4\" stroke=\"#333\" stroke-width=\"" + num(2 * u) + "\"/>",
@@ -454,33 +786,32 @@ void CQXSvgPicture::finish() {
     entry("<rect x=\"" + num(markX) + "\" y=\"" + num(y + row - 10 * u) + "\" width=\"" + num(40 * u) + "\" height=\"" +
               num(20 * u) + "\" fill=\"#fff8dc\" stroke=\"#c9a227\" stroke-width=\"" + num(u) + "\"/>",
           "client area (records are relative to it)");
-    entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
-              num(y + row) + "\" stroke=\"" + strokeColours[0] + "\" stroke-width=\"" + num(3 * u) + "\"/>",
-          "a contact's path (colour: contact id)");
+    for (const ContactRow& contact : contactRows) {
+        entry(line(contact.colour, 3, " class=\"contact\""), "path of " + contact.text, "contact");
+    }
+    if (contactRows.empty()) {
+        entry("", "no contact was drawn");
+    }
     entry("<circle cx=\"" + num(markX + 20 * u) + "\" cy=\"" + num(y + row) + "\" r=\"" + num(7 * u) + "\" fill=\"" +
-              strokeColours[0] + "\"/>",
-          "down: where the contact began");
+              anyContactColour + "\"/>",
+          "down: where a contact began");
     entry("<rect x=\"" + num(markX + 14 * u) + "\" y=\"" + num(y + row - 6 * u) + "\" width=\"" + num(12 * u) +
-              "\" height=\"" + num(12 * u) + "\" fill=\"white\" stroke=\"" + strokeColours[0] + "\" stroke-width=\"" +
+              "\" height=\"" + num(12 * u) + "\" fill=\"white\" stroke=\"" + anyContactColour + "\" stroke-width=\"" +
               num(2.5 * u) + "\"/>",
           "up: where it was lifted");
     for (const auto& [colour, meaning] :
          {std::pair<const char*, const char*>{beginColour, "begin, at the stroke's first sample"},
           {updateColour, "update, at the slice's last sample"},
           {endColour, "end, at the up"}}) {
-        entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
-                  num(y + row) + "\" stroke=\"" + colour + "\" stroke-width=\"" + num(4 * u) +
-                  "\" marker-end=\"url(#head" + (colour + 1) + ")\"/>",
-              meaning);
+        entry(line(colour, 4, std::string(" marker-end=\"url(#head") + (colour + 1) + ")\""), meaning);
     }
     entry("<circle cx=\"" + num(markX + 20 * u) + "\" cy=\"" + num(y + row) + "\" r=\"" + num(12 * u) +
               "\" fill=\"none\" stroke=\"" + endColour + "\" stroke-width=\"" + num(3 * u) + "\"/>",
           "GESTURE_IN_PLACE: no direction");
-    entry("<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +
-              num(y + row) + "\" stroke=\"#555\" stroke-width=\"" + num(1.5 * u) + "\" stroke-dasharray=\"" +
-              num(6 * u) + ' ' + num(4 * u) + "\"/>",
+    entry(line("#555", 1.5, " stroke-dasharray=\"" + num(6 * u) + ' ' + num(4 * u) + "\""),
           "chord: samples mostly below it give _BELOW");
-    entry("", "arrows: the direction the code names;");
+    entry("", "arrows: the direction the code names");
+    entry("", "labels: the code; phase, speed, report");
     entry("", "hover over a mark for its details");
     out_ << "</g>\n</svg>\n";
     out_.close();

@@ -1,11 +1,18 @@
 // --svg: a picture of the replayed desktop, for reading instead of the
 // numbers: monitors, windows and their client areas, every contact's path
 // from down to up, every gesture event with an arrow for its direction, and
-// a legend.
+// a legend that gives every contact's colour with its id.
 //
 // Written as the replay goes: the desktop first, then each path as its stroke
 // ends; the gesture marks wait in a temporary file so that they are drawn
 // above every path. Only the points of strokes still under way are held.
+//
+// Texts are placed where nothing else is drawn yet: a coarse grid over the
+// picture remembers which cells hold a caption, a path, a mark or a label,
+// so its size depends on the picture, never on the recording's length. A
+// gesture's label (its code, phase, speed and report) moves away from its
+// arrow when its natural place is taken, and is left out (the mark's tooltip
+// keeps it) when no free place is near.
 #pragma once
 
 #include "replay_session.h"
@@ -15,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,10 +60,60 @@ private:
     using TouchKey = std::pair<std::uint32_t, std::int32_t>;
     using SliceKey = std::tuple<std::size_t, std::uint32_t, std::int32_t>;
 
+    struct Point2 {
+        double x;
+        double y;
+    };
+    // A rectangle of the picture, in its own coordinates.
+    struct Box {
+        double left;
+        double top;
+        double right;
+        double bottom;
+    };
+    // Which cells of the picture hold something drawn.
+    class Occupancy {
+    public:
+        void reset(double left, double top, double width, double height, double cell);
+        bool free(const Box& box) const;
+        void take(const Box& box);
+        void takeSegment(double x1, double y1, double x2, double y2, double halfWidth);
+
+    private:
+        bool cellRange(const Box& box, long& col0, long& row0, long& col1, long& row1) const;
+
+        double left_ = 0;
+        double top_ = 0;
+        double cell_ = 1;
+        long cols_ = 0;
+        long rows_ = 0;
+        std::vector<unsigned char> taken_;
+    };
+    // Up to a few ids per stroke colour, the smallest, for the legend.
+    struct ColourUse {
+        std::set<std::int32_t> ids;
+        bool more = false;
+    };
+
+    // A gesture's label, until its contact is lifted.
+    struct PendingLabel {
+        std::int32_t contactId;
+        Point2 tip;  // of its arrow, or the right of its ring
+        int dx;      // the direction its code names
+        int dy;
+        const char* colour;
+        std::string code;
+        std::string detail;
+    };
+
     void touches(const CQXReplaySession& session, const ReportEffects& effects);
     void slices(const CQXReplaySession& session, const ReportEffects& effects);
     void gestures(const CQXReplaySession& session, const ReportEffects& effects);
     void writeStroke(const Stroke& stroke, bool ended, std::int32_t contactId);
+    void extend(Stroke& stroke, Point point);
+    void placeLabels(bool all);
+    void placeLabel(const PendingLabel& label, std::ostringstream& text);
+    Box textBox(double x, double baseline, const std::string& text, double font) const;
 
     std::string path_;
     std::ofstream out_;
@@ -68,6 +126,9 @@ private:
     std::size_t report_ = 0;
     bool finished_ = false;
     os::Rect legend_{0, 0, 0, 0};
+    Occupancy occupied_;
+    std::vector<PendingLabel> pendingLabels_;
+    std::map<std::size_t, ColourUse> colours_;  // by index into the stroke colours
 };
 
 }  // namespace replay
