@@ -3,6 +3,7 @@
 // (seen in the touches that a window covering the screen receives).
 #include "input/input_thread.h"
 
+#include "input/input_pass_observer.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
 #include "platform/sim/scenario/catalogue.h"

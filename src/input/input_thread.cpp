@@ -4,6 +4,7 @@
 #include "devices/digitizer_family.h"
 #include "devices/digitizer_report.h"
 #include "input/device_change.h"
+#include "input/input_pass_observer.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"
 
@@ -11,8 +12,6 @@
 #include <atomic>
 
 namespace {
-
-std::atomic<InputPassObserver*> passObserver{nullptr};
 
 const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
@@ -114,10 +113,6 @@ bool createInputWindow(CQXTouchManager& manager) {
 
 }  // namespace
 
-void observeInputPasses(InputPassObserver* observer) noexcept {
-    passObserver.store(observer, std::memory_order_release);
-}
-
 bool registerForTouchScreens(os::WindowHandle window) {
     // Told of arrivals and removals too, so that a touch screen unplugged
     // mid-stroke has its contacts ended. A system that does not know the
@@ -189,16 +184,11 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }
-    InputPassObserver* const observer = passObserver.load(std::memory_order_acquire);
-    if (observer != nullptr) {
-        observer->passBegins();
-    }
+    // Seen by a benchmark's observer in the tools' build; nothing in the DLL's.
+    [[maybe_unused]] const CQXInputPassWatch pass;
     auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData));
     if (manager != nullptr) {
         handleInput(*manager, lParam);
-    }
-    if (observer != nullptr) {
-        observer->passEnded();
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "qxtouch.h"
-#include "routing/gesture_classification.h"
+#include "routing/classification_observer.h"
 
 #include <array>
 #include <cstddef>
