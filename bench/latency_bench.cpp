@@ -27,6 +27,7 @@
 // QXTOUCH_LATENCY_REPORTS sets how many reports each configuration sends
 // (default 4000: four seconds each, enough for the p99.9 of the passes to
 // rest on a handful of reports).
+#include "input/input_pass_observer.h"
 #include "input/input_thread.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"

@@ -5,6 +5,7 @@
 
 #include "core/touch_manager.h"
 #include "qxtouch.h"
+#include "routing/classification_observer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

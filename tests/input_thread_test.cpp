@@ -3,6 +3,7 @@
 // its window, and the passes an observer sees.
 #include "input/input_thread.h"
 
+#include "input/input_pass_observer.h"
 #include "input_thread_fixture.h"
 
 #include <atomic>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/touch_manager.h"
+#include "input/input_pass_observer.h"
 #include "input/input_thread.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"

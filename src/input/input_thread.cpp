@@ -3,6 +3,7 @@
 #include "devices/digitizer_enumeration.h"
 #include "devices/digitizer_report.h"
 #include "input/device_change.h"
+#include "input/input_pass_observer.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"
 
@@ -10,8 +11,6 @@
 #include <atomic>
 
 namespace {
-
-std::atomic<CQXInputPassObserver*> passObserver{nullptr};
 
 const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
@@ -113,10 +112,6 @@ bool createInputWindow(CQXTouchManager& manager) {
 
 }  // namespace
 
-void observeInputPasses(CQXInputPassObserver* observer) noexcept {
-    passObserver.store(observer, std::memory_order_release);
-}
-
 bool registerForTouchScreens(os::WindowHandle window) {
     // Told of arrivals and removals too, so that a touch screen unplugged
     // mid-stroke has its contacts ended. A system that does not know the
@@ -210,16 +205,11 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     if (message != os::wmInput) {
         return os::defWindowProcW(window, message, wParam, lParam);
     }
-    CQXInputPassObserver* const observer = passObserver.load(std::memory_order_acquire);
-    if (observer != nullptr) {
-        observer->passBegins();
-    }
+    // Seen by a benchmark's observer in the tools' build; nothing in the DLL's.
+    [[maybe_unused]] const CQXInputPassWatch pass;
     auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData));
     if (manager != nullptr) {
         handleInput(*manager, lParam);
-    }
-    if (observer != nullptr) {
-        observer->passEnded();
     }
     return 0;
 }

@@ -23,25 +23,3 @@ std::uint32_t inputThreadEntry(void* parameter);
 void runInputThread(CQXTouchManager& manager);
 
 os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam);
-
-// Sees the input window's procedure take each WM_INPUT and finish with it,
-// so that a host benchmark can time the whole pass of a report (its read,
-// decoding, routing, gesture work and posts) on the real input thread. Both
-// calls run on the input thread: they must not block, throw or call the
-// exported functions, and they should cost next to nothing, as they are
-// inside what they time.
-class CQXInputPassObserver {
-public:
-    virtual void passBegins() noexcept = 0;
-    virtual void passEnded() noexcept = 0;
-
-protected:
-    ~CQXInputPassObserver() = default;
-};
-
-// Installs the observer from the next WM_INPUT on; null (the default, and
-// what the DLL always has) removes it. A pass that began under an observer
-// ends under the same one. The observer must outlive every pass that may
-// have read it: remove it, then wait until the input thread is idle or
-// stopped, before destroying it.
-void observeInputPasses(CQXInputPassObserver* observer) noexcept;

@@ -321,10 +321,12 @@ void outputDebugStringW(const wchar_t* text);
 
 // Adds or removes a handler of the console's control events (Ctrl+C,
 // Ctrl+Break, the console window closed). Handlers run on a thread of the
-// system's, the last added first, until one returns true.
+// system's, the last added first, until one returns true. For the tools
+// that run in a console: the DLL's backend is built without it.
 bool setConsoleCtrlHandler(ConsoleCtrlRoutine routine, bool add);
 
-// Files, for the tools that write them (the library itself writes none).
+// Files, for the tools that write them (the library itself writes none, and
+// the DLL's backend is built without them).
 // The name is in the ANSI code page, as a console program's arguments come;
 // invalidHandleValue on failure. closeHandle closes the file.
 KernelHandle createFileA(const char* fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,

@@ -1,12 +1,9 @@
 #include "routing/gesture_slicing.h"
 
+#include "routing/classification_observer.h"
 #include "routing/queue_limit.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<CQXClassificationObserver*> classificationObserver{nullptr};
 
 // Tracks of this many samples or fewer wait for more, unless they ended.
 constexpr std::size_t sliceLength = 25;
@@ -136,28 +133,10 @@ private:
     bool pairRefused = false;  // the begin just refused was a short stroke's
 };
 
-// The events one slice queued, for the observer.
-struct SliceEvents {
-    GestureEvent events[2]{};
-    std::size_t count = 0;
-
-    void note(const GestureEvent& event, bool stored) noexcept {
-        if (stored) {
-            events[count++] = event;
-        }
-    }
-};
-
 }  // namespace
 
-void observeClassification(CQXClassificationObserver* observer) noexcept {
-    classificationObserver.store(observer, std::memory_order_release);
-}
-
 void classifyGestures(CQXTouchManager& manager) {
-    CQXClassificationObserver* const observer = classificationObserver.load(std::memory_order_acquire);
-    StrokeReasoning reasoning;
-    StrokeReasoning* const why = observer != nullptr ? &reasoning : nullptr;
+    CQXClassificationWatch watch;
     const CQXGuardLock lock(manager.guard, os::infinite);
     for (auto& [window, client] : manager.gestureClients) {
         CQXWindowEvents events(manager, window, client);
@@ -171,33 +150,29 @@ void classifyGestures(CQXTouchManager& manager) {
             const bool open = client.openGestures.count(stroke) != 0;
             float value = 0.0f;
             std::int32_t code = 0;
-            SliceEvents queued;
             // The up test comes first: an ended stroke is ended whatever its length.
             if ((last.state & TOUCH_UP) != 0) {
-                code = classifyStroke(track, value, why);
+                code = watch.classify(track, value);
                 if (!open) {
                     const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f};
-                    queued.note(begin, events.push(begin));
+                    watch.note(begin, events.push(begin));
                 }
                 const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
-                queued.note(end, events.push(end));
+                watch.note(end, events.push(end));
                 client.openGestures.erase(stroke);
             } else if (track.size() > sliceLength) {
-                code = classifyStroke(track, value, why);
+                code = watch.classify(track, value);
                 if (!open) {
                     const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
-                    queued.note(begin, events.begin(stroke, begin));
+                    watch.note(begin, events.begin(stroke, begin));
                 } else {
                     const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
-                    queued.note(update, events.push(update));
+                    watch.note(update, events.push(update));
                 }
             } else {
                 continue;
             }
-            if (observer != nullptr) {
-                observer->classified(
-                    ClassifiedSlice{window, contactId, track, reasoning, code, queued.events, queued.count});
-            }
+            watch.classified(window, contactId, track, code);
             track.clear();
         }
     }

@@ -46,24 +46,88 @@ float speedOver(double distance, std::uint32_t duration) noexcept {
     return static_cast<float>(distance / static_cast<double>(duration));
 }
 
-void storeSpeed(float& value, SpeedBasis basis, std::int64_t distance, std::uint32_t duration,
-                StrokeReasoning* reasoning) noexcept {
-    value = speedOver(static_cast<double>(distance), duration);
-    if (reasoning != nullptr) {
-        reasoning->speedBasis = basis;
-        reasoning->distance = static_cast<double>(distance);
-        reasoning->speed = value;
+// Where a classification writes down its steps. The rules below are written
+// once, against these notes: the tools' build takes them into the caller's
+// StrokeReasoning when it asked for one, and the DLL's build has only the
+// notes that keep nothing, so it compiles to the decisions alone.
+#ifdef QXTOUCH_TOOL_SERVICES
+class CQXStrokeSteps {
+public:
+    explicit CQXStrokeSteps(StrokeReasoning* reasoning) noexcept : reasoning_(reasoning) {}
+
+    void empty() noexcept {
+        if (reasoning_ != nullptr) {
+            *reasoning_ = StrokeReasoning{};
+            reasoning_->speedBasis = SpeedBasis::leftUntouched;
+        }
     }
+    void moved(std::int64_t dx, std::int64_t dy, std::uint32_t duration) noexcept {
+        if (reasoning_ != nullptr) {
+            *reasoning_ = StrokeReasoning{};
+            reasoning_->dx = dx;
+            reasoning_->dy = dy;
+            reasoning_->duration = duration;
+        }
+    }
+    void ratio(bool tall, double ratio, bool dominant) noexcept {
+        if (reasoning_ != nullptr) {
+            reasoning_->ratioTest = tall ? RatioTest::verticalOverHorizontal : RatioTest::horizontalOverVertical;
+            reasoning_->ratio = ratio;
+            reasoning_->ratioAboveSeven = dominant;
+        }
+    }
+    // Where the diagonal's chord count goes, or null.
+    ChordCount* diagonal() noexcept {
+        if (reasoning_ == nullptr) {
+            return nullptr;
+        }
+        reasoning_->diagonal = true;
+        return &reasoning_->chord;
+    }
+    void speed(SpeedBasis basis, std::int64_t distance, float value) noexcept {
+        if (reasoning_ != nullptr) {
+            reasoning_->speedBasis = basis;
+            reasoning_->distance = static_cast<double>(distance);
+            reasoning_->speed = value;
+        }
+    }
+    void strayedAt(std::size_t index) noexcept {
+        if (reasoning_ != nullptr) {
+            reasoning_->strayedAt = index;
+        }
+    }
+    void leftUntouched(float value) noexcept {
+        if (reasoning_ != nullptr) {
+            reasoning_->speedBasis = SpeedBasis::leftUntouched;
+            reasoning_->speed = value;
+        }
+    }
+
+private:
+    StrokeReasoning* const reasoning_;
+};
+#else
+class CQXStrokeSteps {
+public:
+    void empty() noexcept {}
+    void moved(std::int64_t, std::int64_t, std::uint32_t) noexcept {}
+    void ratio(bool, double, bool) noexcept {}
+    ChordCount* diagonal() noexcept { return nullptr; }
+    void speed(SpeedBasis, std::int64_t, float) noexcept {}
+    void strayedAt(std::size_t) noexcept {}
+    void leftUntouched(float) noexcept {}
+};
+#endif
+
+void storeSpeed(float& value, SpeedBasis basis, std::int64_t distance, std::uint32_t duration,
+                CQXStrokeSteps& steps) noexcept {
+    value = speedOver(static_cast<double>(distance), duration);
+    steps.speed(basis, distance, value);
 }
 
-}  // namespace
-
-std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReasoning* reasoning) {
+std::int32_t classify(const ContactTrack& track, float& value, CQXStrokeSteps steps) {
     if (track.empty()) {
-        if (reasoning != nullptr) {
-            *reasoning = StrokeReasoning{};
-            reasoning->speedBasis = SpeedBasis::leftUntouched;
-        }
+        steps.empty();
         return GESTURE_IN_PLACE;
     }
     const TouchPoint& first = track.front();
@@ -73,12 +137,7 @@ std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReaso
     const std::int64_t adx = magnitude(dx);
     const std::int64_t ady = magnitude(dy);
     const std::uint32_t duration = last.tick - first.tick;  // wraps with the tick counter
-    if (reasoning != nullptr) {
-        *reasoning = StrokeReasoning{};
-        reasoning->dx = dx;
-        reasoning->dy = dy;
-        reasoning->duration = duration;
-    }
+    steps.moved(dx, dy, duration);
 
     const bool horizontal = adx > stillRange;
     bool left = horizontal && dx > 0;
@@ -93,34 +152,25 @@ std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReaso
             const double ratio = tall ? static_cast<double>(ady) / static_cast<double>(adx)
                                       : static_cast<double>(adx) / static_cast<double>(ady);
             const bool dominant = ratio > dominance;
-            if (reasoning != nullptr) {
-                reasoning->ratioTest = tall ? RatioTest::verticalOverHorizontal : RatioTest::horizontalOverVertical;
-                reasoning->ratio = ratio;
-                reasoning->ratioAboveSeven = dominant;
-            }
+            steps.ratio(tall, ratio, dominant);
             if (dominant && tall) {
                 left = false;
                 right = false;
             } else if (dominant) {
-                storeSpeed(value, SpeedBasis::horizontal, adx, duration, reasoning);
+                storeSpeed(value, SpeedBasis::horizontal, adx, duration, steps);
                 return right ? GESTURE_RIGHT : GESTURE_LEFT;
             }
         }
         if (left || right) {
-            ChordCount* count = nullptr;
-            if (reasoning != nullptr) {
-                reasoning->diagonal = true;
-                count = &reasoning->chord;
-            }
-            const std::int32_t code = classifyDiagonal(track, up, down, right, count);
-            storeSpeed(value, SpeedBasis::both, adx + ady, duration, reasoning);
+            const std::int32_t code = classifyDiagonal(track, up, down, right, steps.diagonal());
+            storeSpeed(value, SpeedBasis::both, adx + ady, duration, steps);
             return code;
         }
-        storeSpeed(value, SpeedBasis::vertical, ady, duration, reasoning);
+        storeSpeed(value, SpeedBasis::vertical, ady, duration, steps);
         return up ? GESTURE_UP : GESTURE_DOWN;
     }
     if (horizontal) {
-        storeSpeed(value, SpeedBasis::horizontal, adx, duration, reasoning);
+        storeSpeed(value, SpeedBasis::horizontal, adx, duration, steps);
         return right ? GESTURE_RIGHT : GESTURE_LEFT;
     }
 
@@ -129,19 +179,26 @@ std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReaso
         return magnitude(std::int64_t{first.x} - sample.x) > stillRange ||
                magnitude(std::int64_t{first.y} - sample.y) > stillRange;
     });
-    if (reasoning != nullptr) {
-        reasoning->strayedAt = static_cast<std::size_t>(strayed - track.begin());
-    }
+    steps.strayedAt(static_cast<std::size_t>(strayed - track.begin()));
     if (strayed != track.end()) {
-        if (reasoning != nullptr) {
-            reasoning->speedBasis = SpeedBasis::leftUntouched;
-            reasoning->speed = value;
-        }
+        steps.leftUntouched(value);
         return GESTURE_IN_PLACE;
     }
-    storeSpeed(value, SpeedBasis::horizontal, adx, duration, reasoning);
+    storeSpeed(value, SpeedBasis::horizontal, adx, duration, steps);
     return GESTURE_IN_PLACE;
 }
+
+}  // namespace
+
+#ifdef QXTOUCH_TOOL_SERVICES
+std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReasoning* reasoning) {
+    return classify(track, value, CQXStrokeSteps(reasoning));
+}
+#else
+std::int32_t classifyStroke(const ContactTrack& track, float& value) {
+    return classify(track, value, CQXStrokeSteps());
+}
+#endif
 
 std::int32_t classifyDiagonal(const ContactTrack& track, bool up, bool down, bool right, ChordCount* count) {
     ChordCount tally;

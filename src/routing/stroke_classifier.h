@@ -30,9 +30,12 @@ enum class SpeedBasis {
     leftUntouched,  // an in-place stroke that strayed: value as the caller set it
 };
 
+#ifdef QXTOUCH_TOOL_SERVICES
+
 // The steps of one classification, for a reader that wants to see why a
 // stroke got its code. The samples themselves are the caller's track. Filled
-// by the classifier as it goes, so it cannot disagree with the result.
+// by the classifier as it goes, so it cannot disagree with the result. Only
+// the tools' build of the core (QXTOUCH_TOOL_SERVICES) keeps it.
 struct StrokeReasoning {
     std::int64_t dx = 0;  // first minus last: positive when moved left
     std::int64_t dy = 0;  // first minus last: positive when moved up
@@ -50,14 +53,21 @@ struct StrokeReasoning {
     float speed = 0.0f;     // what was stored in the value, unless left untouched
 };
 
+#endif
+
 // The code (GESTURE_IN_PLACE ... GESTURE_DOWN_LEFT) of a non-empty track,
 // from the movement between its first and last sample. Sets `value` to the
 // speed in client pixels per millisecond, except for an in-place stroke that
 // wandered more than 10 pixels away, where it is left as it was (callers
 // start it at 0.0). A track whose first and last samples share a tick has
 // speed 0.0. An empty track is in place and leaves `value` as it was.
-// `reasoning`, when given, receives the steps that led there.
+// `reasoning`, when given, receives the steps that led there; the DLL's
+// build has no way to ask.
+#ifdef QXTOUCH_TOOL_SERVICES
 std::int32_t classifyStroke(const ContactTrack& track, float& value, StrokeReasoning* reasoning = nullptr);
+#else
+std::int32_t classifyStroke(const ContactTrack& track, float& value);
+#endif
 
 // The diagonal code (6 ... 13) of a track that moved more than 10 pixels on
 // both axes: by its direction, and by whether most of its samples lie below

@@ -15,7 +15,7 @@ foreach(variable QXTOUCH_SOURCE_DIR WORK_DIR LIBRARY_NAME)
     endif()
 endforeach()
 
-set(library_targets qxtouch qxtouch_core qxtouch_warnings qxtouch_os_sim qxtouch_os_win32 qxtouch_static qxtouch_msvc_import_library
+set(library_targets qxtouch qxtouch_core qxtouch_tool_core qxtouch_warnings qxtouch_os_sim qxtouch_os_win32 qxtouch_static qxtouch_msvc_import_library
                     qxtouch_win32_definitions qxtouch_win32_dll_runtime)
 
 function(check_case name expected_directory)

@@ -1,7 +1,7 @@
 # What the DLL's link took in, from the linker's map: none of the C++
 # runtime's locale or stream machinery (facets, iostreams, string streams),
 # which would make up most of the DLL, none of winpthread's thread records,
-# and a size within budget.
+# nothing that only the tools use, and a size within budget.
 #
 #   cmake -DMAP=qxtouch.map -DDLL=qxtouch.dll -DBUDGET=bytes -P link_map_check.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -53,9 +53,31 @@ if(thread_records)
     message(FATAL_ERROR "the DLL links in winpthread's thread records:\n  ${first}")
 endif()
 
+# Nor what only tools, tests and benchmarks use: the DLL's core is built
+# without the classification and input-pass observers and the classifier's
+# reasoning, and its backend without the console and file services (the
+# seam's functions and the system calls they import). The map must still
+# hold the classifier itself, or it proves nothing.
+file(STRINGS ${MAP} classifier REGEX "classifyStroke\\(")
+if(NOT classifier)
+    message(FATAL_ERROR "the map names no classifyStroke: not a map of the DLL's link")
+endif()
+set(tool_only "Observer|observeClassification|observeInputPasses|classificationObserver|inputPassObserver"
+              "|Reasoning"
+              "|setConsoleCtrlHandler|consoleTrampoline|_imp__SetConsoleCtrlHandler@"
+              "|os::createFileA|os::writeFile|os::flushFileBuffers|_ZN2os11createFileA|_ZN2os9writeFile"
+              "|_ZN2os16flushFileBuffers|_imp__CreateFileA@|_imp__WriteFile@|_imp__FlushFileBuffers@")
+string(JOIN "" tool_only ${tool_only})
+file(STRINGS ${MAP} tool_symbols REGEX "${tool_only}")
+if(tool_symbols)
+    list(REMOVE_DUPLICATES tool_symbols)
+    list(JOIN tool_symbols "\n  " text)
+    message(FATAL_ERROR "the DLL links in what only the tools use:\n  ${text}")
+endif()
+
 file(SIZE ${DLL} size)
 if(size GREATER BUDGET)
     message(FATAL_ERROR "${DLL} is ${size} bytes, more than its budget of ${BUDGET}")
 endif()
-message(STATUS "${count} members of libstdc++.a, none of locales or streams, no winpthread thread.o; ${size} bytes "
-               "of at most ${BUDGET}")
+message(STATUS "${count} members of libstdc++.a, none of locales or streams, no winpthread thread.o, nothing "
+               "only the tools use; ${size} bytes of at most ${BUDGET}")

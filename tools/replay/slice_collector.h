@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qxtouch.h"
+#include "routing/classification_observer.h"
 #include "routing/gesture_slicing.h"
 
 #include <array>

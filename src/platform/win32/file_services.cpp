@@ -1,4 +1,6 @@
-// File services of the seam on the real system.
+// File services of the seam on the real system, for the tools that write
+// recordings. The library itself writes no file, and the DLL is built
+// without them.
 #include "platform/os.h"
 #include "platform/win32/win32_handles.h"
 
