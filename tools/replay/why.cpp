@@ -163,8 +163,8 @@ std::vector<ordered_json> whyNothing(const CQXReplaySession& session, const Repo
         lines.push_back(
             contacts ? reportLine(effects, "unknown", "its contacts were dropped: memory ran out")
                      : reportLine(effects, "notReached",
-                                  "no input of this report reached the library: its digitizer is not plugged in, "
-                                  "or the library registered for no raw input"));
+                                  "no input of this report reached the library: the system hands it the reports of "
+                                  "touch screens plugged in, and none when it registered for no raw input"));
     }
     return lines;
 }
