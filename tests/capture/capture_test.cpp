@@ -600,7 +600,11 @@ TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
         {{"--seconds", "0", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value 0 not in range 1 to 604800"},
         {{"--seconds", "two", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value two not in range 1 to 604800"},
         {{"-o", "a.jsonl", "b.jsonl"}, 2, "qxtouch-capture: one output file: -o FILE or FILE, not both"},
-        {{"--list", "out.jsonl"}, 2, "qxtouch-capture: --list records nothing: it takes no FILE, --force or --seconds"},
+        {{"--list", "out.jsonl"},
+         2,
+         "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
+        {{"--list", "--show"}, 2, "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
+        {{"--show", "--force"}, 2, "qxtouch-capture: --force without a FILE"},
         {{existing}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
         {{"-o", existing, "--seconds", "1"}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
         {{"--force", directory}, 1, "qxtouch-capture: " + directory + " is a directory"},
@@ -681,7 +685,8 @@ TEST(CaptureProgram, ListsAnEmptyDesktopAndRefusesBadUsage) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err,
               "qxtouch-capture: no output file: -o FILE\n"
-              "usage: qxtouch-capture [--force] [--seconds N] (-o FILE | FILE)\n"
+              "usage: qxtouch-capture [--show] [--force] [--seconds N] (-o FILE | FILE)\n"
+              "       qxtouch-capture --show [--seconds N]\n"
               "       qxtouch-capture --list\n");
 }
 
