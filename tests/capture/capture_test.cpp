@@ -302,9 +302,8 @@ TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) 
             const auto file = recordingFile(path);
             capture::DesktopSnapshot snapshot;
             ASSERT_TRUE(capture::snapshotDesktop(snapshot));
-            auto session = recording
-                               ? std::make_unique<capture::CQXCaptureSession>(*file, std::move(snapshot), &shown)
-                               : std::make_unique<capture::CQXCaptureSession>(std::move(snapshot), shown);
+            auto session = recording ? std::make_unique<capture::CQXCaptureSession>(*file, std::move(snapshot), &shown)
+                                     : std::make_unique<capture::CQXCaptureSession>(std::move(snapshot), shown);
             ASSERT_TRUE(session->start());
             ASSERT_TRUE(desktop.waitUntilIdle());
             for (const Step& step : steps) {
@@ -603,7 +602,9 @@ TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
         {{"--list", "out.jsonl"},
          2,
          "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
-        {{"--list", "--show"}, 2, "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
+        {{"--list", "--show"},
+         2,
+         "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
         {{"--show", "--force"}, 2, "qxtouch-capture: --force without a FILE"},
         {{existing}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
         {{"-o", existing, "--seconds", "1"}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
