@@ -218,6 +218,59 @@ INSTANTIATE_TEST_SUITE_P(
                    {{7, false, 5, 6}}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
 
+// Why a report yields no slots, as its parser says: one row per answer.
+struct EmptyCase {
+    const char* name;
+    ReportFrame (*parser)(const std::uint8_t*, std::uint32_t, ReportFrame, ReportSlots&);
+    Bytes report;
+    std::uint32_t toCome;  // the frame before the report
+    EmptyReport empty;
+};
+void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.name; }
+
+class EmptyReportTest : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptyReportTest, TheParserSaysWhyNoSlotCameOut) {
+    const EmptyCase& c = GetParam();
+    const Bytes exact(c.report);
+    ReportSlots out;
+    // Left over from a report that had slots: the parser must say it anew.
+    out.empty = EmptyReport::reportId;
+    c.parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{c.toCome}, out);
+    EXPECT_EQ(out.empty, c.empty);
+    EXPECT_EQ(out.count == 0, c.empty != EmptyReport::notEmpty);
+}
+
+Bytes withByte(Bytes report, std::size_t at, std::uint8_t value) {
+    report[at] = value;
+    return report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EmptyReportTest,
+    ::testing::Values(
+        EmptyCase{"OneContact0EEF", parseReport0EEF, encodeReport0EEF({{0, true, 5, 6}}), 0, EmptyReport::notEmpty},
+        EmptyCase{"OneContact0596", parseReport0596, encodeReport0596(16, {{0, true, 5, 6}}), 0, EmptyReport::notEmpty},
+        EmptyCase{"OneByte0EEF", parseReport0EEF, Bytes{0x01}, 0, EmptyReport::noWholeSlot},
+        EmptyCase{"CountOneInEleven0EEFBytes", parseReport0EEF, cut(encodeReport0EEF({{0, true, 5, 6}}), 11), 0,
+                  EmptyReport::noWholeSlot},
+        EmptyCase{"FrameToComeInEleven0EEFBytes", parseReport0EEF, cut(encodeReport0EEF({}, 0), 11), 2,
+                  EmptyReport::noWholeSlot},
+        EmptyCase{"Short0596", parseReport0596, cut(encodeReport0596(16, {{0, true, 5, 6}}), 61), 0,
+                  EmptyReport::noWholeSlot},
+        EmptyCase{"Id17Of0596", parseReport0596, withByte(encodeReport0596(16, {{0, true, 5, 6}}), 0, 17), 0,
+                  EmptyReport::reportId},
+        EmptyCase{"PenReportOfTheSingleTouchPanel", parseReport0EEF, Bytes{0x02, 0x83, 0x10, 0x00, 0x20, 0x00}, 0,
+                  EmptyReport::reportId},
+        EmptyCase{"CountZeroWithoutFrame0EEF", parseReport0EEF, encodeReport0EEF({{0, true, 5, 6}}, 0), 0,
+                  EmptyReport::zeroCount},
+        EmptyCase{"CountZeroWithoutFrame0596", parseReport0596, encodeReport0596(19, {{0, true, 5, 6}}, 0), 0,
+                  EmptyReport::zeroCount},
+        EmptyCase{"CountNegative0EEF", parseReport0EEF, encodeReport0EEF({{0, true, 5, 6}}, 0x80), 3,
+                  EmptyReport::negativeCount},
+        EmptyCase{"EverySlotEmpty0596", parseReport0596, encodeReport0596(16, {}, 1), 0, EmptyReport::everySlotEmpty}),
+    [](const ::testing::TestParamInfo<EmptyCase>& param) { return std::string(param.param.name); });
+
 // The parsers' frame: what a report takes of the frame it arrives in and
 // what it leaves for the next report of its digitizer.
 struct FrameCase {

@@ -36,6 +36,17 @@ struct ContactSlot {
     std::uint32_t rawY;
 };
 
+// Why a report yields no slots, for the tools that say so; a parser sets it
+// with the slots, so that the answer is the parser's own.
+enum class EmptyReport : std::uint8_t {
+    notEmpty,        // at least one slot
+    noWholeSlot,     // too short for its family's layout, or for one slot
+    reportId,        // a report id the family does not decode
+    zeroCount,       // count 0, and no frame with contacts still to come
+    negativeCount,   // a signed count below 0
+    everySlotEmpty,  // slots read, each with the status of no contact
+};
+
 struct ReportSlots {
     // A family-2 count is a signed byte: at most 127 slots, and a follow-up
     // report reads no more than its frame still has to come.
@@ -43,6 +54,7 @@ struct ReportSlots {
 
     std::uint32_t fullScale = 0;
     std::size_t count = 0;
+    EmptyReport empty = EmptyReport::notEmpty;  // when count is 0
     std::array<ContactSlot, capacity> slots{};
 };
 

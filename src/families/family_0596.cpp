@@ -33,8 +33,10 @@ std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {
     out.fullScale = 0;
     out.count = 0;
+    out.empty = EmptyReport::notEmpty;
     // The count is byte 61: a shorter report has none.
     if (size < reportSize) {
+        out.empty = EmptyReport::noWholeSlot;
         return frame;
     }
     const Layout* layout = nullptr;
@@ -44,6 +46,7 @@ ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, Repo
         }
     }
     if (layout == nullptr) {
+        out.empty = EmptyReport::reportId;
         return frame;
     }
     out.fullScale = layout->fullScale;
@@ -67,6 +70,9 @@ ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, Repo
         }
         out.slots[out.count++] =
             ContactSlot{slot[1], status == layout->liftedStatus, read16(slot + 2), read16(slot + layout->yAt)};
+    }
+    if (out.count == 0) {
+        out.empty = slots == 0 ? EmptyReport::zeroCount : EmptyReport::everySlotEmpty;
     }
     return next;
 }

@@ -24,6 +24,7 @@ std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 
 void parseSingleTouch(const std::uint8_t* report, ReportSlots& out) {
     if (report[0] != singleTouchId) {
+        out.empty = EmptyReport::reportId;
         return;
     }
     out.fullScale = fullScaleSingleTouch;
@@ -37,17 +38,20 @@ void parseSingleTouch(const std::uint8_t* report, ReportSlots& out) {
 ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {
     out.fullScale = fullScale0EEF;
     out.count = 0;
+    out.empty = EmptyReport::notEmpty;
     if (size == singleTouchSize) {
         parseSingleTouch(report, out);
         return frame;
     }
     if (size < slotsFrom) {
+        out.empty = EmptyReport::noWholeSlot;
         return frame;
     }
     // Counts of 128 and more are negative: they yield nothing and end the
     // frame.
     const auto count = static_cast<std::int8_t>(report[1]);
     if (count < 0) {
+        out.empty = EmptyReport::negativeCount;
         return ReportFrame{};
     }
     // A report cut short by the device keeps only its whole slots; a frame
@@ -58,6 +62,9 @@ ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, Repo
     for (std::uint32_t i = 0; i < slots; ++i) {
         const std::uint8_t* slot = report + slotsFrom + slotSize * i;
         out.slots[out.count++] = ContactSlot{slot[1], slot[0] == 0, read16(slot + 2), read16(slot + 4)};
+    }
+    if (slots == 0) {
+        out.empty = wanted == 0 ? EmptyReport::zeroCount : EmptyReport::noWholeSlot;
     }
     return ReportFrame{wanted - slots};
 }

@@ -2,6 +2,7 @@
 
 #include "devices/digitizer_enumeration.h"
 #include "families/family.h"
+#include "pipeline/report_observer.h"
 #include "pipeline/report_pipeline.h"
 
 #include <cstring>
@@ -12,7 +13,13 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
     }
     os::RawInputHeader header;
     std::memcpy(&header, block, sizeof(header));
-    if (header.type != os::rimTypeHid || !ensureDigitizerKnown(manager, header.device)) {
+    if (header.type != os::rimTypeHid) {
+        return;
+    }
+    if (!ensureDigitizerKnown(manager, header.device)) {
+        tellReportObserver([&](CQXReportObserver& observer) {
+            observer.undecoded(header.device, UndecodedReport::unknownDevice, 0);
+        });
         return;
     }
     const RawHidReports reports = wholeReports(block, filled);
@@ -26,7 +33,11 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
         }
         const DigitizerFamilyTraits* traits = traitsOf(entry->second.family);
         if (traits == nullptr) {
-            return;  // a touch screen of another vendor: known, but not ours to decode
+            // A touch screen of another vendor: known, but not ours to decode.
+            tellReportObserver([&](CQXReportObserver& observer) {
+                observer.undecoded(header.device, UndecodedReport::otherVendor, entry->second.vendorId);
+            });
+            return;
         }
         decodeReport(manager, header.device, *traits, report, reports.size);
     }

@@ -1,6 +1,7 @@
 #include "pipeline/report_pipeline.h"
 
 #include "pipeline/contact_state.h"
+#include "pipeline/report_observer.h"
 #include "routing/gesture_slicing.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
@@ -45,11 +46,18 @@ void reportDropped(CQXTouchManager& manager) noexcept {
 }
 
 // What lies under the point does not depend on which registered window
-// asks: routing and tracking share one answer.
-void deliverContact(CQXTouchManager& manager, const TouchPoint& contact) {
+// asks: routing and tracking share one answer. `slot` is the contact's as
+// its report gave it, for the observer; null for an up the library made.
+void deliverContact(CQXTouchManager& manager, const TouchPoint& contact, const ContactSlot* slot = nullptr,
+                    std::uint32_t fullScale = 0) {
     const os::WindowHandle under = windowUnderPoint(os::Point{contact.x, contact.y});
-    routeTouch(manager, contact, under);
-    trackGestureContact(manager, contact, under);
+    const std::size_t records = routeTouch(manager, contact, under);
+    const std::size_t tracks = trackGestureContact(manager, contact, under);
+    if (slot != nullptr) {
+        tellReportObserver([&](CQXReportObserver& observer) {
+            observer.delivered(DeliveredContact{*slot, fullScale, contact, under, records, tracks});
+        });
+    }
 }
 
 // `now` is the pass's time for the checks that run at most once a second.
@@ -92,17 +100,14 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         contact.tick = os::getTickCount();
         now = contact.tick;
         timed = true;
-        contact.contactId = slot.contactNumber + 1;
         try {
-            contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
+            decodeSlot(slot, slots.fullScale, *info, info->activeContacts, contact);
         } catch (...) {
             // Out of memory: a down that cannot be remembered is dropped.
             ++manager.droppedRecords;
             continue;
         }
-        digitizerToScreen(slots.fullScale, slot.rawX, slot.rawY, *info, contact);
-        rememberPosition(info->activeContacts, contact.contactId, os::Point{contact.x, contact.y});
-        deliverContact(manager, contact);
+        deliverContact(manager, contact, &slot, slots.fullScale);
     }
     if (!timed) {
         now = os::getTickCount();
@@ -116,7 +121,16 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
                const std::uint8_t* report, std::uint32_t size) {
     ReportSlots slots;
     const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
+    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(device, slots); });
     runSlots(manager, device, slots, frame);
+}
+
+void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                ActiveContacts& active, TouchPoint& contact) {
+    contact.contactId = slot.contactNumber + 1;
+    contact.state = nextContactState(active, contact.contactId, slot.lifted);
+    digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
 }
 
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {

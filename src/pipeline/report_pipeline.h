@@ -7,6 +7,7 @@
 #include "core/touch_manager.h"
 #include "families/family.h"
 #include "pipeline/contact_state.h"
+#include "transform/screen_transform.h"
 
 #include <cstdint>
 
@@ -23,3 +24,10 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
 // tracked as a decoded up; then classification and the notifications run
 // as after a report. Nothing runs when `lost` is empty.
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);
+
+// One slot of a report of a digitizer on `placement`: its contact id, down,
+// move or up against `active`, and its virtual-screen position, which
+// `active` keeps; what runReport does with each slot before routing it.
+// Throws std::bad_alloc when a down cannot be remembered (nextContactState).
+void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                ActiveContacts& active, TouchPoint& contact);

@@ -14,11 +14,12 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
 // other lost records; the track keeps what it had. Where the client area
 // cannot be placed, as for a window whose rectangle cannot be read, only the
 // up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
-void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
+// True when the track took the sample.
+bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
             const TouchPoint& contact, bool open) noexcept {
     TouchPoint sample{};
     if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
-        return;
+        return false;
     }
     try {
         ContactTrack& track = client.tracks[contactKeyOf(contact)];
@@ -26,16 +27,19 @@ void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
             track.clear();  // keeps the storage
         }
         track.push_back(sample);
+        return true;
     } catch (...) {
         ++manager.droppedRecords;
+        return false;
     }
 }
 
 }  // namespace
 
-void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
+std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
     const CQXGuardLock lock(manager.guard, os::infinite);
     const os::Point point{contact.x, contact.y};
+    std::size_t took = 0;
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.gestureClients) {
             const bool open = strokeOpenIn(client, contactKeyOf(contact));
@@ -43,14 +47,16 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
                 continue;  // neither under the point nor holding its stroke
             }
             const os::Rect rect = windowRectOf(window);
-            if (open || liesOver(window, rect, under, point)) {
-                append(manager, client, window, rect, contact, open);
+            if ((open || liesOver(window, rect, under, point)) &&
+                append(manager, client, window, rect, contact, open)) {
+                ++took;
             }
         }
-        return;
+        return took;
     }
     os::Rect rect{};
     if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
-        append(manager, *client, under, rect, contact, false);
+        took = append(manager, *client, under, rect, contact, false) ? 1 : 0;
     }
+    return took;
 }

@@ -4,10 +4,13 @@
 #include "core/touch_manager.h"
 #include "qxtouch.h"
 
+#include <cstddef>
+
 // `contact` is in virtual-screen coordinates; `under` is windowUnderPoint of
 // its position. A down or a move is queued for the registered window under
 // the point, if any; an up for every registered touch window, so that no
 // window is left with a contact that never ends. Each record carries the
 // receiving window's clamped client coordinates, and the window is marked
 // for a QXM_TOUCHDATA after the report. Takes the manager's lock once.
-void routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);
+// Returns how many windows queued a record of it.
+std::size_t routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);

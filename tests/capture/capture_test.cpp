@@ -5,6 +5,7 @@
 #include "capture_session.h"
 #include "command.h"
 #include "desktop_snapshot.h"
+#include "platform/sim/desktop.h"
 #include "recording/recording.h"
 #include "recording_file.h"
 #include "scenario/catalogue.h"
@@ -256,6 +257,74 @@ TEST_F(CaptureTest, ReplayingTheCaptureGivesEveryWindowTheRecordsTheReportsGaveL
     EXPECT_FALSE(reader.next().has_value());
 
     EXPECT_EQ(replayed(path), expected);
+}
+
+// --show: each report decoded as it comes, one line per contact, while the
+// recording is still written; and with no file, shown only.
+TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) {
+    recording::RecordedDesktop recorded = twoScreens();
+    recording::RecordedWindow lower;
+    lower.name = "lower";
+    lower.rect = {0, 1080, 1920, 2160};
+    recorded.windows = {lower};
+    const scenario::PlacedDesktop placed = scenario::placeDesktop(recorded);
+    const auto hex = [](os::WindowHandle handle) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04X", os::handleValue(handle));
+        return std::string(text);
+    };
+    const std::string window = hex(placed.windows[0].handle);
+    // No window of the first screen's own: the point is on the desktop.
+    const std::string desktopWindow = hex(sim::desktopWindow);
+    const std::vector<std::string> expected = {
+        // The 0x0EEF panel is on the second screen, turned 180 degrees.
+        "1000 touch1 contact 1 down raw 2048,2048 screen 960,1620 window " + window,
+        "1016 touch1 contact 1 move raw 2304,1792 screen 840,1688 window " + window,
+        // A block of three reports of the 0x0596 panel, on the first screen.
+        "1032 touch2 contact 1 down raw 16384,16384 screen 960,540 window " + desktopWindow,
+        "1032 touch2 contact 1 move raw 20480,16384 screen 1200,540 window " + desktopWindow,
+        "1032 touch2 contact 1 up raw 20480,16384 screen 1200,540 window " + desktopWindow,
+        "1048 touch1 contact 1 up raw 2304,1792 screen 840,1688 window " + window,
+        "1064 touch2 contact 1 down raw 4096,8192 screen 240,270 window " + desktopWindow,
+        "1064 touch2 contact 2 down raw 24576,20480 screen 1440,675 window " + desktopWindow,
+        "1080 touch2 contact 1 up raw 4096,8192 screen 240,270 window " + desktopWindow,
+        "1080 touch2 contact 2 up raw 24576,20480 screen 1440,675 window " + desktopWindow,
+        "1096 touch1: no contacts (a negative count)",
+    };
+    std::vector<Step> steps = strokes();
+    steps.push_back(Step{1096, 0, {encodeReport0EEF({{0, true, 1, 1}}, 0xFF)}});
+
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "with a file" : "without a file");
+        const std::string path = qxtest::scratchDirectory() + "/shown.jsonl";
+        std::ostringstream shown;
+        {
+            const auto file = recordingFile(path);
+            capture::DesktopSnapshot snapshot;
+            ASSERT_TRUE(capture::snapshotDesktop(snapshot));
+            auto session = recording ? std::make_unique<capture::CQXCaptureSession>(*file, std::move(snapshot), &shown)
+                                     : std::make_unique<capture::CQXCaptureSession>(std::move(snapshot), shown);
+            ASSERT_TRUE(session->start());
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            for (const Step& step : steps) {
+                desktop.setTickCount(step.tick);
+                ASSERT_TRUE(desktop.sendReports(placed.devices[step.digitizer], step.reports));
+                ASSERT_TRUE(desktop.waitUntilIdle());
+            }
+            session->requestStop();
+            ASSERT_TRUE(session->waitForEnd(endTimeoutMs));
+            EXPECT_EQ(session->failure(), "");
+        }
+        std::vector<std::string> lines;
+        std::istringstream in(shown.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, expected);
+        // The file made for the other case holds nothing without one.
+        std::ifstream file(path, std::ios::binary);
+        std::size_t written = 0;
+        for (std::string line; std::getline(file, line);) ++written;
+        EXPECT_EQ(written, recording ? 10u : 0u);
+    }
 }
 
 // A device path beyond ASCII (ANSI text, Windows-1252 here) is recorded as
@@ -530,7 +599,13 @@ TEST_F(CaptureTest, BadUsageExitsWithTwoAndAFailureWithOne) {
         {{"--seconds", "0", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value 0 not in range 1 to 604800"},
         {{"--seconds", "two", "out.jsonl"}, 2, "qxtouch-capture: --seconds: Value two not in range 1 to 604800"},
         {{"-o", "a.jsonl", "b.jsonl"}, 2, "qxtouch-capture: one output file: -o FILE or FILE, not both"},
-        {{"--list", "out.jsonl"}, 2, "qxtouch-capture: --list records nothing: it takes no FILE, --force or --seconds"},
+        {{"--list", "out.jsonl"},
+         2,
+         "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
+        {{"--list", "--show"},
+         2,
+         "qxtouch-capture: --list records nothing: it takes no FILE, --force, --seconds or --show"},
+        {{"--show", "--force"}, 2, "qxtouch-capture: --force without a FILE"},
         {{existing}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
         {{"-o", existing, "--seconds", "1"}, 1, "qxtouch-capture: " + existing + " exists; --force overwrites it"},
         {{"--force", directory}, 1, "qxtouch-capture: " + directory + " is a directory"},
@@ -611,7 +686,8 @@ TEST(CaptureProgram, ListsAnEmptyDesktopAndRefusesBadUsage) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err,
               "qxtouch-capture: no output file: -o FILE\n"
-              "usage: qxtouch-capture [--force] [--seconds N] (-o FILE | FILE)\n"
+              "usage: qxtouch-capture [--show] [--force] [--seconds N] (-o FILE | FILE)\n"
+              "       qxtouch-capture --show [--seconds N]\n"
               "       qxtouch-capture --list\n");
 }
 

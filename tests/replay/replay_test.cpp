@@ -929,6 +929,122 @@ TEST(ReplayPicture, ViewBoxCoversMonitorsAtNegativeOrigins) {
     EXPECT_GE(top + height, 1080.0);
 }
 
+// ------------------------------------------------------------ --why
+// The why lines of a replay's output, as printed.
+std::vector<std::string> whyLinesOf(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(R"({"kind":"why")") == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A report line of `panel` with these bytes.
+std::string rawReport(std::uint32_t tick, const std::string& hex, const std::string& digitizer = "panel") {
+    return R"({"tick":)" + std::to_string(tick) + R"(,"digitizer":")" + digitizer + R"(","report":")" + hex + "\"}\n";
+}
+
+// The left half takes touches, the top right quarter takes nothing, the
+// bottom right quarter takes gestures.
+const std::string threeWindows =
+    R"(,"windows":[{"name":"main","rect":[0,0,960,1080],"touches":true},)"
+    R"({"name":"other","rect":[960,0,1920,540]},{"name":"strokes","rect":[960,540,1920,1080],"gestures":true}])";
+
+struct WhyCase {
+    const char* what;
+    std::string recording;
+    std::vector<std::string> lines;  // the why lines, in order
+};
+void PrintTo(const WhyCase& c, std::ostream* out) { *out << c.what; }
+
+class WhyTest : public ::testing::TestWithParam<WhyCase> {};
+
+TEST_P(WhyTest, SaysWhyAReportReachedNoWindow) {
+    const WhyCase& c = GetParam();
+    const std::string path = scratchRecording("why", c.recording);
+    const ToolRun run = runTool(replayTool, {"--why", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(whyLinesOf(run.out), c.lines);
+    // Without --why the replay prints what it always printed.
+    const ToolRun plain = runTool(replayTool, {path});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(ofKind(linesOf(plain.out), "why").empty());
+    std::string withoutWhy;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(R"({"kind":"why")") != 0) withoutWhy += line + "\n";
+    }
+    EXPECT_EQ(withoutWhy, plain.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, WhyTest,
+                         ::testing::Values(
+                             WhyCase{
+                                 "AVendorNotDecoded",
+                                 header("", R"([{"id":"panel","vendor":"0x1234","product":"0x0001"}])") +
+                                     report(1000, true, 0, 2048, 2048),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"vendor","why":"digitizer \"panel\" is of vendor 0x1234, whose reports the library does not decode"})w"}},
+                             WhyCase{
+                                 "NoWholeSlot",
+                                 header() + rawReport(1000, "0101010000080008000000"),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWholeSlot","why":"the report's 11 bytes hold no whole slot of its family's layout"})w"}},
+                             WhyCase{
+                                 "AReportIdWithoutContacts",
+                                 header() + rawReport(1000, "028300080008"),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"reportId","why":"report id 2 yields no contacts"})w"}},
+                             WhyCase{
+                                 "CountZeroWithoutAFrame",
+                                 header() + rawReport(1000, "010001000008000800000000"),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"count","why":"the count is 0 and no frame has contacts still to come"})w"}},
+                             WhyCase{
+                                 "ANegativeCount",
+                                 header() + rawReport(1000, "018001000008000800000000"),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"count","why":"the count is negative: the report yields nothing and ends any frame"})w"}},
+                             WhyCase{
+                                 "EverySlotEmpty",
+                                 header("", R"([{"id":"panel","vendor":"0x0596","product":"0x0500"}])") +
+                                     rawReport(1000, "10" + std::string(120, '0') + "01"),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"emptySlots","why":"every slot the report holds is empty"})w"}},
+                             WhyCase{
+                                 "RawBeyondFullScale",
+                                 header(threeWindows) + report(1000, true, 0, 5000, 2048),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"beyondFullScale","contactId":1,"state":"down","raw":[5000,2048],"fullScale":4095,"screen":[2344,540],"under":null,"why":"raw x 5000 beyond the full scale 4095: the point lands at (2344, 540), off its digitizer's monitor; under it: no window (the desktop)"})w"}},
+                             WhyCase{
+                                 "OnAWindowRegisteredForNothing",
+                                 header(threeWindows) + report(1000, true, 0, 3072, 1024),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWindow","contactId":1,"state":"down","raw":[3072,1024],"fullScale":4095,"screen":[1440,270],"under":"other","why":"the point (1440, 270) lies on no registered window; under it: window \"other\", registered for nothing"})w"}},
+                             WhyCase{
+                                 "OnAWindowForGesturesOnly", header(threeWindows) + report(1000, true, 0, 3072, 3072), {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"gesturesOnly","contactId":1,"state":"down","raw":[3072,3072],"fullScale":4095,"screen":[1440,810],"under":"strokes","why":"the point (1440, 810) lies on window \"strokes\", registered for gestures only: the contact joined its stroke, whose events come when it ends or holds 26 samples"})w"}},
+                             WhyCase{
+                                 "AnUnpluggedDigitizer",
+                                 header() +
+                                     R"({"tick":900,"removal":"panel"})"
+                                     "\n" +
+                                     report(1000, true, 0, 2048, 2048),
+                                 {R"w({"kind":"why","report":1,"tick":1000,"device":"panel","reason":"notReached","why":"no input of this report reached the library: the system hands it the reports of touch screens plugged in, and none when it registered for no raw input"})w"}},
+                             WhyCase{"AReportThatReachedAWindowSaysNothing",
+                                     header(threeWindows) + report(1000, true, 0, 1024, 1024),
+                                     {}}),
+                         caseName<WhyCase>);
+
+TEST(ReplayWhy, ExplainSaysWhyTooAndOnlyChoosesIt) {
+    const std::string path = scratchRecording("explainwhy", header() + rawReport(1000, "028300080008") + tap());
+    const std::string line =
+        R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"reportId","why":"report id 2 yields no contacts"})w";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--explain"}, {"--why", "--only", "why"}, {"--explain", "--only", "touches,why"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(path);
+        const ToolRun run = runTool(replayTool, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(whyLinesOf(run.out), std::vector<std::string>{line}) << options[0];
+    }
+    const ToolRun touchesOnly = runTool(replayTool, {"--why", "--only", "touches", path});
+    ASSERT_EQ(touchesOnly.status, 0) << touchesOnly.err;
+    EXPECT_TRUE(ofKind(linesOf(touchesOnly.out), "why").empty());
+}
+
 // ------------------------------------------------------------ --summary
 TEST(ReplaySummary, TabulatesTouchesByStateAndGesturesByCode) {
     const ToolRun run =

@@ -62,11 +62,11 @@ file(STRINGS ${MAP} classifier REGEX "classifyStroke\\(")
 if(NOT classifier)
     message(FATAL_ERROR "the map names no classifyStroke: not a map of the DLL's link")
 endif()
-set(tool_only "Observer|observeClassification|observeInputPasses|classificationObserver|inputPassObserver"
+set(tool_only "Observer|observeClassification|observeInputPasses|observeReports|classificationObserver|inputPassObserver|reportObserver"
               "|Reasoning"
               "|setConsoleCtrlHandler|consoleTrampoline|_imp__SetConsoleCtrlHandler@"
-              "|os::createFileA|os::writeFile|os::flushFileBuffers|_ZN2os11createFileA|_ZN2os9writeFile"
-              "|_ZN2os16flushFileBuffers|_imp__CreateFileA@|_imp__WriteFile@|_imp__FlushFileBuffers@")
+              "|os::createFileA|os::createFileW|os::writeFile|os::flushFileBuffers|_ZN2os11createFileA|_ZN2os11createFileW|_ZN2os9writeFile"
+              "|_ZN2os16flushFileBuffers|_imp__CreateFileA@|_imp__CreateFileW@|_imp__WriteFile@|_imp__FlushFileBuffers@")
 string(JOIN "" tool_only ${tool_only})
 file(STRINGS ${MAP} tool_symbols REGEX "${tool_only}")
 if(tool_symbols)

@@ -32,12 +32,23 @@ constexpr std::uint32_t wakeEveryMs = 250;
 
 }  // namespace
 
-CQXCaptureSession::CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot)
-    : file_(file), out_(file.stream()), snapshot_(std::move(snapshot)), writer_(out_, snapshot_.recorded, true) {
+CQXCaptureSession::CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot, std::ostream* show)
+    : file_(&file), out_(file.stream()), snapshot_(std::move(snapshot)), writer_(out_, snapshot_.recorded, true) {
     // The first line holds the desktop: without it nothing after it can be
     // replayed.
     durableTick_ = os::getTickCount();
-    file_.makeDurable();
+    file_->makeDurable();
+    present_ = snapshot_.digitizers;
+    digitizersNamed_ = present_.size();
+    if (show != nullptr) {
+        show_ = std::make_unique<CQXLiveView>(*show);
+    }
+}
+
+CQXCaptureSession::CQXCaptureSession(DesktopSnapshot snapshot, std::ostream& show)
+    : file_(nullptr), out_(discard_), snapshot_(std::move(snapshot)), writer_(out_, snapshot_.recorded, true) {
+    show_ = std::make_unique<CQXLiveView>(show);
+    durableTick_ = os::getTickCount();
     present_ = snapshot_.digitizers;
     digitizersNamed_ = present_.size();
 }
@@ -126,7 +137,7 @@ void CQXCaptureSession::makeDurableIfDue() {
 void CQXCaptureSession::makeDurable() {
     durableTick_ = os::getTickCount();
     notDurable_.store(false);
-    if (!file_.makeDurable()) {
+    if (file_ != nullptr && !file_->makeDurable()) {
         fail("cannot write the recording");
     }
 }
@@ -253,7 +264,11 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
             report.tick = os::getTickCount();
             report.digitizer = *id;
             const std::uint8_t* bytes = reports.first;
+            const CapturedDigitizer* digitizer = presentDigitizer(header.device);
             for (std::size_t i = 0; i < reports.count && !stopping_; ++i, bytes += reports.size) {
+                if (show_ && digitizer != nullptr) {
+                    show_->report(*digitizer, bytes, reports.size, report.tick);
+                }
                 report.bytes.assign(bytes, bytes + reports.size);
                 writeLine(report);
                 if (!out_) {
@@ -277,8 +292,13 @@ void CQXCaptureSession::writeLine(const recording::RecordedReport& line) {
 }
 
 const std::string* CQXCaptureSession::presentId(os::DeviceHandle device) const {
+    const CapturedDigitizer* digitizer = presentDigitizer(device);
+    return digitizer != nullptr ? &digitizer->id : nullptr;
+}
+
+const CapturedDigitizer* CQXCaptureSession::presentDigitizer(os::DeviceHandle device) const {
     for (const CapturedDigitizer& d : present_) {
-        if (d.device == device) return &d.id;
+        if (d.device == device) return &d;
     }
     return nullptr;
 }
@@ -312,6 +332,9 @@ void CQXCaptureSession::handleDeviceChange(os::WParam change, os::DeviceHandle d
         }
         line.kind = recording::RecordedKind::removal;
         line.digitizer = gone->id;
+        if (show_) {
+            show_->removed(device);
+        }
         present_.erase(gone);
     } else {
         return;

@@ -11,11 +11,13 @@
 #pragma once
 
 #include "desktop_snapshot.h"
+#include "live_view.h"
 #include "recording/recording.h"
 #include "recording_file.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,8 +39,11 @@ class CQXCaptureSession {
 public:
     // Writes the recording's first line and puts it on the disk at once (a
     // failure leaves file.stream() bad). Throws recording::CQXRecordingError for
-    // a desktop the format cannot hold.
-    CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot);
+    // a desktop the format cannot hold. `show`: each report is also printed
+    // there as it arrives, decoded (live_view.h).
+    CQXCaptureSession(CQXRecordingFile& file, DesktopSnapshot snapshot, std::ostream* show = nullptr);
+    // Shows the reports on `show` and records nothing.
+    CQXCaptureSession(DesktopSnapshot snapshot, std::ostream& show);
     // Stops the capture and waits for its thread.
     ~CQXCaptureSession();
     CQXCaptureSession(const CQXCaptureSession&) = delete;
@@ -79,6 +84,7 @@ private:
     void handleDeviceChange(os::WParam change, os::DeviceHandle device);
     // The recording id of a touch screen plugged in now, or null.
     const std::string* presentId(os::DeviceHandle device) const;
+    const CapturedDigitizer* presentDigitizer(os::DeviceHandle device) const;
     void writeLine(const recording::RecordedReport& line);
     void fail(const std::string& why);
     // Capture thread only.
@@ -86,8 +92,17 @@ private:
     void makeDurable();
     void requestDurability();
 
-    CQXRecordingFile& file_;
+    // Where the lines go when no file is given: nowhere.
+    class Discard : public std::streambuf {
+    protected:
+        int_type overflow(int_type c) override { return c; }
+    };
+
+    CQXRecordingFile* file_;  // null: nothing is recorded
+    Discard discardBuffer_;
+    std::ostream discard_{&discardBuffer_};
     std::ostream& out_;
+    std::unique_ptr<CQXLiveView> show_;
     DesktopSnapshot snapshot_;
     recording::CQXRecordingWriter writer_;
     os::KernelHandle thread_{};

@@ -23,7 +23,8 @@ const char* const program = "qxtouch-capture";
 
 int usageError(std::ostream& err, const std::string& what) {
     err << program << ": " << what << "\n"
-        << "usage: " << program << " [--force] [--seconds N] (-o FILE | FILE)\n"
+        << "usage: " << program << " [--show] [--force] [--seconds N] (-o FILE | FILE)\n"
+        << "       " << program << " --show [--seconds N]\n"
         << "       " << program << " --list\n";
     return 2;
 }
@@ -38,10 +39,40 @@ struct Options {
     std::string positional;
     bool force = false;
     bool list = false;
+    bool show = false;
     std::uint32_t seconds = 0;  // 0: until stopped
 };
 
-int record(const Options& options, const std::string& path, std::ostream& err) {
+// Until the end of the capture, or the time asked for.
+void waitForTheEnd(CQXCaptureSession& session, const Options& options) {
+    if (options.seconds == 0 || !session.waitForEnd(options.seconds * 1000u)) {
+        if (options.seconds != 0) session.requestStop();
+        session.waitForEnd(os::infinite);
+    }
+}
+
+// --show without a file: every report printed as it comes, nothing recorded.
+int show(const Options& options, std::ostream& out, std::ostream& err) {
+    DesktopSnapshot snapshot;
+    if (!snapshotDesktop(snapshot)) {
+        return failure(err, "cannot read the raw-input device list");
+    }
+    CQXCaptureSession session(std::move(snapshot), out);
+    if (!session.start()) {
+        return failure(err, "cannot start the capture's thread");
+    }
+    err << program << ": showing the reports of " << session.snapshot().digitizers.size() << " digitizers"
+        << (options.seconds != 0 ? " for " + std::to_string(options.seconds) + " s" : std::string())
+        << (session.stopsOnConsoleEvents() ? "; Ctrl+C stops" : "") << "\n";
+    waitForTheEnd(session, options);
+    if (!session.failure().empty()) {
+        return failure(err, session.failure());
+    }
+    err << program << ": " << session.reportsWritten() << " reports shown\n";
+    return 0;
+}
+
+int record(const Options& options, const std::string& path, std::ostream& out, std::ostream& err) {
     DesktopSnapshot snapshot;
     if (!snapshotDesktop(snapshot)) {
         return failure(err, "cannot read the raw-input device list");
@@ -61,7 +92,7 @@ int record(const Options& options, const std::string& path, std::ostream& err) {
         }
         return failure(err, "cannot create " + path);
     }
-    CQXCaptureSession session(*file, std::move(snapshot));
+    CQXCaptureSession session(*file, std::move(snapshot), options.show ? &out : nullptr);
     if (!file->stream()) {
         return failure(err, "cannot write " + path);
     }
@@ -72,10 +103,7 @@ int record(const Options& options, const std::string& path, std::ostream& err) {
     err << program << ": recording " << session.snapshot().digitizers.size() << " digitizers to " << path
         << (options.seconds != 0 ? " for " + std::to_string(options.seconds) + " s" : std::string())
         << (handled ? "; Ctrl+C stops" : "") << "\n";
-    if (options.seconds == 0 || !session.waitForEnd(options.seconds * 1000u)) {
-        if (options.seconds != 0) session.requestStop();
-        session.waitForEnd(os::infinite);
-    }
+    waitForTheEnd(session, options);
 
     if (!session.failure().empty()) {
         return failure(err, session.failure() + " (" + std::to_string(session.reportsWritten()) +
@@ -106,6 +134,8 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     app.add_option("--seconds", options.seconds, "stop after N seconds (default: at Ctrl+C or a close)")
         ->type_name("N")
         ->check(CLI::Range(1u, 7u * 24u * 3600u));
+    app.add_flag("--show", options.show,
+                 "print each report as it arrives, decoded: device, contact, state, raw and screen point, window");
     app.add_flag("--list", options.list,
                  "print the digitizers, the monitor the library puts each on and why, and record nothing");
     try {
@@ -119,8 +149,8 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const bool hasOutput = !options.output.empty() || !options.positional.empty();
     try {
         if (options.list) {
-            if (hasOutput || options.force || options.seconds != 0) {
-                return usageError(err, "--list records nothing: it takes no FILE, --force or --seconds");
+            if (hasOutput || options.force || options.seconds != 0 || options.show) {
+                return usageError(err, "--list records nothing: it takes no FILE, --force, --seconds or --show");
             }
             DesktopSnapshot snapshot;
             if (!snapshotDesktop(snapshot)) {
@@ -133,10 +163,16 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         if (!options.output.empty() && !options.positional.empty()) {
             return usageError(err, "one output file: -o FILE or FILE, not both");
         }
+        if (!hasOutput && options.show) {
+            if (options.force) {
+                return usageError(err, "--force without a FILE");
+            }
+            return show(options, out, err);
+        }
         if (!hasOutput) {
             return usageError(err, "no output file: -o FILE");
         }
-        return record(options, options.output.empty() ? options.positional : options.output, err);
+        return record(options, options.output.empty() ? options.positional : options.output, out, err);
     } catch (const std::exception& error) {
         return failure(err, error.what());
     }

@@ -3,6 +3,7 @@
 #include "common/printed_text.h"
 #include "explanation.h"
 #include "record_names.h"
+#include "why.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,8 +34,8 @@ std::string windowName(const CQXReplaySession& session, std::size_t window, os::
 
 }  // namespace
 
-CQXJsonLines::CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain)
-    : out_(out), kinds_(kinds), explain_(explain) {}
+CQXJsonLines::CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain, bool why)
+    : out_(out), kinds_(kinds), explain_(explain), why_(why) {}
 
 namespace {
 
@@ -129,6 +130,11 @@ void CQXJsonLines::report(const CQXReplaySession& session, const ReportEffects& 
                                 {"message", messageName(n.message)},
                                 {"messageValue", n.message},
                             });
+        }
+    }
+    if (why_ && kinds_.why) {
+        for (const ordered_json& line : whyNothing(session, effects)) {
+            writeLine(out_, line);
         }
     }
 }

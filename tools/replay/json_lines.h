@@ -13,11 +13,13 @@ struct LineKinds {
     bool touches = true;
     bool gestures = true;
     bool notifications = true;
+    bool why = true;
 };
 
 class CQXJsonLines {
 public:
-    CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain);
+    // `why`: a report that reached no window gets lines that say why.
+    CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain, bool why = false);
 
     void devices(const CQXReplaySession& session);
     void report(const CQXReplaySession& session, const ReportEffects& effects);
@@ -26,6 +28,7 @@ private:
     std::ostream& out_;
     LineKinds kinds_;
     bool explain_;
+    bool why_;
 };
 
 }  // namespace replay

@@ -27,6 +27,7 @@ constexpr int exitReplayFailed = 1;
 struct Options {
     std::string recording;
     bool explain = false;
+    bool why = false;
     std::string svg;
     bool summary = false;
     std::vector<std::string> only;
@@ -44,11 +45,12 @@ replay::LineKinds kindsOf(const std::vector<std::string>& only) {
     if (only.empty()) {
         return replay::LineKinds{};
     }
-    replay::LineKinds kinds{false, false, false};
+    replay::LineKinds kinds{false, false, false, false};
     for (const std::string& kind : only) {
         kinds.touches = kinds.touches || kind == "touches";
         kinds.gestures = kinds.gestures || kind == "gestures";
         kinds.notifications = kinds.notifications || kind == "notify";
+        kinds.why = kinds.why || kind == "why";
     }
     return kinds;
 }
@@ -73,11 +75,14 @@ int run(const Options& options) {
 
     try {
         recording::CQXRecordingReader reader(*in);
-        replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty());
+        // --explain says why for a gesture, and for a report that reached no
+        // window as well.
+        const bool why = options.why || options.explain;
+        replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty(), why);
         if (!session.takesInput()) {
             std::cerr << "qxtouch-replay: the library registered for no raw input: no report will reach it\n";
         }
-        replay::CQXJsonLines lines(std::cout, kindsOf(options.only), options.explain);
+        replay::CQXJsonLines lines(std::cout, kindsOf(options.only), options.explain, why);
         lines.devices(session);
         std::optional<replay::CQXSvgPicture> picture;
         if (!options.svg.empty()) {
@@ -166,13 +171,15 @@ int main(int argc, char** argv) {
     app.add_option("recording", options.recording,
                    "the recording (JSON Lines, docs/recording-format.md); - for standard input")
         ->required();
-    app.add_flag("--explain", options.explain, "give each gesture line the classifier's reasoning");
+    app.add_flag("--explain", options.explain,
+                 "give each gesture line the classifier's reasoning, and say why (as --why)");
+    app.add_flag("--why", options.why, "say why each report that reached no window reached none");
     app.add_option("--svg", options.svg, "draw the desktop, the contacts' paths and the gestures into FILE")
         ->type_name("FILE");
     app.add_flag("--summary", options.summary, "print a table per window on standard error");
     app.add_option("--only", options.only, "print only these lines after the devices line (repeatable)")
-        ->type_name("touches|gestures|notify")
-        ->check(CLI::IsMember({"touches", "gestures", "notify"}))
+        ->type_name("touches|gestures|notify|why")
+        ->check(CLI::IsMember({"touches", "gestures", "notify", "why"}))
         ->allow_extra_args(false)
         ->delimiter(',');
     try {

@@ -37,7 +37,7 @@ bool sameEvent(const GestureEvent& a, const GestureEvent& b) {
 
 }  // namespace
 
-CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe)
+CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe, bool witness)
     : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch) {
     sim::CQXDesktop& desktop = sim::desktop();
     desktop.reset();
@@ -67,6 +67,9 @@ CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, b
     if (observe) {
         collector_ = std::make_unique<CQXSliceCollector>();
     }
+    if (witness) {
+        witness_ = std::make_unique<CQXReportWitness>();
+    }
     if (!qxTouchInitialize()) {
         throw CQXReplayFailure("the library did not start: no input thread");
     }
@@ -78,6 +81,7 @@ CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, b
         // No destructor runs for a session that was never made.
         qxTouchDeinitialize();
         collector_.reset();
+        witness_.reset();
         throw;
     }
     takesInput_ = !desktop.rawInputRegistrations().empty();
@@ -90,6 +94,7 @@ CQXReplaySession::~CQXReplaySession() {
     }
     // The thread is gone: the collector can no longer be called.
     collector_.reset();
+    witness_.reset();
 }
 
 void CQXReplaySession::measureWindows(const recording::RecordedDesktop& recorded) {
@@ -130,6 +135,11 @@ std::optional<PlacedDigitizer> CQXReplaySession::placedOf(os::DeviceHandle devic
     return placed;
 }
 
+std::size_t CQXReplaySession::windowOf(os::WindowHandle window) const {
+    const auto found = windowOfHandle_.find(os::handleValue(window));
+    return found != windowOfHandle_.end() ? found->second : noWindow;
+}
+
 const std::string& CQXReplaySession::digitizerId(std::uint32_t deviceHandle) const {
     static const std::string unknown;
     const auto found = idOfDevice_.find(deviceHandle);
@@ -148,6 +158,10 @@ void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport
     effects.kind = report.kind;
     effects.digitizer = report.kind == recording::RecordedKind::report ? std::string() : report.digitizer;
     effects.entered.reset();
+    const bool isReport = report.kind == recording::RecordedKind::report;
+    effects.reportDigitizer = isReport ? report.digitizer : std::string();
+    effects.reportSize = isReport ? report.bytes.size() : 0;
+    effects.reportId = isReport && !report.bytes.empty() ? report.bytes[0] : 0;
 
     desktop.setTickCount(report.tick);
     if (report.kind == recording::RecordedKind::report) {
@@ -161,6 +175,11 @@ void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport
 
     if (collector_) {
         effects.slicesComplete = collector_->take(effects.slices);
+    }
+    effects.fates.clear();
+    effects.fatesComplete = true;
+    if (witness_) {
+        effects.fatesComplete = witness_->take(effects.fates);
     }
     fetchTouches(effects);
     fetchGestures(effects);

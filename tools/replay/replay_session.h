@@ -7,6 +7,7 @@
 #include "devices/digitizer_info.h"
 #include "qxtouch.h"
 #include "recording/recording.h"
+#include "report_witness.h"
 #include "slice_collector.h"
 
 #include <cstddef>
@@ -70,6 +71,11 @@ struct ReportEffects {
     // its recording id.
     recording::RecordedKind kind = recording::RecordedKind::report;
     std::string digitizer;
+    // A report: its digitizer's id, its length and its first byte (the
+    // report id).
+    std::string reportDigitizer;
+    std::size_t reportSize = 0;
+    std::uint8_t reportId = 0;
     // An arrival that the library entered in its device table: where it put
     // the digitizer and why.
     std::optional<PlacedDigitizer> entered;
@@ -78,6 +84,9 @@ struct ReportEffects {
     std::vector<Notification> notifications;
     std::vector<ObservedSlice> slices;
     bool slicesComplete = true;
+    // What the library's stages made of the report, when fates are observed.
+    std::vector<ReportFate> fates;
+    bool fatesComplete = true;
 };
 
 // The library did something the replay cannot go on from (no start, a
@@ -90,8 +99,9 @@ public:
 class CQXReplaySession {
 public:
     // Sets up the desktop and starts the library. `observe`: collect the
-    // classifier's slices (for --explain and the picture).
-    CQXReplaySession(const recording::RecordedDesktop& desktop, bool observe);
+    // classifier's slices (for --explain and the picture). `witness`: collect
+    // what the stages made of each report (for --why).
+    CQXReplaySession(const recording::RecordedDesktop& desktop, bool observe, bool witness = false);
     // Stops the library.
     ~CQXReplaySession();
     CQXReplaySession(const CQXReplaySession&) = delete;
@@ -105,6 +115,8 @@ public:
     // The recording's id of the digitizer with this device handle value, or
     // "" for a handle the recording did not plug.
     const std::string& digitizerId(std::uint32_t deviceHandle) const;
+    // Index into windows() of the window with this handle, or noWindow.
+    std::size_t windowOf(os::WindowHandle window) const;
     // True when the library registered for raw input and took the reports.
     bool takesInput() const noexcept { return takesInput_; }
 
@@ -131,6 +143,7 @@ private:
     std::unordered_map<std::uint32_t, std::string> idOfDevice_;
     std::vector<PlacedDigitizer> digitizers_;
     std::unique_ptr<CQXSliceCollector> collector_;
+    std::unique_ptr<CQXReportWitness> witness_;
     std::vector<TouchPoint> touchBuffer_;
     std::vector<GestureEvent> gestureBuffer_;
     std::vector<std::size_t> sliceCursor_;
