@@ -265,13 +265,18 @@ TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
 TEST(RecordingReader, ReadsRegistryDataByItsType) {
     std::istringstream file(header(R"([])",
                                    R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
-                                   R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
+                                   R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4},)"
+                                   R"({"name":"e","type":"0x2","data":"%x%"},{"name":"f","type":"0X0000000b"},)"
+                                   R"({"name":"g","type":"0x1234","data":"01"}])"));
     CQXRecordingReader reader(file);
     EXPECT_EQ(reader.desktop().penMapping,
               (std::vector<recording::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
                                                              {L"b", os::regExpandSz, L"x", {}},
                                                              {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
-                                                             {L"d", os::regDword, L"", {}}}));
+                                                             {L"d", os::regDword, L"", {}},
+                                                             {L"e", os::regExpandSz, L"%x%", {}},
+                                                             {L"f", 11, L"", {}},
+                                                             {L"g", 0x1234, L"", {0x01}}}));
 }
 
 TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
@@ -518,6 +523,14 @@ const std::vector<BadCase>& badCases() {
          "missing"},
         {"registry type unknown", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_TEXT"}])"), 1,
          "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"registry type a decimal string", header(R"([])", R"(,"penMapping":[{"name":"a","type":"4"}])"), 1,
+         "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"registry type hex without digits", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0x"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
+        {"registry type hex not hex", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0xREG"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
+        {"registry type hex of nine digits", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0x000000004"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
         {"registry binary data odd",
          header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_BINARY","data":"abc"}])"), 1, "penMapping[0].data",
          "odd number of hex digits"},

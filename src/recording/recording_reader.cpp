@@ -45,10 +45,14 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
     RecordedRegistryValue r;
     r.name = wideFromUtf8(f.string("name", "", true));
     if (const Json* type = f.find("type")) {
+        // A name, or a number written as every other number of the format
+        // may be: a "0x" string is a number, not a misspelt name.
+        const std::string* text = type->is_string() ? &type->get_ref<const std::string&>() : nullptr;
+        const bool hex = text != nullptr && text->size() > 1 && (*text)[0] == '0' && ((*text)[1] | 0x20) == 'x';
         std::uint32_t named = 0;
-        if (type->is_string() && registryTypeNamed(type->get_ref<const std::string&>(), named)) {
+        if (text != nullptr && registryTypeNamed(*text, named)) {
             r.type = named;
-        } else if (type->is_number_unsigned()) {
+        } else if (type->is_number_unsigned() || hex) {
             r.type = f.numberOf(*type, f.field("type"), 0xFFFFFFFFu);
         } else {
             fail(line, f.field("type"), "must be a type name such as \"REG_SZ\", or a number");
