@@ -58,7 +58,7 @@ RecordedDesktop everyField() {
     };
     d.digitizers = {
         {"panel", 2, 0x0D, 0x04, 0x0596, 0x0504, 0x0100, "\\\\?\\HID#VID_0596&PID_0504#1"},
-        {"pen", 2, 0x0D, 0x02, 0x0EEF, 0x7200, 0xABCD1234, "\\\\?\\HID#VID_0EEF&PID_7200#2"},
+        {"pen", 2, 0x0D, 0x02, 0x0EEF, 0x7200, 0xABCD, "\\\\?\\HID#VID_0EEF&PID_7200#2"},
         {"mouse", 0, 0x01, 0x02, 0, 0, 0, ""},
     };
     d.penMapping = {
@@ -222,6 +222,63 @@ TEST(RecordingWriter, RefusesADesktopTheReaderWouldRefuse) {
     EXPECT_EQ(file.str(), "");
 }
 
+// The rules the reader holds a desktop to are the writer's: what it would
+// refuse is never written.
+TEST(RecordingWriter, RefusesEveryDesktopTheReaderWouldRefuse) {
+    using Change = void (*)(RecordedDesktop&);
+    struct Case {
+        const char* what;
+        Change change;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"orientation beyond DMDO_270", [](RecordedDesktop& d) { d.monitors[1].orientation = 4; },
+         "line 1: monitors[1].orientation: out of range: at most 3"},
+        {"monitors differing only in case", [](RecordedDesktop& d) { d.monitors[1].device = L"\\\\.\\display1"; },
+         "line 1: monitors[1].device: duplicate device \"\\\\\\\\.\\\\display1\""},
+        {"NUL in a monitor device",
+         [](RecordedDesktop& d) { d.monitors[0].device = std::wstring(L"\\\\.\\DISPLAY1\0", 13); },
+         "line 1: monitors[0].device: must not hold a NUL character"},
+        {"vendor beyond 16 bits", [](RecordedDesktop& d) { d.digitizers[2].vendor = 0x10000; },
+         "line 1: digitizers[2].vendor: out of range: at most 65535"},
+        {"version beyond 16 bits", [](RecordedDesktop& d) { d.digitizers[0].version = 0xABCD1234; },
+         "line 1: digitizers[0].version: out of range: at most 65535"},
+        {"NUL in a path", [](RecordedDesktop& d) { d.digitizers[1].path.push_back('\0'); },
+         "line 1: digitizers[1].path: must not hold a NUL character"},
+        {"client outside its window",
+         [](RecordedDesktop& d) {
+             d.windows[2].client = os::Rect{0, 0, 50, 61};
+         },
+         "line 1: windows[2].client: not inside the window: at most [0, 0, 50, 60], relative to its top-left corner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedDesktop d = everyField();
+        c.change(d);
+        std::ostringstream file;
+        try {
+            CQXRecordingWriter writer(file, d);
+            ADD_FAILURE() << "written";
+        } catch (const CQXRecordingError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        EXPECT_EQ(file.str(), "");
+    }
+}
+
+TEST(RecordingWriter, RefusesAnArrivalTheReaderWouldRefuse) {
+    RecordedDesktop d;
+    std::ostringstream file;
+    CQXRecordingWriter writer(file, d);
+    recording::RecordedDigitizer arrived{"panel", 2, 13, 4, 0x0EEF, 0x17200, 0, ""};
+    try {
+        writer.write(deviceChange(1, recording::RecordedKind::arrival, "panel", arrived));
+        FAIL() << "written";
+    } catch (const CQXRecordingError& e) {
+        EXPECT_STREQ(e.what(), "line 2: arrival.product: out of range: at most 65535");
+    }
+}
+
 const char* const monitor = R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080]})";
 
 std::string header(const std::string& digitizers = R"([{"id":"panel"}])", const std::string& rest = "") {
@@ -232,7 +289,7 @@ std::string header(const std::string& digitizers = R"([{"id":"panel"}])", const 
 // What the reader makes of the spellings the format allows.
 TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
     std::istringstream file(header(
-        R"([{"id":"a","type":"0x2","usagePage":"0x000D","usage":4,"vendor":"0x0eef","product":29184,"version":"0XFFFFFFFF"}])",
+        R"([{"id":"a","type":"0x2","usagePage":"0x000D","usage":4,"vendor":"0x0eef","product":29184,"version":"0X0000FFFF"}])",
         R"(,"windows":[{"name":"w","rect":[1,2,3,4],"style":1073741824},{"name":"v","rect":[0,0,0,0],"style":"0x10000000"}])"));
     CQXRecordingReader reader(file);
     const auto& d = reader.desktop().digitizers.at(0);
@@ -241,9 +298,40 @@ TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
     EXPECT_EQ(d.usage, 0x04);
     EXPECT_EQ(d.vendor, 0x0EEFu);
     EXPECT_EQ(d.product, 0x7200u);
-    EXPECT_EQ(d.version, 0xFFFFFFFFu);
+    EXPECT_EQ(d.version, 0xFFFFu);
     EXPECT_EQ(reader.desktop().windows.at(0).style, 0x40000000u);
     EXPECT_EQ(reader.desktop().windows.at(1).style, 0x10000000u);
+}
+
+// Each rule's last value is taken, and a NUL is a character like any other
+// in the names that only the recording uses.
+TEST(RecordingReader, TakesValuesUpToTheEdgeOfEachRule) {
+    const std::string text =
+        R"({"format":"qxtouch-recording","version":1,"monitors":[)"
+        R"({"device":"\\\\.\\DISPLAY12345678901234567890","rect":[0,0,10,10],"orientation":3},)"
+        R"({"device":"\\\\.\\DISPLAY1","rect":[10,0,20,10],"orientation":"0x3","reportsOrientation":false}],)"
+        R"("digitizers":[{"id":"a\u0000b","vendor":"0xFFFF","product":65535,"version":"0x0000ffff"}],)"
+        R"("windows":[{"name":"w\u0000","rect":[100,100,900,700],"client":[0,0,800,600]},)"
+        R"({"name":"w","rect":[-50,-60,0,0],"client":[50,60,50,60]}]})"
+        "\n"
+        R"({"tick":1,"digitizer":"a\u0000b","report":"00"})"
+        "\n";
+    std::istringstream file(text);
+    CQXRecordingReader reader(file);
+    const RecordedDesktop& d = reader.desktop();
+    ASSERT_EQ(d.monitors.size(), 2u);
+    EXPECT_EQ(d.monitors[0].device, L"\\\\.\\DISPLAY12345678901234567890");
+    EXPECT_EQ(d.monitors[0].orientation, 3u);
+    EXPECT_EQ(d.monitors[1].orientation, 3u);
+    ASSERT_EQ(d.digitizers.size(), 1u);
+    EXPECT_EQ(d.digitizers[0],
+              (recording::RecordedDigitizer{std::string("a\0b", 3), 2, 0x0D, 0x04, 0xFFFF, 0xFFFF, 0xFFFF, ""}));
+    ASSERT_EQ(d.windows.size(), 2u);
+    EXPECT_EQ(d.windows[0].name, std::string("w\0", 2));
+    EXPECT_EQ(d.windows[1].name, "w");
+    const auto report = reader.next();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->digitizer, std::string("a\0b", 3));
 }
 
 TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
@@ -265,13 +353,18 @@ TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
 TEST(RecordingReader, ReadsRegistryDataByItsType) {
     std::istringstream file(header(R"([])",
                                    R"(,"penMapping":[{"name":"a"},{"name":"b","type":"REG_EXPAND_SZ","data":"x"},)"
-                                   R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4}])"));
+                                   R"({"name":"c","type":"REG_BINARY","data":"00FFa0"},{"name":"d","type":4},)"
+                                   R"({"name":"e","type":"0x2","data":"%x%"},{"name":"f","type":"0X0000000b"},)"
+                                   R"({"name":"g","type":"0x1234","data":"01"}])"));
     CQXRecordingReader reader(file);
     EXPECT_EQ(reader.desktop().penMapping,
               (std::vector<recording::RecordedRegistryValue>{{L"a", os::regSz, L"", {}},
                                                              {L"b", os::regExpandSz, L"x", {}},
                                                              {L"c", os::regBinary, L"", {0x00, 0xFF, 0xA0}},
-                                                             {L"d", os::regDword, L"", {}}}));
+                                                             {L"d", os::regDword, L"", {}},
+                                                             {L"e", os::regExpandSz, L"%x%", {}},
+                                                             {L"f", 11, L"", {}},
+                                                             {L"g", 0x1234, L"", {0x01}}}));
 }
 
 TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
@@ -426,6 +519,17 @@ void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
 
 std::string withWindows(const std::string& windows) { return header(R"([{"id":"panel"}])", ",\"windows\":" + windows); }
 
+std::string withMonitors(const std::string& monitors) {
+    return std::string(R"({"format":"qxtouch-recording","version":1,"monitors":[)") + monitors +
+           R"(],"digitizers":[]})"
+           "\n";
+}
+
+// The header's one monitor with more keys.
+std::string withMonitor(const std::string& keys) {
+    return withMonitors(R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],)" + keys + "}");
+}
+
 std::string withReport(const std::string& report) {
     return header() + R"({"tick":1,"digitizer":"panel","report":"00"})" + "\n" + report + "\n";
 }
@@ -486,6 +590,29 @@ const std::vector<BadCase>& badCases() {
          R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"window":[]})"
          "\n",
          1, "window", "unknown key"},
+        {"header key twice",
+         R"({"format":"qxtouch-recording","version":1,"monitors":[],"version":1,"digitizers":[]})"
+         "\n",
+         1, "version", "duplicate key"},
+        {"format twice, the last one right",
+         R"({"format":"qxtouch","format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[]})"
+         "\n",
+         1, "format", "duplicate key"},
+        {"not a recording, with a key twice",
+         R"({"a":1,"a":2})"
+         "\n",
+         1, "format", "not a qxtouch recording"},
+        {"monitor key twice", header(R"([])").replace(header(R"([])").find("]}"), 2, R"(],"rect":[0,0,1,1]})"), 1,
+         "monitors[0].rect", "duplicate key"},
+        {"key twice in a second digitizer", header(R"([{"id":"a"},{"id":"b","vendor":1,"product":2,"vendor":1}])"), 1,
+         "digitizers[1].vendor", "duplicate key"},
+        {"registry key twice", header(R"([])", R"(,"penMapping":[{"name":"a","data":"x","data":"y"}])"), 1,
+         "penMapping[0].data", "duplicate key"},
+        {"window key twice, the first one wrong",
+         withWindows(R"([{"name":"w","rect":[0,0,1,1]},{"name":"v","rect":[9,9,0,0],"rect":[0,0,1,1]}])"), 1,
+         "windows[1].rect", "duplicate key"},
+        {"two keys twice", header(R"([{"id":"a","id":"b","usage":1,"usage":2}])"), 1, "digitizers[0].id",
+         "duplicate key"},
         {"monitor right of its left", header(R"([])").replace(header(R"([])").find("1920"), 4, "-1"), 1,
          "monitors[0].rect", "right is less than left"},
         {"monitor bottom above its top", header(R"([])").replace(header(R"([])").find("1080"), 4, "-5"), 1,
@@ -496,6 +623,26 @@ const std::vector<BadCase>& badCases() {
          "monitors[0].rect", "must be [left, top, right, bottom], 32-bit integers"},
         {"monitor primary a number", header(R"([])").replace(header(R"([])").find("]}"), 2, R"(],"primary":1})"), 1,
          "monitors[0].primary", "must be true or false"},
+        {"monitor orientation 7", withMonitor(R"("orientation":7)"), 1, "monitors[0].orientation",
+         "out of range: at most 3"},
+        {"monitor orientation 4 in hex", withMonitor(R"("orientation":"0x4","reportsOrientation":false)"), 1,
+         "monitors[0].orientation", "out of range: at most 3"},
+        {"monitors differing only in case",
+         withMonitors(R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,10,10]},)"
+                      R"({"device":"\\\\.\\display1","rect":[10,0,20,10]})"),
+         1, "monitors[1].device", "duplicate device \"\\\\\\\\.\\\\display1\""},
+        {"monitors differing only in the case of a Latin-1 letter",
+         withMonitors(R"({"device":"\\\\.\\\u00c9CRAN","rect":[0,0,10,10]},)"
+                      R"({"device":"\\\\.\\\u00e9cran","rect":[10,0,20,10]})"),
+         1, "monitors[1].device", "duplicate device \"\\\\\\\\.\\\\\u00e9cran\""},
+        {"monitor device with a NUL", withMonitors(R"({"device":"\\\\.\\DISPLAY1\u0000old","rect":[0,0,1,1]})"), 1,
+         "monitors[0].device", "must not hold a NUL character"},
+        {"monitor device of 32 characters",
+         withMonitors(R"({"device":"\\\\.\\DISPLAY123456789012345678901","rect":[0,0,1,1]})"), 1, "monitors[0].device",
+         "longer than 31 characters (the system's field holds 31 and a terminator)"},
+        {"monitor device of 31 code points, 32 UTF-16 units",
+         withMonitors(R"({"device":"\\\\.\\DISPLAY1234567890123456789\ud83d\ude00","rect":[0,0,1,1]})"), 1,
+         "monitors[0].device", "longer than 31 characters (the system's field holds 31 and a terminator)"},
         {"digitizer without id", header(R"([{"vendor":1}])"), 1, "digitizers[0].id", "missing"},
         {"digitizer id a number", header(R"([{"id":7}])"), 1, "digitizers[0].id", "must be a string"},
         {"digitizer id empty", header(R"([{"id":""}])"), 1, "digitizers[0].id", "must not be empty"},
@@ -513,11 +660,27 @@ const std::vector<BadCase>& badCases() {
          "must be a number or a \"0x\" hex string"},
         {"usage page beyond 16 bits", header(R"([{"id":"a","usagePage":"0x10000"}])"), 1, "digitizers[0].usagePage",
          "out of range: at most 65535"},
+        {"vendor beyond 16 bits", header(R"([{"id":"a","vendor":"0x10596"}])"), 1, "digitizers[0].vendor",
+         "out of range: at most 65535"},
+        {"product beyond 16 bits", header(R"([{"id":"a","vendor":"0x0EEF","product":65536}])"), 1,
+         "digitizers[0].product", "out of range: at most 65535"},
+        {"version beyond 16 bits", header(R"([{"id":"a","version":"0xFFFFFFFF"}])"), 1, "digitizers[0].version",
+         "out of range: at most 65535"},
+        {"digitizer path with a NUL", header(R"([{"id":"a","path":"\\\\?\\HID#VID_0EEF\u0000&PID_7200"}])"), 1,
+         "digitizers[0].path", "must not hold a NUL character"},
         {"misspelt digitizer key", header(R"([{"id":"a","vendorId":1}])"), 1, "digitizers[0].vendorId", "unknown key"},
         {"registry value without name", header(R"([])", R"(,"penMapping":[{"data":"x"}])"), 1, "penMapping[0].name",
          "missing"},
         {"registry type unknown", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_TEXT"}])"), 1,
          "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"registry type a decimal string", header(R"([])", R"(,"penMapping":[{"name":"a","type":"4"}])"), 1,
+         "penMapping[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"registry type hex without digits", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0x"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
+        {"registry type hex not hex", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0xREG"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
+        {"registry type hex of nine digits", header(R"([])", R"(,"penMapping":[{"name":"a","type":"0x000000004"}])"), 1,
+         "penMapping[0].type", "must be a number or a \"0x\" hex string"},
         {"registry binary data odd",
          header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_BINARY","data":"abc"}])"), 1, "penMapping[0].data",
          "odd number of hex digits"},
@@ -530,6 +693,17 @@ const std::vector<BadCase>& badCases() {
          "right is less than left"},
         {"window client inverted", withWindows(R"([{"name":"w","rect":[0,0,9,9],"client":[0,8,5,4]}])"), 1,
          "windows[0].client", "bottom is less than top"},
+        {"window client wider than the window",
+         withWindows(R"([{"name":"w","rect":[0,0,100,80],"client":[0,0,101,80]}])"), 1, "windows[0].client",
+         "not inside the window: at most [0, 0, 100, 80], relative to its top-left corner"},
+        {"window client above the window", withWindows(R"([{"name":"w","rect":[0,0,100,80],"client":[0,-1,100,80]}])"),
+         1, "windows[0].client", "not inside the window: at most [0, 0, 100, 80], relative to its top-left corner"},
+        {"window client in screen coordinates",
+         withWindows(R"([{"name":"w","rect":[100,100,900,700],"client":[108,131,892,692]}])"), 1, "windows[0].client",
+         "not inside the window: at most [0, 0, 800, 600], relative to its top-left corner"},
+        {"window client empty, outside the window",
+         withWindows(R"([{"name":"w","rect":[0,0,100,80],"client":[200,0,200,0]}])"), 1, "windows[0].client",
+         "not inside the window: at most [0, 0, 100, 80], relative to its top-left corner"},
         {"duplicate window name", withWindows(R"([{"name":"w","rect":[0,0,1,1]},{"name":"w","rect":[0,0,1,1]}])"), 1,
          "windows[1].name", "duplicate name \"w\""},
         {"child of an unknown window", withWindows(R"([{"name":"w","rect":[0,0,1,1],"parent":"main"}])"), 1,
@@ -585,6 +759,10 @@ const std::vector<BadCase>& badCases() {
          "duplicate id \"panel\""},
         {"arrival describing an empty id", withReport(R"({"tick":2,"arrival":{"id":""}})"), 3, "arrival.id",
          "must not be empty"},
+        {"arrival with a vendor beyond 16 bits", withReport(R"({"tick":2,"arrival":{"id":"b","vendor":65536}})"), 3,
+         "arrival.vendor", "out of range: at most 65535"},
+        {"arrival with a NUL in its path", withReport(R"({"tick":2,"arrival":{"id":"b","path":"\u0000"}})"), 3,
+         "arrival.path", "must not hold a NUL character"},
         {"arrival with an unknown key", withReport(R"({"tick":2,"arrival":{"id":"b","colour":1}})"), 3,
          "arrival.colour", "unknown key"},
         {"arrival neither an id nor a digitizer", withReport(R"({"tick":2,"arrival":7})"), 3, "arrival",
@@ -593,6 +771,17 @@ const std::vector<BadCase>& badCases() {
          "a line is a report, an arrival or a removal, never two of them"},
         {"removal with report bytes", withReport(R"({"tick":2,"removal":"panel","report":"00"})"), 3, "removal",
          "a line is a report, an arrival or a removal, never two of them"},
+        {"report key twice", withReport(R"({"tick":2,"digitizer":"panel","report":"00","tick":3})"), 3, "tick",
+         "duplicate key"},
+        {"report key twice, once escaped", withReport(R"({"tick":2,"digitizer":"panel","report":"00","\u0074ick":3})"),
+         3, "tick", "duplicate key"},
+        {"arrival key twice", withReport(R"({"tick":2,"arrival":{"id":"b","path":"p","path":"q"}})"), 3, "arrival.path",
+         "duplicate key"},
+        {"key twice in a value the format does not know",
+         withReport(R"({"tick":2,"digitizer":"panel","report":"00","at":[{"x":1,"x":1}]})"), 3, "at[0].x",
+         "duplicate key"},
+        {"last report cut off after a key twice", header() + R"({"tick":2,"tick":3,"digitizer":"pa)", 2, "",
+         "truncated: the last line ends without a newline and is not complete JSON"},
         {"unknown key in a report", withReport(R"({"tick":2,"digitizer":"panel","report":"00","at":1})"), 3, "at",
          "unknown key"},
         {"last report cut off", header() + R"({"tick":2,"digitizer":"panel","report":"0)", 2, "",

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,13 @@ private:
     std::size_t line_;
     std::string path_;
 };
+
+// One line of a recording as JSON. Throws what Json::parse throws for text
+// that is not JSON (parse_error) or a number it cannot hold (out_of_range).
+// The parser keeps the last value of a key written twice and says nothing;
+// `duplicate` is given the field of the first key that an object of the
+// line holds twice ("monitors[0].rect"), so that the caller can refuse it.
+Json parseLine(const char* first, const char* last, std::optional<std::string>& duplicate);
 
 // Report bytes and registry data: hex digits two per byte, either case, no
 // separators.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace recording {
@@ -45,10 +46,14 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
     RecordedRegistryValue r;
     r.name = wideFromUtf8(f.string("name", "", true));
     if (const Json* type = f.find("type")) {
+        // A name, or a number written as every other number of the format
+        // may be: a "0x" string is a number, not a misspelt name.
+        const std::string* text = type->is_string() ? &type->get_ref<const std::string&>() : nullptr;
+        const bool hex = text != nullptr && text->size() > 1 && (*text)[0] == '0' && ((*text)[1] | 0x20) == 'x';
         std::uint32_t named = 0;
-        if (type->is_string() && registryTypeNamed(type->get_ref<const std::string&>(), named)) {
+        if (text != nullptr && registryTypeNamed(*text, named)) {
             r.type = named;
-        } else if (type->is_number_unsigned()) {
+        } else if (type->is_number_unsigned() || hex) {
             r.type = f.numberOf(*type, f.field("type"), 0xFFFFFFFFu);
         } else {
             fail(line, f.field("type"), "must be a type name such as \"REG_SZ\", or a number");
@@ -81,10 +86,11 @@ RecordedWindow windowFrom(const Json& value, std::size_t line, const std::string
     return w;
 }
 
-RecordedDesktop desktopFrom(const Json& header, std::size_t line) {
+RecordedDesktop desktopFrom(const Json& header, std::size_t line, const std::optional<std::string>& duplicate) {
     if (!header.is_object()) fail(line, "", "not a qxtouch recording");
     const auto format = header.find("format");
     if (format == header.end() || *format != formatName) fail(line, "format", "not a qxtouch recording");
+    if (duplicate) fail(line, *duplicate, "duplicate key");
     const CQXObjectFields f(header, line, "", {"format", "version", "monitors", "digitizers", "penMapping", "windows"});
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
@@ -148,8 +154,9 @@ CQXRecordingReader::CQXRecordingReader(std::istream& in) : in_(in) {
                         : "not a qxtouch recording: the file holds only blank lines");
     }
     Json header;
+    std::optional<std::string> duplicate;
     try {
-        header = Json::parse(buffer_.data(), buffer_.data() + length_);
+        header = parseLine(buffer_.data(), buffer_.data() + length_, duplicate);
     } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) throw CQXRecordingCutOff(line_);
         if (looksLikeUtf16(buffer_.data(), length_)) {
@@ -162,7 +169,7 @@ CQXRecordingReader::CQXRecordingReader(std::istream& in) : in_(in) {
         // Well-formed JSON with a number beyond what the parser can hold.
         fail(line_, "", "a number too large to read");
     }
-    desktop_ = desktopFrom(header, line_);
+    desktop_ = desktopFrom(header, line_, duplicate);
     digitizers_ = presenceOf(desktop_);
 }
 
@@ -201,14 +208,16 @@ std::optional<RecordedReport> CQXRecordingReader::next() {
     spent_ = true;
     if (!nextLine()) return std::nullopt;
     Json line;
+    std::optional<std::string> duplicate;
     try {
-        line = Json::parse(buffer_.data(), buffer_.data() + length_);
+        line = parseLine(buffer_.data(), buffer_.data() + length_, duplicate);
     } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) throw CQXRecordingCutOff(line_);
         fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
     }
+    if (duplicate) fail(line_, *duplicate, "duplicate key");
     const CQXObjectFields f(line, line_, "", {"tick", "digitizer", "report", "arrival", "removal"});
     RecordedReport report;
     const Json& tick = f.required("tick");

@@ -36,14 +36,34 @@ const RegistryTypeName registryTypeNames[] = {
     {11, "REG_QWORD"},
 };
 
-// Value names are compared as the registry compares them, without regard
-// to case; the letters of the names that matter here are ASCII.
+// Registry value names and monitor device names are compared as the system
+// compares them, without regard to case: two names that differ only so are
+// one. The letters folded are those the simulated desktop folds, ASCII and
+// Latin-1, which covers every name that matters here.
 std::wstring foldedName(const std::wstring& name) {
     std::wstring folded = name;
     for (wchar_t& c : folded) {
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c = static_cast<wchar_t>(c + 0x20);
     }
     return folded;
+}
+
+// A monitor's device name is a fixed field of 32 UTF-16 units, its
+// terminator among them.
+constexpr std::size_t longestDeviceName = 31;
+
+std::size_t utf16Length(const std::wstring& text) {
+    std::size_t units = text.size();
+    if constexpr (sizeof(wchar_t) > 2) {
+        for (const wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 1 : 0;
+    }
+    return units;
+}
+
+template <class Text>
+bool holdsNul(const Text& text) {
+    return text.find(typename Text::value_type{}) != Text::npos;
 }
 
 void checkRect(const os::Rect& r, std::size_t line, const std::string& field) {
@@ -54,6 +74,33 @@ void checkRect(const os::Rect& r, std::size_t line, const std::string& field) {
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     if (std::int64_t{r.right} - r.left > most) fail(line, field, "width out of range: at most 2147483647");
     if (std::int64_t{r.bottom} - r.top > most) fail(line, field, "height out of range: at most 2147483647");
+}
+
+// The client area is given relative to the window's top-left corner and lies
+// within the window, as the system's always does; all zeros is the default,
+// the whole window.
+void checkClient(const RecordedWindow& w, std::size_t line, const std::string& field) {
+    const os::Rect& c = w.client;
+    if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) return;
+    const std::int32_t width = w.rect.right - w.rect.left;
+    const std::int32_t height = w.rect.bottom - w.rect.top;
+    if (c.left < 0 || c.top < 0 || c.right > width || c.bottom > height) {
+        fail(line, field,
+             "not inside the window: at most [0, 0, " + std::to_string(width) + ", " + std::to_string(height) +
+                 "], relative to its top-left corner");
+    }
+}
+
+// The ids a USB or Bluetooth device gives are 16-bit, and so is the
+// version; the system hands them on in 32-bit fields.
+void checkDigitizer(const RecordedDigitizer& d, std::size_t line, const std::string& at) {
+    constexpr std::uint32_t most = 0xFFFF;
+    const std::string tooLarge = "out of range: at most " + std::to_string(most);
+    if (d.vendor > most) fail(line, at + ".vendor", tooLarge);
+    if (d.product > most) fail(line, at + ".product", tooLarge);
+    if (d.version > most) fail(line, at + ".version", tooLarge);
+    // The library takes the path as a C string, which would end at the NUL.
+    if (holdsNul(d.path)) fail(line, at + ".path", "must not hold a NUL character");
 }
 
 }  // namespace
@@ -93,16 +140,26 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         const RecordedMonitor& m = desktop.monitors[i];
         const std::string at = indexed("monitors", i);
         if (m.device.empty()) fail(line, at + ".device", "must not be empty");
+        // The system's name would end at the NUL, or be cut to its field.
+        if (holdsNul(m.device)) fail(line, at + ".device", "must not hold a NUL character");
+        if (utf16Length(m.device) > longestDeviceName) {
+            fail(line, at + ".device",
+                 "longer than " + std::to_string(longestDeviceName) + " characters (the system's field holds " +
+                     std::to_string(longestDeviceName) + " and a terminator)");
+        }
         checkRect(m.rect, line, at + ".rect");
-        if (!devices.insert(m.device).second)
+        // DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270.
+        if (m.orientation > 3) fail(line, at + ".orientation", "out of range: at most 3");
+        if (!devices.insert(foldedName(m.device)).second)
             fail(line, at + ".device", "duplicate device " + jsonString(utf8FromWide(m.device)));
     }
     std::set<std::string> ids;
     for (std::size_t i = 0; i < desktop.digitizers.size(); ++i) {
         const std::string& id = desktop.digitizers[i].id;
-        const std::string at = indexed("digitizers", i) + ".id";
-        if (id.empty()) fail(line, at, "must not be empty");
-        if (!ids.insert(id).second) fail(line, at, "duplicate id " + jsonString(id));
+        const std::string at = indexed("digitizers", i);
+        if (id.empty()) fail(line, at + ".id", "must not be empty");
+        if (!ids.insert(id).second) fail(line, at + ".id", "duplicate id " + jsonString(id));
+        checkDigitizer(desktop.digitizers[i], line, at);
     }
     std::set<std::wstring> values;
     for (std::size_t i = 0; i < desktop.penMapping.size(); ++i) {
@@ -118,6 +175,7 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         if (w.name.empty()) fail(line, at + ".name", "must not be empty");
         checkRect(w.rect, line, at + ".rect");
         checkRect(w.client, line, at + ".client");
+        checkClient(w, line, at + ".client");
         // A parent must exist when its child is made: it is listed earlier.
         if (!w.parent.empty() && names.count(w.parent) == 0) {
             fail(line, at + ".parent",
@@ -141,6 +199,7 @@ void followLine(DigitizerPresence& digitizers, const RecordedReport& line, std::
     if (line.kind == RecordedKind::arrival && line.arrived) {
         if (line.arrived->id.empty()) fail(number, "arrival.id", "must not be empty");
         if (known != digitizers.end()) fail(number, "arrival.id", "duplicate id " + jsonString(line.digitizer));
+        checkDigitizer(*line.arrived, number, "arrival");
         digitizers.emplace(line.digitizer, true);
         return;
     }
