@@ -116,6 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
                        os::regExpandSz, display2, display1}),
     qxtest::nameFromWhat<PenMappingCase>);
 
+// The library itself: the device report written at start, and again when
+// the named monitor moves from below the primary to its right.
+using PenMappingLibraryTest = DesktopTest;
+
+TEST_F(PenMappingLibraryTest, FollowsTheNamedMonitorWhereverItMoves) {
+    const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(scenario::stackedMonitors());
+    desktop.setRegistryString(os::hkeyLocalMachine, digimon, valueName, L"\\\\.\\DISPLAY2");
+    desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    startLibrary();
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{
+                  "mapDigitizerToDisplay found a digitizer match in registry !!!", "Found 1 digitizers.\n",
+                  "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(0,1080,1920,2160), orientation: 0\n"}));
+    desktop.clearDebugOutput();
+
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(1), {1920, 0, 3840, 1080}, os::dmdoDefault));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{
+                  "mapDigitizerToDisplay found a digitizer match in registry !!!", "Found 1 digitizers.\n",
+                  "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080), orientation: 0\n"}));
+}
+
 // Data as stored by other writers than RegSetValueExW with a terminated
 // string: the bytes that hold the monitor's name, in the side-by-side layout.
 struct StoredDataCase {
