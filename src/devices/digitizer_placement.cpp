@@ -2,6 +2,8 @@
 
 #include "devices/display_mapping.h"
 
+#include <utility>
+
 namespace {
 
 // The monitor row of digitizers placed on the second screen: the first row
@@ -10,14 +12,27 @@ constexpr std::int32_t secondScreenY = 1080;
 
 }  // namespace
 
-bool coversSecondScreen(const DigitizerFamilyTraits& traits, const DigitizerInfo& info,
-                        TQXString<wchar_t>* matchedValue) {
+ScreenChoice chooseScreen(const DigitizerFamilyTraits& traits, const DigitizerInfo& info) {
+    ScreenChoice choice;
     switch (traits.secondScreen) {
-        case SecondScreenRule::product: return info.productId == traits.secondScreenProduct;
-        case SecondScreenRule::namedByPenSettings:
-            return mapDigitizerToDisplay(TQXString<char>(info.deviceName), matchedValue);
+        case SecondScreenRule::product: choice.second = info.productId == traits.secondScreenProduct; break;
+        case SecondScreenRule::namedByPenSettings: {
+            PenMapping mapping = readPenMapping(TQXString<char>(info.deviceName));
+            choice.second = mapping.named;
+            choice.value = std::move(mapping.value);
+            choice.namedMonitor = std::move(mapping.monitor);
+            // The row at y 1080 was made for one layout, the second monitor
+            // below a primary 1080 pixels high; the settings know the monitor
+            // the user put the panel on, wherever it lies.
+            choice.monitor = monitorNamed(choice.namedMonitor);
+            if (choice.monitor != os::nullMonitor) {
+                choice.monitorIsOnTheRow =
+                    choice.monitor == os::monitorFromPoint(os::Point{0, secondScreenY}, os::monitorDefaultToNearest);
+            }
+            break;
+        }
     }
-    return false;
+    return choice;
 }
 
 void placeOnMonitor(DigitizerInfo& info) {
@@ -26,6 +41,11 @@ void placeOnMonitor(DigitizerInfo& info) {
     if (const DigitizerFamilyTraits* traits = traitsOf(info.family)) {
         // The result is not looked at: the transform works with the zeros of
         // whatever could not be filled.
-        mapToMonitor(coversSecondScreen(*traits, info) ? secondScreenY : 0, info);
+        const ScreenChoice choice = chooseScreen(*traits, info);
+        if (choice.monitor != os::nullMonitor) {
+            fillMonitorFields(choice.monitor, info);
+        } else {
+            mapToMonitor(choice.second ? secondScreenY : 0, info);
+        }
     }
 }

@@ -2,15 +2,29 @@
 #pragma once
 
 #include "devices/digitizer_info.h"
+#include "platform/os.h"
 #include "support/qx_string.h"
 
-// True when the family's rule puts the digitizer on the second screen (the
-// monitor row at y 1080) rather than the first. Under the pen-settings rule
-// `matchedValue`, when given, receives the name of the registry value that
-// named the device (devices/display_mapping.h); it is left as it was
-// otherwise.
-bool coversSecondScreen(const DigitizerFamilyTraits& traits, const DigitizerInfo& info,
-                        TQXString<wchar_t>* matchedValue = nullptr);
+// Where a family's rule puts a digitizer, and what the rule read to say so.
+struct ScreenChoice {
+    // The rule's row: the second screen (the monitor row at y 1080) rather
+    // than the first.
+    bool second = false;
+    // Under the pen-settings rule: the name of the registry value that named
+    // the device, and its data, the device name of a monitor ("\\.\DISPLAY2";
+    // empty when the data holds none).
+    TQXString<wchar_t> value;
+    TQXString<wchar_t> namedMonitor;
+    // The monitor of that name, which the digitizer goes on in place of the
+    // row's; nullMonitor when no monitor is named or none has the name.
+    os::MonitorHandle monitor = os::nullMonitor;
+    // The named monitor is the one at the row as well.
+    bool monitorIsOnTheRow = false;
+};
+
+// Asks the family's rule, reading the pen settings and the monitors where
+// the rule says to.
+ScreenChoice chooseScreen(const DigitizerFamilyTraits& traits, const DigitizerInfo& info);
 
 // Fills the monitor fields of a digitizer whose identity and family are
 // set, by its family's rule. A digitizer of no family is placed on no

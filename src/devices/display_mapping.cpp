@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace {
@@ -46,7 +47,50 @@ TQXString<wchar_t> registryNeedle(const TQXString<char>& deviceName) {
     return needle;
 }
 
-bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>* matchedValue) {
+namespace {
+
+// A monitor's device name fits the 32 characters of MONITORINFOEXW; data
+// much longer than that names no monitor and is not read.
+constexpr std::uint32_t maxDataBytes = 1024;
+
+// The data of value `index` as text, up to its first terminator; empty when
+// it cannot be read whole or the value at `index` is no longer the REG_SZ
+// named `found` (the key changed since the search).
+TQXString<wchar_t> stringData(os::RegistryKey key, std::uint32_t index, const std::wstring& found) {
+    std::vector<wchar_t> name(found.size() + 1);
+    std::uint32_t type = os::regNone;
+    std::uint32_t bytes = 0;
+    auto readAgain = [&](std::uint8_t* data) {
+        auto length = static_cast<std::uint32_t>(name.size());
+        const std::int32_t result = os::regEnumValueW(key, index, name.data(), &length, &type, data, &bytes);
+        return result == static_cast<std::int32_t>(os::errorSuccess) && type == os::regSz && length == found.size() &&
+               found.compare(0, found.size(), name.data(), length) == 0;
+    };
+    // The size first: a buffer too small for the data leaves its contents
+    // undefined.
+    if (!readAgain(nullptr) || bytes == 0 || bytes > maxDataBytes) {
+        return {};
+    }
+    std::vector<std::uint8_t> data(bytes);
+    if (!readAgain(data.data()) || bytes > data.size()) {
+        return {};
+    }
+    // UTF-16LE as stored, which need not end with its terminator.
+    TQXString<wchar_t> text;
+    for (std::size_t at = 0; at + 1 < bytes; at += 2) {
+        const auto unit = static_cast<wchar_t>(data[at] | (data[at + 1] << 8));
+        if (unit == L'\0') {
+            break;
+        }
+        text += unit;
+    }
+    return text;
+}
+
+// The search of the pen settings. `matchedValue` and `data`, when given,
+// receive the matching value's name and data; both are left as they were
+// when no value matched.
+bool searchPenSettings(const TQXString<char>& deviceName, TQXString<wchar_t>* matchedValue, TQXString<wchar_t>* data) {
     os::RegistryKey key{};
     if (os::regOpenKeyExW(os::hkeyLocalMachine, digimonKey, 0, os::keyRead | os::keyWow64_64Key, &key) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
@@ -63,14 +107,24 @@ bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>
         if (!needle.empty()) {
             std::vector<wchar_t> name(std::min(longestName, maxValueName) + std::size_t{1});
             bool more = true;
-            for (std::uint32_t index = 0; index < values && more && !found; ++index) {
-                found = valueMatches(key, index, name, needle, more);
+            std::uint32_t index = 0;
+            for (; index < values && more; ++index) {
+                if (valueMatches(key, index, name, needle, more)) {
+                    found = true;
+                    break;
+                }
             }
-            if (found && matchedValue != nullptr) {
-                // Only a caller that asks for the name pays for its copy, and
-                // a copy that fails takes nothing from the match.
+            if (found && (matchedValue != nullptr || data != nullptr)) {
+                // Only a caller that asks for the name or the data pays for
+                // them, and a copy that fails takes nothing from the match.
                 try {
-                    matchedValue->assign(name.data(), ::wcsnlen(name.data(), name.size()));
+                    const std::wstring matched(name.data(), ::wcsnlen(name.data(), name.size()));
+                    if (data != nullptr) {
+                        *data = stringData(key, index, matched);
+                    }
+                    if (matchedValue != nullptr) {
+                        matchedValue->assign(matched);
+                    }
                 } catch (...) {
                 }
             }
@@ -86,8 +140,67 @@ bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>
     return found;
 }
 
+// What enumerating the monitors looks for, and what it finds.
+struct MonitorSearch {
+    TQXString<wchar_t> name;  // lower-cased
+    os::MonitorHandle found;
+};
+
+// Runs inside the system's enumeration: nothing here may throw, so the name
+// is compared in place, lower-cased as makeLower does.
+bool matchMonitorName(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
+    auto& search = *reinterpret_cast<MonitorSearch*>(data);
+    os::MonitorInfoEx monitorInfo{};
+    monitorInfo.size = sizeof(monitorInfo);
+    if (!os::getMonitorInfoW(monitor, &monitorInfo)) {
+        return true;
+    }
+    constexpr std::size_t deviceChars = sizeof(monitorInfo.device) / sizeof(monitorInfo.device[0]);
+    const std::size_t length = ::wcsnlen(monitorInfo.device, deviceChars);
+    if (length != search.name.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(monitorInfo.device[i]))) != search.name[i]) {
+            return true;
+        }
+    }
+    search.found = monitor;
+    return false;
+}
+
+}  // namespace
+
+bool mapDigitizerToDisplay(const TQXString<char>& deviceName, TQXString<wchar_t>* matchedValue) {
+    return searchPenSettings(deviceName, matchedValue, nullptr);
+}
+
+PenMapping readPenMapping(const TQXString<char>& deviceName) {
+    PenMapping mapping;
+    mapping.named = searchPenSettings(deviceName, &mapping.value, &mapping.monitor);
+    return mapping;
+}
+
+os::MonitorHandle monitorNamed(const TQXString<wchar_t>& name) {
+    if (name.empty()) {
+        return os::nullMonitor;
+    }
+    try {
+        MonitorSearch search{name, os::nullMonitor};
+        makeLower(search.name);
+        os::enumDisplayMonitors(&matchMonitorName, reinterpret_cast<os::LParam>(&search));
+        return search.found;
+    } catch (...) {
+        // Out of memory for a name: no monitor can be told by it.
+        return os::nullMonitor;
+    }
+}
+
 bool mapToMonitor(std::int32_t y, DigitizerInfo& info) {
-    const os::MonitorHandle monitor = os::monitorFromPoint(os::Point{0, y}, os::monitorDefaultToNearest);
+    return fillMonitorFields(os::monitorFromPoint(os::Point{0, y}, os::monitorDefaultToNearest), info);
+}
+
+bool fillMonitorFields(os::MonitorHandle monitor, DigitizerInfo& info) {
     if (monitor == os::nullMonitor) {
         return false;
     }

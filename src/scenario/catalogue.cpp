@@ -235,8 +235,28 @@ MonitorLayout monitorLeftOfPrimary() {
             {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true), monitor(L"\\\\.\\DISPLAY2", {-1280, 0, 0, 1024}, false)}};
 }
 
+MonitorLayout sideBySideMonitors() {
+    return {"sideBySide",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true),
+             monitor(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false)}};
+}
+
+MonitorLayout tallPrimaryMonitors() {
+    return {"tallPrimary",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1200}, true),
+             monitor(L"\\\\.\\DISPLAY2", {0, 1200, 1920, 2280}, false)}};
+}
+
+MonitorLayout threeMonitors() {
+    return {"three",
+            {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true),
+             monitor(L"\\\\.\\DISPLAY2", {1920, 0, 3840, 1080}, false),
+             monitor(L"\\\\.\\DISPLAY3", {0, 1080, 1920, 2160}, false)}};
+}
+
 const std::vector<MonitorLayout>& monitorLayouts() {
-    static const std::vector<MonitorLayout> all = {singleMonitor(), stackedMonitors(), monitorLeftOfPrimary()};
+    static const std::vector<MonitorLayout> all = {singleMonitor(),      stackedMonitors(),     monitorLeftOfPrimary(),
+                                                   sideBySideMonitors(), tallPrimaryMonitors(), threeMonitors()};
     return all;
 }
 

@@ -60,6 +60,14 @@ MonitorLayout singleMonitor();
 MonitorLayout stackedMonitors();
 // The primary monitor and a second one to its left, at negative x.
 MonitorLayout monitorLeftOfPrimary();
+// The primary monitor and a second 1920 x 1080 one to its right, at (1920, 0).
+MonitorLayout sideBySideMonitors();
+// A primary 1920 x 1200 and a second 1920 x 1080 monitor below it, at
+// (0, 1200): the row at y 1080 lies on the primary.
+MonitorLayout tallPrimaryMonitors();
+// The primary monitor, \\.\DISPLAY2 to its right at (1920, 0) and
+// \\.\DISPLAY3 below it at (0, 1080), all 1920 x 1080.
+MonitorLayout threeMonitors();
 const std::vector<MonitorLayout>& monitorLayouts();
 // Scaled displays, which only a DPI-unaware process sees scaled (the
 // desktop's DpiAwareness); not in monitorLayouts(), whose layouts any

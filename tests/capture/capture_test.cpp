@@ -566,6 +566,55 @@ TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
     EXPECT_TRUE(desktop.rawInputRegistrations().empty());
 }
 
+// The monitor a pen-mapping value gives, as --list tells it: where it was
+// found, and that it was not.
+TEST_F(CaptureTest, ListSaysWhereThePenMappingsMonitorIs) {
+    struct Case {
+        const char* what;
+        os::Rect second;  // DISPLAY2's rectangle
+        const wchar_t* data;
+        std::string monitorLine;
+        std::string whyLine;
+    };
+    const std::string why =
+        "   why: registry value \"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#"
+        "{4d1e55b2-f16f-11cf-88cb-001111000030}\" names this device";
+    const Case cases[] = {
+        {"beside the primary",
+         {1920, 0, 3840, 1080},
+         L"\\\\.\\DISPLAY2",
+         "   monitor: \\\\.\\DISPLAY2(1920,0,3840,1080), orientation 2",
+         why + ": the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)"},
+        {"not there",
+         {0, 1080, 1920, 2160},
+         L"\\\\.\\DISPLAY3",
+         "   monitor: \\\\.\\DISPLAY2(0,1080,1920,2160), orientation 2",
+         why +
+             ", but the monitor it gives, \"\\\\.\\DISPLAY3\", was not found: second screen (the monitor at 0, 1080)"},
+        {"not there, beside the primary",
+         {1920, 0, 3840, 1080},
+         L"\\\\.\\DISPLAY3",
+         "   monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation 0, primary",
+         why + ", but the monitor it gives, \"\\\\.\\DISPLAY3\", was not found: second screen (the monitor at 0, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        recording::RecordedDesktop recorded = twoScreens();
+        recorded.monitors[1].rect = c.second;
+        recorded.penMapping[0].text = c.data;
+        scenario::placeDesktop(recorded);
+
+        const CommandRun run = command({"--list"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::vector<std::string> touch1(5);
+        for (std::string& line : touch1) std::getline(lines, line);
+        EXPECT_EQ(touch1[3], c.monitorLine);
+        EXPECT_EQ(touch1[4], c.whyLine);
+    }
+}
+
 // A device path is ANSI text: it prints as the system's code page reads it
 // (Windows-1252 here), the bytes the page leaves undefined as the C1
 // controls Windows makes of them.

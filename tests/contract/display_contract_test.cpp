@@ -3,6 +3,8 @@
 #include "devices/display_mapping.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +104,36 @@ TEST_F(MonitorTest, LibraryPlacesADigitizerOfTheFirstScreenOnThePrimarysRectangl
     EXPECT_EQ(edges(info.modeRect), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(info.isPrimary);
     EXPECT_FALSE(info.monitorName.empty());
+}
+
+// The pen settings give a monitor by its device name, which the library
+// looks up among the system's monitors without regard to case.
+TEST_F(MonitorTest, LibraryFindsEveryMonitorByItsDeviceNameInAnyCase) {
+    struct Named {
+        static bool add(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
+            os::MonitorInfoEx info{};
+            info.size = sizeof(info);
+            if (os::getMonitorInfoW(monitor, &info)) {
+                reinterpret_cast<std::vector<std::pair<os::MonitorHandle, std::wstring>>*>(data)->emplace_back(
+                    monitor, info.device);
+            }
+            return true;
+        }
+    };
+    std::vector<std::pair<os::MonitorHandle, std::wstring>> monitors;
+    ASSERT_TRUE(os::enumDisplayMonitors(&Named::add, reinterpret_cast<os::LParam>(&monitors)));
+    ASSERT_EQ(monitors.size(), contract::monitorRectangles().size());
+    for (const auto& [monitor, name] : monitors) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        EXPECT_EQ(monitorNamed(TQXString<wchar_t>(name)), monitor);
+        TQXString<wchar_t> lower(name);
+        EXPECT_EQ(monitorNamed(makeLower(lower)), monitor);
+        DigitizerInfo info;
+        ASSERT_TRUE(fillMonitorFields(monitor, info));
+        EXPECT_EQ(TQXString<char>(info.monitorName), toNarrow(TQXString<wchar_t>(name)));
+    }
+    EXPECT_EQ(monitorNamed(TQXString<wchar_t>(L"\\\\.\\DISPLAY77")), os::nullMonitor);
+    EXPECT_EQ(monitorNamed(TQXString<wchar_t>(L"")), os::nullMonitor);
 }
 
 TEST_F(MonitorTest, UnknownDisplayHasNoMode) {

@@ -102,6 +102,20 @@ TEST_F(RegistryTest, DataOfAStringValueIsItsUtf16TextWithTerminator) {
     FAIL() << "no REG_SZ value was enumerated";
 }
 
+// The size of a value's data, asked for without a buffer, as the library
+// asks before it reads the monitor a pen-mapping value gives.
+TEST_F(RegistryTest, SizeOfTheDataComesWithoutABuffer) {
+    for (std::uint32_t index = 0; index < 4; ++index) {
+        wchar_t name[64];
+        std::uint32_t nameLength = 64, type = 0, dataLength = 0;
+        ASSERT_EQ(os::regEnumValueW(key, index, name, &nameLength, &type, nullptr, &dataLength), 0);
+        if (type != 1) continue;
+        EXPECT_EQ(dataLength, 26u);
+        return;
+    }
+    FAIL() << "no REG_SZ value was enumerated";
+}
+
 TEST_F(RegistryTest, MissingKeyIsNotFoundAndClosedKeyIsGone) {
     os::RegistryKey missing{};
     EXPECT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, L"Software\\qxtouch-contract-test\\absent", 0, os::keyRead,

@@ -770,6 +770,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
                                 "second screen (the monitor at 0, 1080)")})},
         DevicesCase{
+            "0EEF whose registry value gives a monitor beside the primary",
+            header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY2"}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true},)"
+                   R"({"device":"\\\\.\\DISPLAY2","rect":[1920,0,3840,1080]}])"),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[1920,0,3840,1080],)"
+                                R"("orientation":0,"primary":false})",
+                                "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
+                                "the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)")})},
+        DevicesCase{
+            "0EEF whose registry value gives a monitor that is not there",
+            header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY3"}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                display2Placement,
+                                "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device, but the "
+                                "monitor it gives, \"\\\\.\\DISPLAY3\", was not found: second screen (the monitor "
+                                "at 0, 1080)")})},
+        DevicesCase{
             "0EEF that no registry value names",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\HID#VID_0EEF&PID_7201#1"}])",
                    R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",

@@ -11,10 +11,10 @@ namespace tools {
 
 namespace {
 
-// Where the chosen monitor is, as the library recorded it: the placement
-// rule names a point, and the monitor nearest it is taken when none holds it.
-std::string whichMonitor(const DigitizerInfo& info, bool second) {
-    std::string text = second ? "second screen" : "first screen";
+// Where the chosen monitor is, as the library recorded it, after the words
+// for it: the placement rule names a point, and the monitor nearest it is
+// taken when none holds it; the pen settings may give a monitor by name.
+std::string whichMonitor(const DigitizerInfo& info, std::string text) {
     if (info.monitorName.empty()) {
         return text + ", but no monitor was found";
     }
@@ -52,12 +52,23 @@ std::string placementReason(const DigitizerInfo& info) {
     if (traits == nullptr) {
         return "not placed: another vendor";
     }
-    // The family's own rule, asked again: the device and the registry are
-    // as they were when the library placed the digitizer.
-    TQXString<wchar_t> value;
-    const bool second = coversSecondScreen(*traits, info, &value);
-    const char* words = second ? traits->onSecondScreenWords : traits->onFirstScreenWords;
-    return filledIn(words, info, value) + ": " + whichMonitor(info, second);
+    // The family's own rule, asked again: the device, the registry and the
+    // monitors are as they were when the library placed the digitizer.
+    const ScreenChoice choice = chooseScreen(*traits, info);
+    const char* words = choice.second ? traits->onSecondScreenWords : traits->onFirstScreenWords;
+    std::string text = filledIn(words, info, choice.value);
+    // The rows' words speak of two screens; a monitor that the pen settings
+    // give is said as such where it is not the one at the second screen's
+    // row anyway.
+    if (choice.monitor != os::nullMonitor && !choice.monitorIsOnTheRow) {
+        return text + ": " +
+               whichMonitor(info, info.monitorName.empty() ? "the monitor it gives"
+                                                           : "the monitor it gives, " + info.monitorName);
+    }
+    if (choice.monitor == os::nullMonitor && !choice.namedMonitor.empty()) {
+        text += ", but the monitor it gives, \"" + utf8FromWide(choice.namedMonitor) + "\", was not found";
+    }
+    return text + ": " + whichMonitor(info, choice.second ? "second screen" : "first screen");
 }
 
 }  // namespace tools

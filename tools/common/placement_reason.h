@@ -11,8 +11,12 @@ namespace tools {
 
 // "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)",
 // "registry value \"20-\\\\?\\HID#...\" names this device: second screen ...",
-// "not placed: another vendor". Reads the registry as the library does; call
-// it while nothing changes the desktop.
+// "registry value \"20-...\" names this device: the monitor it gives,
+// \\\\.\\DISPLAY2 (the monitor at 1920, 0)",
+// "registry value \"20-...\" names this device, but the monitor it gives,
+// \"\\\\.\\DISPLAY9\", was not found: second screen (the monitor at 0, 1080)",
+// "not placed: another vendor". Reads the registry and the monitors as the
+// library does; call it while nothing changes the desktop.
 std::string placementReason(const DigitizerInfo& info);
 
 }  // namespace tools
