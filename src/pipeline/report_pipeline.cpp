@@ -93,13 +93,7 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         now = contact.tick;
         timed = true;
         contact.contactId = slot.contactNumber + 1;
-        try {
-            contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
-        } catch (...) {
-            // Out of memory: a down that cannot be remembered is dropped.
-            ++manager.droppedRecords;
-            continue;
-        }
+        contact.state = nextContactState(info->activeContacts, contact.contactId, slot.lifted);
         digitizerToScreen(slots.fullScale, slot.rawX, slot.rawY, *info, contact);
         rememberPosition(info->activeContacts, contact.contactId, os::Point{contact.x, contact.y});
         deliverContact(manager, contact);
