@@ -41,6 +41,7 @@ public:
     TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
+    GrownTracks grownTracks;                        // input thread only
     // Touch records, gesture samples and gesture events of the report in
     // hand that could not be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;

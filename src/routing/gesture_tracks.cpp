@@ -11,7 +11,9 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
 }
 
 // When memory runs out the sample is dropped and counted with the report's
-// other lost records; the track keeps what it had. Where the client area
+// other lost records; the track keeps what it had. The track is noted as
+// grown before the sample goes in: a note for a sample then dropped costs
+// only a look at a track with nothing to classify. Where the client area
 // cannot be placed, as for a window whose rectangle cannot be read, only the
 // up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
 void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
@@ -20,6 +22,7 @@ void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
     if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
         return;
     }
+    noteGrownTrack(manager, window, contactKeyOf(contact));
     try {
         ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {
@@ -32,6 +35,18 @@ void append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
 }
 
 }  // namespace
+
+void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) noexcept {
+    GrownTracks& grown = manager.grownTracks;
+    if (grown.everyTrack) {
+        return;
+    }
+    try {
+        grown.noted.push_back(GrownTrack{window, stroke});
+    } catch (...) {
+        grown.everyTrack = true;
+    }
+}
 
 void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
     const CQXGuardLock lock(manager.guard, os::infinite);
