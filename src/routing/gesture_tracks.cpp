@@ -57,7 +57,7 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
-            const os::Rect rect = windowRectOf(window);
+            const os::Rect rect = manager.windowRects.of(window);
             if (open || liesOver(window, rect, under, point)) {
                 append(manager, client, window, rect, contact, open);
             }
@@ -65,7 +65,7 @@ void trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os
         return;
     }
     os::Rect rect{};
-    if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
+    if (GestureClient* client = entryUnder(manager.gestureClients, manager.windowRects, under, point, rect)) {
         append(manager, *client, under, rect, contact, false);
     }
 }

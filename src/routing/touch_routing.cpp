@@ -41,12 +41,12 @@ void routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowH
     const os::Point point{contact.x, contact.y};
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.touchClients) {
-            deliver(manager, window, client, windowRectOf(window), contact);
+            deliver(manager, window, client, manager.windowRects.of(window), contact);
         }
         return;
     }
     os::Rect rect{};
-    if (TouchClient* client = entryUnder(manager.touchClients, under, point, rect)) {
+    if (TouchClient* client = entryUnder(manager.touchClients, manager.windowRects, under, point, rect)) {
         deliver(manager, under, *client, rect, contact);
     }
 }
