@@ -6,6 +6,7 @@
 #include "core/touch_manager.h"
 #include "qxtouch.h"
 #include "routing/classification_observer.h"
+#include "routing/gesture_tracks.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,13 @@ TouchPoint sample(std::int32_t id, std::int32_t x, std::int32_t y, std::uint32_t
 // The track of a contact of the digitizer the samples come from.
 ContactKey keyOf(std::int32_t id) { return ContactKey{panel, id}; }
 
+// The window's track of `stroke`, noted as one that took samples in this
+// report, as tracking a contact notes it.
+ContactTrack& grownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) {
+    noteGrownTrack(manager, window, stroke);
+    return manager.gestureClients[window].tracks[stroke];
+}
+
 // n samples moving right 5 pixels every 4 ms from (100, 200): code 4, speed
 // 1.25. The first is a down, the last an up when `lifted`.
 ContactTrack rightward(std::size_t n, bool lifted, std::int32_t id = contact) {
@@ -90,7 +98,7 @@ TEST_P(ClassifyPassTest, QueuesEventsOfTrack) {
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[keyOf(contact)] = c.track;
+    grownTrack(manager, windowA, keyOf(contact)) = c.track;
 
     classifyGestures(manager);
 
@@ -145,7 +153,7 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
         }
         const std::int32_t state = k == 1 ? TOUCH_DOWN : k == 60 ? TOUCH_UP : TOUCH_MOVE;
         const std::uint32_t tick = 1000u + 8u * static_cast<std::uint32_t>(k - 1);
-        ContactTrack& track = client.tracks[keyOf(7)];
+        ContactTrack& track = grownTrack(manager, windowA, keyOf(7));
         if (state == TOUCH_DOWN) {
             track.clear();
         }
@@ -170,9 +178,11 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
 TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[keyOf(7)] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
-    client.tracks[keyOf(3)] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
-    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(10, false);
+    grownTrack(manager, windowA, keyOf(7)) =
+        ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    grownTrack(manager, windowA, keyOf(3)) =
+        ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    grownTrack(manager, windowB, keyOf(3)) = rightward(10, false);
 
     classifyGestures(manager);
 
@@ -184,6 +194,30 @@ TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
                               }));
     EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
     EXPECT_EQ(manager.gestureClients[windowB].tracks[keyOf(3)].size(), 10u);
+}
+
+// Tracks that take no sample in a pass are not looked at; but when a note of
+// a grown track cannot be stored, every track of every window is, in the
+// same order.
+TEST(ClassifyGestures, ANoteThatCannotBeStoredHasEveryTrackClassified) {
+    CQXTouchManager manager;
+    manager.gestureClients[windowA].tracks[keyOf(7)] = rightward(5, true, 7);
+    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(5, true);
+    classifyGestures(manager);
+    EXPECT_EQ(queued(manager.gestureClients[windowA]), std::vector<Event>{}) << "noted by none";
+
+    {
+        const FailingAllocations refusals(1);
+        noteGrownTrack(manager, windowB, keyOf(3));
+        EXPECT_EQ(refusals.refused(), 1);
+    }
+    classifyGestures(manager);
+    EXPECT_EQ(queued(manager.gestureClients[windowA]),
+              (std::vector<Event>{Event{100, 200, 7, 1, 4, 0.0f}, Event{120, 200, 7, 4, 4, 1.25f}}));
+    EXPECT_EQ(queued(manager.gestureClients[windowB]),
+              (std::vector<Event>{Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}));
+    EXPECT_EQ(marks(manager), (std::vector<os::WindowHandle>{windowA, windowB}));
+    EXPECT_FALSE(manager.grownTracks.everyTrack);
 }
 
 // The same track with its samples on another digitizer.
@@ -200,9 +234,9 @@ TEST(ClassifyGestures, TracksOfSeveralDigitizersQueueByDeviceThenId) {
     const auto downward = [](std::uint32_t device, std::int32_t id, std::int32_t x) {
         return onDevice(ContactTrack{sample(id, x, 20, 100, TOUCH_DOWN), sample(id, x, 60, 120, TOUCH_UP)}, device);
     };
-    client.tracks[ContactKey{0x80000004u, 2}] = downward(0x80000004u, 2, 50);
-    client.tracks[ContactKey{0x30001u, 1}] = downward(0x30001u, 1, 30);
-    client.tracks[ContactKey{panel, 5}] = downward(panel, 5, 10);
+    grownTrack(manager, windowA, ContactKey{0x80000004u, 2}) = downward(0x80000004u, 2, 50);
+    grownTrack(manager, windowA, ContactKey{0x30001u, 1}) = downward(0x30001u, 1, 30);
+    grownTrack(manager, windowA, ContactKey{panel, 5}) = downward(panel, 5, 10);
 
     classifyGestures(manager);
 
@@ -236,7 +270,7 @@ TEST_P(OtherDigitizerTest, BeginsItsOwnGesture) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
     client.openGestures.insert(keyOf(contact));
-    client.tracks[ContactKey{otherPanel, contact}] = onDevice(c.track, otherPanel);
+    grownTrack(manager, windowA, ContactKey{otherPanel, contact}) = onDevice(c.track, otherPanel);
 
     classifyGestures(manager);
 
@@ -292,7 +326,7 @@ TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[keyOf(contact)] = c.track;
+    grownTrack(manager, windowA, keyOf(contact)) = c.track;
     giveSpareStorage(manager, client, c.spareEvents, c.spareMarks);
     {
         const FailingAllocations refusals(c.refuse, c.skip);
@@ -329,8 +363,8 @@ TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
     CQXTouchManager manager;
     GestureClient& first = manager.gestureClients[windowA];
     GestureClient& second = manager.gestureClients[windowB];
-    first.tracks[keyOf(contact)] = rightward(5, true);
-    second.tracks[keyOf(contact)] = rightward(5, true);
+    grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
+    grownTrack(manager, windowB, keyOf(contact)) = rightward(5, true);
     giveSpareStorage(manager, first, 0, 2);
     giveSpareStorage(manager, second, 2, 0);
     {
@@ -347,13 +381,13 @@ TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
 TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[keyOf(contact)] = rightward(26, false);
+    grownTrack(manager, windowA, keyOf(contact)) = rightward(26, false);
     {
         const FailingAllocations refusals(1);
         classifyGestures(manager);
     }
     ASSERT_EQ(queued(client), std::vector<Event>{});
-    ContactTrack& track = client.tracks[keyOf(contact)];
+    ContactTrack& track = grownTrack(manager, windowA, keyOf(contact));
     for (std::uint32_t i = 0; i < 26; ++i) {
         track.push_back(sample(contact, 300, 200 + 2 * static_cast<std::int32_t>(i), 6000u + 4u * i, TOUCH_MOVE));
     }
@@ -386,7 +420,7 @@ TEST_P(ClassifyLimitTest, FullQueueRefusesUpdatesFirstAndKeepsStrokesWhole) {
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[keyOf(contact)] = c.track;
+    grownTrack(manager, windowA, keyOf(contact)) = c.track;
     for (std::size_t i = 0; i < c.queuedBefore; ++i) client.queue.push_back(GestureEvent{1, 1, 9, 0, 1, 0.0f});
 
     classifyGestures(manager);
@@ -536,7 +570,7 @@ TEST_P(ObservedPassTest, ObserverSeesEachClassifiedSlice) {
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
-    client.tracks[keyOf(contact)] = c.track;
+    grownTrack(manager, windowA, keyOf(contact)) = c.track;
     SliceWatcher watcher;
 
     classifyGestures(manager);
@@ -580,11 +614,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClassifyGestures, ObserverSeesSlicesInWindowAndContactOrder) {
     CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[keyOf(7)] = ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
-    client.tracks[keyOf(3)] = ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
-    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(10, false);
-    manager.gestureClients[windowB].tracks[keyOf(4)] = rightward(2, true, 4);
+    grownTrack(manager, windowA, keyOf(7)) =
+        ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
+    grownTrack(manager, windowA, keyOf(3)) =
+        ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
+    grownTrack(manager, windowB, keyOf(3)) = rightward(10, false);
+    grownTrack(manager, windowB, keyOf(4)) = rightward(2, true, 4);
     SliceWatcher watcher;
 
     classifyGestures(manager);
@@ -618,7 +653,7 @@ TEST_P(ObservedRefusalTest, ObserverIsShownOnlyStoredEvents) {
     const ObservedRefusalCase& c = GetParam();
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[keyOf(contact)] = rightward(5, true);
+    grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
     giveSpareStorage(manager, client, c.spareEvents, 1);
     SliceWatcher watcher;
     {
@@ -641,7 +676,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassifyGestures, RemovedObserverSeesNothing) {
     CQXTouchManager manager;
     GestureClient& client = manager.gestureClients[windowA];
-    client.tracks[keyOf(contact)] = rightward(5, true);
+    grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
     SliceWatcher watcher;
     observeClassification(nullptr);
 

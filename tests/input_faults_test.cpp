@@ -36,12 +36,12 @@ TEST_F(InputThreadTest, RefusedAllocationsOnTheInputThreadLoseOneRecordAndTheThr
             refused = failing.refused();
         }
         EXPECT_EQ(qxTouchGetTouchCount(qxtest::qxWindow(window)), refused != 0 ? 2u : 3u);
-        // The thread is still there: the lifted slots end the contacts it
-        // remembered, and the one it could not remember starts afresh.
+        // The thread is still there, and a down whose record was lost is
+        // remembered all the same (remembering one takes no memory): the
+        // lifted slots end all three contacts.
         ASSERT_TRUE(desktop.sendReport(device, threeLifted));
         ASSERT_TRUE(desktop.waitUntilIdle());
-        EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), static_cast<std::size_t>(refused));
-        manager.deviceTable.at(device).activeContacts.clear();
+        EXPECT_TRUE(manager.deviceTable.at(device).activeContacts.empty());
     }
     EXPECT_EQ(inputWindows().size(), 1u);
 }

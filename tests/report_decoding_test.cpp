@@ -373,6 +373,28 @@ TEST(ContactStateTest, DownMoveUpFromTheActiveSet) {
     }
 }
 
+// Contact ids run from 1 to 256 (a contact number is a byte); the table
+// keeps both ends, gives its contacts in ascending id with their last
+// positions, and keeps no position for a contact that went up.
+TEST(ContactStateTest, EveryIdFromOneTo256InAscendingOrderWithItsLastPosition) {
+    ActiveContacts active;
+    for (const std::int32_t id : {256, 1, 128}) {
+        EXPECT_EQ(nextContactState(active, id, false), TOUCH_DOWN) << "contact " << id;
+        rememberPosition(active, id, os::Point{id, -id});
+    }
+    rememberPosition(active, 256, os::Point{7, 8});
+    EXPECT_EQ(nextContactState(active, 128, true), TOUCH_UP);
+    rememberPosition(active, 128, os::Point{5, 5});
+    using Entry = std::pair<std::int32_t, std::pair<std::int32_t, std::int32_t>>;
+    std::vector<Entry> entries;
+    for (const auto& [id, position] : active) entries.push_back({id, {position.x, position.y}});
+    EXPECT_EQ(entries, (std::vector<Entry>{{1, {1, -1}}, {256, {7, 8}}}));
+    EXPECT_EQ(active.size(), 2u);
+    EXPECT_EQ(nextContactState(active, 256, false), TOUCH_MOVE);
+    EXPECT_EQ(nextContactState(active, 128, false), TOUCH_DOWN);
+    EXPECT_EQ(active.at(128).x, 0) << "a contact down again starts without the position of its last stroke";
+}
+
 // --------------------------------------------------------------- transform
 
 struct TransformCase {

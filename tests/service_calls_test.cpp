@@ -86,19 +86,57 @@ TEST_P(ServiceCallsTest, OneContactCosts) {
     EXPECT_EQ(callsSoFar(desktop), c.calls);
 }
 
-// A move: one tick, one look under the point, and the geometry of the one
-// window there twice (its touches, its track); one post. An up reaches every
-// touch window (half of them after the first) and ends the stroke of the
-// first window, which is posted its gesture events too.
+// A move: one tick, one look under the point, the rectangle of the one
+// window there once (its touches and its track share it), its client point
+// twice; one post. An up reaches every touch window (the first and half of
+// the others) and ends the stroke of the first window, which is posted its
+// gesture events too.
 INSTANTIATE_TEST_SUITE_P(
     Contacts, ServiceCallsTest,
-    ::testing::Values(CallCase{"MoveAmongOneWindow", 1, false, false, {1, 1, 1, 0, 2, 2, 2, 1}},
-                      CallCase{"MoveAmongEightWindows", 8, false, false, {1, 1, 1, 0, 2, 2, 2, 1}},
-                      CallCase{"MoveAmongSixtyFourWindows", 64, false, false, {1, 1, 1, 0, 2, 2, 2, 1}},
-                      CallCase{"MoveOnAChildControlAmongSixtyFourWindows", 64, true, false, {1, 1, 1, 1, 2, 2, 2, 1}},
-                      CallCase{"UpAmongOneWindow", 1, false, true, {1, 1, 1, 0, 2, 0, 2, 2}},
-                      CallCase{"UpAmongEightWindows", 8, false, true, {1, 1, 1, 0, 5, 0, 5, 5}},
-                      CallCase{"UpAmongSixtyFourWindows", 64, false, true, {1, 1, 1, 0, 33, 0, 33, 33}}),
+    ::testing::Values(CallCase{"MoveAmongOneWindow", 1, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
+                      CallCase{"MoveAmongEightWindows", 8, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
+                      CallCase{"MoveAmongSixtyFourWindows", 64, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
+                      CallCase{"MoveOnAChildControlAmongSixtyFourWindows", 64, true, false, {1, 1, 1, 1, 1, 2, 2, 1}},
+                      CallCase{"UpAmongOneWindow", 1, false, true, {1, 1, 1, 0, 1, 0, 2, 2}},
+                      CallCase{"UpAmongEightWindows", 8, false, true, {1, 1, 1, 0, 4, 0, 5, 5}},
+                      CallCase{"UpAmongSixtyFourWindows", 64, false, true, {1, 1, 1, 0, 32, 0, 33, 33}}),
     [](const ::testing::TestParamInfo<CallCase>& param) { return std::string(param.param.name); });
+
+// Ten contacts lifted in one report among 64 windows: every up reaches the
+// 32 touch windows and ends its stroke in the first window, but each
+// window's rectangle is read once for the report; its client point is
+// asked for every contact.
+TEST_F(DesktopTest, TenUpsInOneReportReadEachRectangleOnce) {
+    std::vector<os::WindowHandle> windows;
+    for (int i = 0; i < 64; ++i) {
+        const std::int32_t left = 10 + 110 * (i % 8);
+        const std::int32_t top = 10 + 110 * (i / 8);
+        windows.push_back(makeWindow(os::Rect{left, top, left + 100, top + 100}));
+    }
+    CQXTouchManager manager;
+    registerWindow(manager, windows[0], false);
+    registerWindow(manager, windows[0], true);
+    for (int i = 1; i < 64; ++i) registerWindow(manager, windows[i], i % 2 == 1);
+    const os::DeviceHandle device{0x10};
+    DigitizerInfo& info = manager.deviceTable[device];
+    info.family = Family0EEF;
+    info.monitorRect = os::Rect{0, 0, 1920, 1080};
+    // Pixels (50 + 4 j, 50) for contact j, all over the first window.
+    const auto report = [&](bool touching) {
+        std::vector<scenario::Contact> slots;
+        for (std::uint8_t j = 0; j < 10; ++j) {
+            slots.push_back(scenario::Contact{j, touching, static_cast<std::uint16_t>(107 + 9 * j), 190});
+        }
+        return sim::rawHidBlock(device, {scenario::encodeReport0EEF(slots)});
+    };
+    const auto down = report(true);
+    dispatchRawInput(manager, down.data(), down.size());
+    desktop.resetServiceCalls();
+    const auto lifted = report(false);
+    dispatchRawInput(manager, lifted.data(), lifted.size());
+    EXPECT_EQ(desktop.serviceCalls(Service::getWindowRect), 32u);
+    EXPECT_EQ(desktop.serviceCalls(Service::screenToClient), 10u * 32u + 10u);
+    EXPECT_EQ(manager.touchClients.at(windows[0]).queue.size(), 20u) << "ten downs and ten ups";
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "routing/gone_windows.h"
 #include "routing/queue_drops.h"
 #include "routing/touch_client.h"
+#include "routing/window_rects.h"
 #include "support/flat_set.h"
 #include "support/guard_lock.h"
 #include "support/handle.h"
@@ -41,6 +42,9 @@ public:
     TQXFlatSet<os::WindowHandle> touchNotifySet;  // input thread only
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
+    GrownTracks grownTracks;                        // input thread only
+    // The rectangles read for the report in hand; input thread only.
+    CQXWindowRects windowRects;
     // Touch records, gesture samples and gesture events of the report in
     // hand that could not be stored for lack of memory; input thread only.
     std::uint32_t droppedRecords;

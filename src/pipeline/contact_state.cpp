@@ -2,22 +2,29 @@
 
 #include "qxtouch.h"
 
-std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted) {
-    const auto found = active.find(contactId);
-    if (found == active.end()) {
+#include <stdexcept>
+
+const os::Point& ActiveContacts::at(std::int32_t contactId) const {
+    if (!contains(contactId)) {
+        throw std::out_of_range("contact not down");
+    }
+    return lastPosition[bitOf(contactId)];
+}
+
+std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted) noexcept {
+    if (!active.contains(contactId)) {
         active.emplace(contactId, os::Point{0, 0});
         return TOUCH_DOWN;
     }
     if (!lifted) {
         return TOUCH_MOVE;
     }
-    active.erase(found);
+    active.erase(contactId);
     return TOUCH_UP;
 }
 
 void rememberPosition(ActiveContacts& active, std::int32_t contactId, os::Point position) noexcept {
-    const auto found = active.find(contactId);
-    if (found != active.end()) {
-        found->second = position;
+    if (active.contains(contactId)) {
+        active.lastPosition[ActiveContacts::bitOf(contactId)] = position;
     }
 }

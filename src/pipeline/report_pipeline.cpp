@@ -93,6 +93,7 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
     // tick of its last contact, read anew only for a report without one.
     std::uint32_t now = 0;
     bool timed = false;
+    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
     for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
@@ -139,6 +140,7 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
     }
     // One reading for all of them: they all ended when the device went.
     const std::uint32_t tick = os::getTickCount();
+    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
     for (const auto& [contactId, position] : lost) {
         TouchPoint contact{};
         contact.device = os::handleValue(device);

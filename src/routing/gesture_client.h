@@ -2,6 +2,7 @@
 // sample tracks of the contacts over it.
 #pragma once
 
+#include "platform/os.h"
 #include "qxtouch.h"
 #include "support/fifo.h"
 
@@ -33,6 +34,31 @@ struct ContactKey {
 inline ContactKey contactKeyOf(const TouchPoint& contact) noexcept {
     return ContactKey{contact.device, contact.contactId};
 }
+
+// A track that took a sample in the report in hand. Only such a track can
+// have ended or reached a slice's length since the last classification, so
+// only these are classified. Ordered by window, then stroke: the order of
+// the gesture windows and of their tracks.
+struct GrownTrack {
+    os::WindowHandle window;
+    ContactKey stroke;
+
+    friend bool operator<(const GrownTrack& a, const GrownTrack& b) noexcept {
+        return a.window != b.window ? a.window < b.window : a.stroke < b.stroke;
+    }
+    friend bool operator==(const GrownTrack& a, const GrownTrack& b) noexcept {
+        return a.window == b.window && a.stroke == b.stroke;
+    }
+};
+
+// Filled while the report's contacts are tracked and emptied, storage kept,
+// when they are classified; a track may stand in it more than once. A note
+// that cannot be stored for lack of memory costs no sample: the pass then
+// looks at every track, as if each had grown.
+struct GrownTracks {
+    std::vector<GrownTrack> noted;
+    bool everyTrack = false;
+};
 
 struct GestureClient {
     std::set<ContactKey> openGestures;  // contacts with a begin queued and no end yet

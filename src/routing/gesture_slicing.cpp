@@ -3,6 +3,8 @@
 #include "routing/classification_observer.h"
 #include "routing/queue_limit.h"
 
+#include <algorithm>
+
 namespace {
 
 // Tracks of this many samples or fewer wait for more, unless they ended.
@@ -133,47 +135,82 @@ private:
     bool pairRefused = false;  // the begin just refused was a short stroke's
 };
 
+// Classifies one track if it ended or grew past a slice, queues its events
+// and empties it; leaves it as it is otherwise.
+void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::WindowHandle window,
+                   GestureClient& client, const ContactKey& stroke, ContactTrack& track) {
+    if (track.empty()) {
+        return;
+    }
+    const TouchPoint& first = track.front();
+    const TouchPoint& last = track.back();
+    const std::int32_t contactId = stroke.contactId;
+    const bool open = client.openGestures.count(stroke) != 0;
+    float value = 0.0f;
+    std::int32_t code = 0;
+    // The up test comes first: an ended stroke is ended whatever its length.
+    if ((last.state & TOUCH_UP) != 0) {
+        code = watch.classify(track, value);
+        if (!open) {
+            const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f};
+            watch.note(begin, events.push(begin));
+        }
+        const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
+        watch.note(end, events.push(end));
+        client.openGestures.erase(stroke);
+    } else if (track.size() > sliceLength) {
+        code = watch.classify(track, value);
+        if (!open) {
+            const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
+            watch.note(begin, events.begin(stroke, begin));
+        } else {
+            const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
+            watch.note(update, events.push(update));
+        }
+    } else {
+        return;
+    }
+    watch.classified(window, contactId, track, code);
+    track.clear();
+}
+
 }  // namespace
 
 void classifyGestures(CQXTouchManager& manager) {
     CQXClassificationWatch watch;
     const CQXGuardLock lock(manager.guard, os::infinite);
-    for (auto& [window, client] : manager.gestureClients) {
-        CQXWindowEvents events(manager, window, client);
-        for (auto& [stroke, track] : client.tracks) {
-            if (track.empty()) {
-                continue;
+    GrownTracks& grown = manager.grownTracks;
+    if (grown.everyTrack) {
+        for (auto& [window, client] : manager.gestureClients) {
+            CQXWindowEvents events(manager, window, client);
+            for (auto& [stroke, track] : client.tracks) {
+                classifyTrack(watch, events, window, client, stroke, track);
             }
-            const TouchPoint& first = track.front();
-            const TouchPoint& last = track.back();
-            const std::int32_t contactId = stroke.contactId;
-            const bool open = client.openGestures.count(stroke) != 0;
-            float value = 0.0f;
-            std::int32_t code = 0;
-            // The up test comes first: an ended stroke is ended whatever its length.
-            if ((last.state & TOUCH_UP) != 0) {
-                code = watch.classify(track, value);
-                if (!open) {
-                    const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f};
-                    watch.note(begin, events.push(begin));
-                }
-                const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
-                watch.note(end, events.push(end));
-                client.openGestures.erase(stroke);
-            } else if (track.size() > sliceLength) {
-                code = watch.classify(track, value);
-                if (!open) {
-                    const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
-                    watch.note(begin, events.begin(stroke, begin));
-                } else {
-                    const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
-                    watch.note(update, events.push(update));
-                }
-            } else {
-                continue;
-            }
-            watch.classified(window, contactId, track, code);
-            track.clear();
         }
+        grown.everyTrack = false;
+        grown.noted.clear();
+        return;
     }
+    // In the order of the windows and of their tracks, each track once; a
+    // window or a track gone since it was noted is passed over.
+    std::vector<GrownTrack>& noted = grown.noted;
+    std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    for (auto at = noted.begin(); at != noted.end();) {
+        const os::WindowHandle window = at->window;
+        const auto next = std::find_if(at, noted.end(), [window](const GrownTrack& g) { return g.window != window; });
+        const auto entry = manager.gestureClients.find(window);
+        if (entry != manager.gestureClients.end()) {
+            GestureClient& client = entry->second;
+            CQXWindowEvents events(manager, window, client);
+            for (; at != next; ++at) {
+                const auto track = client.tracks.find(at->stroke);
+                if (track != client.tracks.end()) {
+                    classifyTrack(watch, events, window, client, at->stroke, track->second);
+                }
+            }
+        }
+        at = next;
+    }
+    noted.clear();
 }

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Classifies every track that ended with an up or holds 26 samples or more,
-// queues its begin, update or end events, empties it, and marks its window
-// for a QXM_GESTUREDATA. Runs once after every report; takes the manager's
-// lock once.
+// Of the tracks noted in the manager's grownTracks (those that took a
+// sample since the last pass: no other can have changed), or of all tracks
+// when a note could not be stored, classifies every one that ended with an
+// up or holds 26 samples or more, queues its begin, update or end events,
+// empties it, and marks its window for a QXM_GESTUREDATA; then empties the
+// notes. Runs once after every report; takes the manager's lock once.
 void classifyGestures(CQXTouchManager& manager);

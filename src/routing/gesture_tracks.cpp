@@ -11,7 +11,9 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
 }
 
 // When memory runs out the sample is dropped and counted with the report's
-// other lost records; the track keeps what it had. Where the client area
+// other lost records; the track keeps what it had. The track is noted as
+// grown before the sample goes in: a note for a sample then dropped costs
+// only a look at a track with nothing to classify. Where the client area
 // cannot be placed, as for a window whose rectangle cannot be read, only the
 // up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
 // True when the track took the sample.
@@ -21,6 +23,7 @@ bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
     if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
         return false;
     }
+    noteGrownTrack(manager, window, contactKeyOf(contact));
     try {
         ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {
@@ -36,6 +39,18 @@ bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
 
 }  // namespace
 
+void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) noexcept {
+    GrownTracks& grown = manager.grownTracks;
+    if (grown.everyTrack) {
+        return;
+    }
+    try {
+        grown.noted.push_back(GrownTrack{window, stroke});
+    } catch (...) {
+        grown.everyTrack = true;
+    }
+}
+
 std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
     const CQXGuardLock lock(manager.guard, os::infinite);
     const os::Point point{contact.x, contact.y};
@@ -46,7 +61,7 @@ std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& cont
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
-            const os::Rect rect = windowRectOf(window);
+            const os::Rect rect = manager.windowRects.of(window);
             if ((open || liesOver(window, rect, under, point)) &&
                 append(manager, client, window, rect, contact, open)) {
                 ++took;
@@ -55,7 +70,7 @@ std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& cont
         return took;
     }
     os::Rect rect{};
-    if (GestureClient* client = entryUnder(manager.gestureClients, under, point, rect)) {
+    if (GestureClient* client = entryUnder(manager.gestureClients, manager.windowRects, under, point, rect)) {
         took = append(manager, *client, under, rect, contact, false) ? 1 : 0;
     }
     return took;

@@ -8,9 +8,15 @@
 
 // `contact` is in virtual-screen coordinates; `under` is windowUnderPoint of
 // its position. The contact is appended, in clamped client coordinates, to
-// its track in the gesture window under the point; a down starts the track
+// its track in the gesture window under the point, and the track noted in
+// the manager's grownTracks for classification; a down starts the track
 // afresh. An up that lands off a window whose stroke it ends (a track with
 // samples, or an open gesture) is appended there all the same, so that
 // every stroke begun in a window also ends there. Takes the manager's lock
 // once. Returns how many tracks took the contact.
 std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);
+
+// Notes that the track of `stroke` in `window` took a sample in this report,
+// for classifyGestures. The notes keep their storage from report to report;
+// when one more cannot be stored, every track is marked as grown instead.
+void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) noexcept;

@@ -45,12 +45,12 @@ std::size_t routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::
     std::size_t queued = 0;
     if (contact.state == TOUCH_UP) {
         for (auto& [window, client] : manager.touchClients) {
-            queued += deliver(manager, window, client, windowRectOf(window), contact) ? 1 : 0;
+            queued += deliver(manager, window, client, manager.windowRects.of(window), contact) ? 1 : 0;
         }
         return queued;
     }
     os::Rect rect{};
-    if (TouchClient* client = entryUnder(manager.touchClients, under, point, rect)) {
+    if (TouchClient* client = entryUnder(manager.touchClients, manager.windowRects, under, point, rect)) {
         queued = deliver(manager, under, *client, rect, contact) ? 1 : 0;
     }
     return queued;

@@ -5,6 +5,7 @@
 
 #include "platform/os.h"
 #include "qxtouch.h"
+#include "routing/window_rects.h"
 
 // The window that owns the point: WindowFromPoint's answer, or for a child
 // window (a control) the top-level window that holds it, so that a touch on
@@ -36,15 +37,16 @@ bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, co
                          TouchPoint& record);
 
 // For a down or a move: the table's entry of the window the contact lies
-// over, with that window's rectangle, or null. Only the window under the
+// over, with that window's rectangle (from `rects`), or null. Only the window under the
 // point can match, so only it is looked at: the cost stays the same however
 // many windows are registered.
 template <typename Table>
-typename Table::mapped_type* entryUnder(Table& table, os::WindowHandle under, os::Point point, os::Rect& rect) {
+typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under, os::Point point,
+                                        os::Rect& rect) {
     const auto entry = table.find(under);
     if (entry == table.end()) {
         return nullptr;
     }
-    rect = windowRectOf(under);
+    rect = rects.of(under);
     return liesOver(under, rect, under, point) ? &entry->second : nullptr;
 }

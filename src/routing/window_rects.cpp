@@ -1,0 +1,30 @@
+#include "routing/window_rects.h"
+
+#include "routing/window_hit.h"
+
+#include <algorithm>
+
+CQXWindowRects::CQXWindowRects() noexcept {
+    try {
+        kept.reserve(reserved);
+    } catch (...) {
+        // Without it the first report that reads a rectangle allocates.
+    }
+}
+
+os::Rect CQXWindowRects::of(os::WindowHandle window) noexcept {
+    if (!keeping) {
+        return windowRectOf(window);
+    }
+    const auto at = std::lower_bound(kept.begin(), kept.end(), window,
+                                     [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+    if (at != kept.end() && at->window == window) {
+        return at->rect;
+    }
+    const os::Rect rect = windowRectOf(window);
+    try {
+        kept.insert(at, Kept{window, rect});
+    } catch (...) {
+    }
+    return rect;
+}
