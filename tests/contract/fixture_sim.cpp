@@ -2,7 +2,12 @@
 #include "contract_fixture.h"
 #include "platform/sim/desktop.h"
 
+#ifdef _WIN32
+#include <filesystem>
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace contract {
 namespace {
@@ -39,7 +44,14 @@ bool createTestKey(const std::vector<RegistryValue>& values) {
 }
 
 std::string scratchFilePath(const std::string& name) {
+#ifdef _WIN32
+    // The simulated desktop's files are the host's: on Windows, in its
+    // folder for temporary files.
+    const std::string file = "qxtouch-contract-" + std::to_string(::_getpid()) + "-" + name;
+    return (std::filesystem::temp_directory_path() / file).string();
+#else
     return "/tmp/qxtouch-contract-" + std::to_string(::getpid()) + "-" + name;
+#endif
 }
 
 void deleteTestKey() { sim::desktop().deleteRegistryKey(os::hkeyCurrentUser, testKeyPath); }

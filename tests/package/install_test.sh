@@ -3,10 +3,18 @@
 # files are there. Other programs of the project may install beside them, so
 # this looks for these files rather than for these alone.
 #
-#   install_test.sh BUILD_DIR PREFIX
+#   install_test.sh BUILD_DIR PREFIX [PROGRAM...]
+#
+# PROGRAM names a program the tree builds, relative to the prefix
+# (bin/qxtouch-replay.exe); empty arguments are ignored.
 set -euo pipefail
 build=$1
 prefix=$2
+shift 2
+programs=()
+for program in "$@"; do
+    if [ -n "$program" ]; then programs+=("$program"); fi
+done
 
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -20,6 +28,7 @@ expected=(
     lib/cmake/qxtouch/qxtouchConfigVersion.cmake
     lib/pkgconfig/qxtouch.pc
     share/doc/qxtouch/README.md
+    "${programs[@]}"
 )
 failures=0
 for file in "${expected[@]}"; do

@@ -27,6 +27,7 @@ expected=(
     LICENSE
     README.md
     bin/qxtouch-capture.exe
+    bin/qxtouch-replay.exe
     bin/qxtouch.dll
     bin/touch-demo.exe
     include/qxtouch.h

@@ -15,6 +15,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -161,6 +165,16 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Binary, not text mode: the lines end in LF as on every other system,
+    // so that a replay on Windows gives, byte for byte, what the same
+    // recording gives anywhere else; and a recording on standard input is
+    // read as its bytes, as a named one is (text mode would drop its
+    // carriage returns and end it at the first Ctrl-Z).
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     Options options;
     CLI::App app{
@@ -168,6 +182,9 @@ int main(int argc, char** argv) {
         "JSON Lines, where each digitizer was placed and every touch, gesture and notification the\n"
         "recorded reports caused (docs/replay-output.md).",
         "qxtouch-replay"};
+    // A file name is a file name: "/captures/tap.jsonl" (an absolute path of
+    // the current drive, or a Unix path under Wine) is no /option.
+    app.allow_windows_style_options(false);
     app.add_option("recording", options.recording,
                    "the recording (JSON Lines, docs/recording-format.md); - for standard input")
         ->required();

@@ -9,7 +9,6 @@
 #include <new>
 #include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 namespace sim::detail {
 namespace {
@@ -170,7 +169,7 @@ bool closeHandle(KernelHandle handle) {
         setLastError(errorInvalidHandle);
         return false;
     }
-    ::close(file->second);
+    closeHostFile(file->second);
     s.files.erase(file);
     return true;
 }

@@ -15,9 +15,39 @@ bool contains(const os::Rect& r, os::Point p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-// Each axis's distance is below 2^32, its square below 2^64, and the sum of
-// two squares needs one bit more.
-__extension__ using DistanceSquared = unsigned __int128;
+// Each axis's distance is at most 2^32, its square at most 2^64, and the
+// sum of two squares needs one bit more: the sum is kept in two 64-bit
+// halves, which every target has (a 32-bit one has no 128-bit integer).
+struct DistanceSquared {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+
+    bool operator<(const DistanceSquared& other) const {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+};
+
+// v * v in two halves, from the 32-bit halves of v:
+// v * v = hh * 2^64 + 2 * hl * 2^32 + ll.
+DistanceSquared squared(std::uint64_t v) {
+    constexpr std::uint64_t lower32 = 0xFFFFFFFFu;
+    const std::uint64_t hi = v >> 32;
+    const std::uint64_t lo = v & lower32;
+    const std::uint64_t ll = lo * lo;
+    const std::uint64_t hl = hi * lo;
+    const std::uint64_t middle = (ll >> 32) + 2 * (hl & lower32);  // below 2^34
+    DistanceSquared square;
+    square.high = hi * hi + 2 * (hl >> 32) + (middle >> 32);
+    square.low = (middle << 32) | (ll & lower32);
+    return square;
+}
+
+DistanceSquared operator+(const DistanceSquared& a, const DistanceSquared& b) {
+    DistanceSquared sum;
+    sum.low = a.low + b.low;
+    sum.high = a.high + b.high + (sum.low < a.low ? 1 : 0);
+    return sum;
+}
 
 // Squared distance from a point to the nearest pixel of a rectangle.
 DistanceSquared distanceSquared(const os::Rect& r, os::Point p) {
@@ -26,9 +56,7 @@ DistanceSquared distanceSquared(const os::Rect& r, os::Point p) {
         if (v >= high) return static_cast<std::uint64_t>(v - (high - 1));
         return 0;
     };
-    const DistanceSquared dx = axis(p.x, r.left, r.right);
-    const DistanceSquared dy = axis(p.y, r.top, r.bottom);
-    return dx * dx + dy * dy;
+    return squared(axis(p.x, r.left, r.right)) + squared(axis(p.y, r.top, r.bottom));
 }
 
 const MonitorRecord* findMonitorLocked(const State& s, os::MonitorHandle monitor) {
@@ -105,7 +133,7 @@ MonitorHandle monitorFromPoint(Point point, std::uint32_t flags) {
     }
     if (flags == monitorDefaultToNearest) {
         const MonitorRecord* nearest = nullptr;
-        DistanceSquared best = 0;
+        DistanceSquared best;
         for (const MonitorRecord& m : s.monitors) {
             const DistanceSquared d = distanceSquared(seenMonitorRectLocked(s, m), point);
             if (nearest == nullptr || d < best) {

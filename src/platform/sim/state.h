@@ -216,7 +216,7 @@ struct State {
     std::uint32_t nextKernelValue = 0x100;
     SysMap<std::uint32_t, std::shared_ptr<ThreadRecord>> kernelHandles;
     SysMap<std::uint32_t, std::shared_ptr<ThreadRecord>> threads;
-    SysMap<std::uint32_t, int> files;  // kernel handle value to the host's file descriptor
+    SysMap<std::uint32_t, int> files;  // kernel handle value to the host's file descriptor (the C runtime's on Windows)
     int moduleReferences = 0;
 
     // Apart from the mutex: a counted call may be one that never takes it.
@@ -362,6 +362,10 @@ bool equalFolded(const A& a, const wchar_t* b) {
 // Text for the debugger output: UTF-16 code units or Windows-1252 bytes to UTF-8.
 SysString utf8FromUtf16(const wchar_t* text);
 SysString utf8FromAnsi(const char* text);
+
+// Closes the host file behind an entry of the file table (closeHandle's
+// part of a file handle).
+void closeHostFile(int descriptor);
 
 // Copies `text` into a fixed wide field, cut to fit with its terminator.
 template <std::size_t N, class Text>
