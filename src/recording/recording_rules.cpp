@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -55,9 +56,11 @@ constexpr std::size_t longestDeviceName = 31;
 
 std::size_t utf16Length(const std::wstring& text) {
     std::size_t units = text.size();
-    if constexpr (sizeof(wchar_t) > 2) {
-        for (const wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 1 : 0;
-    }
+#if WCHAR_MAX > 0xFFFF
+    // A character beyond U+FFFF takes two UTF-16 units; where wchar_t is
+    // UTF-16 already (Windows) it is two wchar_t.
+    for (const wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 1 : 0;
+#endif
     return units;
 }
 
