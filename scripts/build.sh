@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --preset win32
-cmake --build --preset win32 --target qxtouch qxtouch-capture touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
+cmake --build --preset win32 --target qxtouch qxtouch-capture qxtouch-replay touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 cmake --preset host
 cmake --build --preset host --target qxtouch qxtouch-replay qxtouch-capture qxtouch-make-recordings ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 
@@ -23,6 +23,7 @@ echo "its debug file       $win32_bin/qxtouch.dll.debug"
 echo "import libraries     $win32_bin/libqxtouch.dll.a (MinGW), $win32_bin/qxtouch.lib (MSVC)"
 echo "public header        $PWD/include/qxtouch.h"
 echo "qxtouch-capture.exe  $win32_bin/qxtouch-capture.exe"
+echo "qxtouch-replay.exe   $win32_bin/qxtouch-replay.exe"
 echo "touch-demo.exe       $PWD/build/win32/examples/touch-demo/touch-demo.exe (qxtouch.dll beside it)"
 echo "host library         ${host_lib:-not found}"
 echo "host tools           $PWD/build/host/tools/capture/qxtouch-capture, $PWD/build/host/tools/make-recordings/qxtouch-make-recordings"
