@@ -16,8 +16,12 @@ os::Rect CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (!keeping) {
         return windowRectOf(window);
     }
-    const auto at = std::lower_bound(kept.begin(), kept.end(), window,
-                                     [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+    // An up asks for the touch windows in ascending order: most readings
+    // go at the end, without a search.
+    const auto at = kept.empty() || kept.back().window < window
+                        ? kept.end()
+                        : std::lower_bound(kept.begin(), kept.end(), window,
+                                           [](const Kept& k, os::WindowHandle w) { return k.window < w; });
     if (at != kept.end() && at->window == window) {
         return at->rect;
     }
