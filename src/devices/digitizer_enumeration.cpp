@@ -142,16 +142,7 @@ void followDisplayChange(CQXTouchManager& manager) {
             // every contact to (0, 0) until the next change. A query that
             // succeeds fills every field it stands for, so nothing stale
             // survives a placement that worked.
-            DigitizerInfo placed;
-            placed.vendorId = info.vendorId;
-            placed.productId = info.productId;
-            placed.deviceName = info.deviceName;
-            placed.family = info.family;
-            placed.monitorRect = info.monitorRect;
-            placed.modeRect = info.modeRect;
-            placed.orientation = info.orientation;
-            placed.monitorName = info.monitorName;
-            placed.isPrimary = info.isPrimary;
+            DigitizerInfo placed = info;
             placeOnMonitor(placed);
             info.monitorRect = placed.monitorRect;
             info.modeRect = placed.modeRect;
