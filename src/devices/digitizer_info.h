@@ -10,6 +10,11 @@
 #include <map>
 #include <string>
 
+// Where a digitizer's monitor came from: the family's rule (the monitor at
+// (0, 0), or the second screen's row), the monitor the system's pen
+// settings name, or the library's own configuration.
+enum class PlacementSource : std::uint8_t { familyRule, penSettings, configuration };
+
 // monitorRect (right and bottom one past the last pixel) and orientation
 // (DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270) are the transform's
 // (ScreenPlacement).
@@ -27,6 +32,15 @@ struct DigitizerInfo : ScreenPlacement {
     os::Rect modeRect{0, 0, 0, 0};
     std::string monitorName;  // ANSI code page
     bool isPrimary = false;
+    PlacementSource placementSource = PlacementSource::familyRule;
+    // The library's configuration set the orientation in place of the
+    // display mode's.
+    bool orientationConfigured = false;
+    // The library's configuration gives a calibration: an affine map of the
+    // normalised raw coordinates (raw / full scale), x' = a x + b y + c,
+    // y' = d x + e y + f, with the six numbers a b c d e f in this order.
+    bool calibrated = false;
+    double calibration[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
 };
 
 // Keyed by raw-input device handle; the enum's unsigned value gives the order.

@@ -44,8 +44,10 @@ void placeOnMonitor(DigitizerInfo& info) {
         const ScreenChoice choice = chooseScreen(*traits, info);
         if (choice.monitor != os::nullMonitor) {
             fillMonitorFields(choice.monitor, info);
+            info.placementSource = PlacementSource::penSettings;
         } else {
             mapToMonitor(choice.second ? secondScreenY : 0, info);
+            info.placementSource = PlacementSource::familyRule;
         }
     }
 }
