@@ -275,6 +275,8 @@ constexpr RegistryKey hkeyCurrentUser{0x80000001u};
 constexpr RegistryKey hkeyLocalMachine{0x80000002u};
 constexpr std::uint32_t keyRead = 0x00020019u;
 constexpr std::uint32_t keyWow64_64Key = 0x00000100u;
+constexpr std::uint32_t keyWow64_32Key = 0x00000200u;
+constexpr std::uint32_t keyWrite = 0x00020006u;
 constexpr std::uint32_t regNone = 0;
 constexpr std::uint32_t regSz = 1;
 constexpr std::uint32_t regExpandSz = 2;
@@ -418,6 +420,27 @@ std::int32_t regQueryInfoKeyW(RegistryKey key, std::uint32_t* subKeys, std::uint
                               std::uint32_t* maxValueNameLength);
 std::int32_t regEnumValueW(RegistryKey key, std::uint32_t index, wchar_t* name, std::uint32_t* nameLength,
                            std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataLength);
+// RegEnumKeyExW with the subkey's name alone. On entry *nameLength is the
+// buffer's size in characters, terminator included; on success the name's
+// length without it. Subkeys come in the order of their names, compared
+// without regard to case.
+std::int32_t regEnumKeyExW(RegistryKey key, std::uint32_t index, wchar_t* name, std::uint32_t* nameLength);
+// RegQueryValueExW: one value by name (null or empty: the key's default
+// value). With data null, *dataLength gets the size the data needs; any of
+// type, data and dataLength may be null, data only with dataLength.
+std::int32_t regQueryValueExW(RegistryKey key, const wchar_t* valueName, std::uint32_t* type, std::uint8_t* data,
+                              std::uint32_t* dataLength);
 std::int32_t regCloseKey(RegistryKey key);
+
+// Registry writes, for the tools that keep a setting (the library itself
+// writes none, and the DLL's backend is built without them).
+// RegCreateKeyExW: opens the key, making it and the keys on its path where
+// they are missing (a non-volatile key of no class, default security).
+std::int32_t regCreateKeyExW(RegistryKey key, const wchar_t* subKey, std::uint32_t access, RegistryKey* result);
+std::int32_t regSetValueExW(RegistryKey key, const wchar_t* valueName, std::uint32_t type, const std::uint8_t* data,
+                            std::uint32_t dataLength);
+// RegDeleteTreeW: the subkey itself (or, with subKey null, what is in key)
+// with everything below it.
+std::int32_t regDeleteTreeW(RegistryKey key, const wchar_t* subKey);
 
 }  // namespace os

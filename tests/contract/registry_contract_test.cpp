@@ -128,4 +128,70 @@ TEST_F(RegistryTest, MissingKeyIsNotFoundAndClosedKeyIsGone) {
     EXPECT_EQ(os::regCloseKey(second), 6);
 }
 
+// A value read by name, as the library reads its own configuration.
+TEST_F(RegistryTest, ValueByNameGivesItsTypeDataAndSize) {
+    std::uint32_t type = 0, size = 0;
+    ASSERT_EQ(os::regQueryValueExW(key, L"COUNT", &type, nullptr, &size), 0) << "value names ignore case";
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(size, 4u);
+    std::uint8_t data[4] = {};
+    std::uint32_t small = 2;
+    EXPECT_EQ(os::regQueryValueExW(key, L"count", &type, data, &small), 234);
+    EXPECT_EQ(small, 4u) << "a buffer too small is told the size it needs";
+    std::uint32_t room = sizeof(data);
+    ASSERT_EQ(os::regQueryValueExW(key, L"count", nullptr, data, &room), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + room), (std::vector<std::uint8_t>{0x2A, 0, 0, 0}));
+    EXPECT_EQ(os::regQueryValueExW(key, L"absent", &type, nullptr, &size), 2);
+}
+
+// What the calibration tool writes and removes, read back as the library
+// reads it: subkeys by index in the order of their names, values by name.
+TEST_F(RegistryTest, WrittenKeysAndValuesReadBackAndATreeIsRemovedWhole) {
+    const std::wstring base = std::wstring(contract::testKeyPath) + L"\\Digitizers";
+    for (const wchar_t* name : {L"beta", L"Alpha", L"gamma"}) {
+        os::RegistryKey made{};
+        ASSERT_EQ(os::regCreateKeyExW(os::hkeyCurrentUser, (base + L"\\" + name).c_str(), os::keyWrite, &made), 0);
+        const std::vector<std::uint8_t> text = utf16Bytes(name);
+        ASSERT_EQ(os::regSetValueExW(made, L"Match", 1, text.data(), static_cast<std::uint32_t>(text.size())), 0);
+        const std::uint8_t dword[4] = {3, 0, 0, 0};
+        ASSERT_EQ(os::regSetValueExW(made, L"Orientation", 4, dword, 4), 0);
+        ASSERT_EQ(os::regSetValueExW(made, L"Orientation", 4, dword, 4), 0) << "written again";
+        EXPECT_EQ(os::regCloseKey(made), 0);
+    }
+    os::RegistryKey digitizers{};
+    ASSERT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, base.c_str(), 0, os::keyRead, &digitizers), 0);
+    std::vector<std::wstring> names;
+    for (std::uint32_t index = 0;; ++index) {
+        wchar_t name[16];
+        std::uint32_t length = 16;
+        const std::int32_t result = os::regEnumKeyExW(digitizers, index, name, &length);
+        if (result == 259) break;
+        ASSERT_EQ(result, 0) << "index " << index;
+        names.emplace_back(name, length);
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
+    wchar_t tiny[5];
+    std::uint32_t tinyLength = 5;
+    EXPECT_EQ(os::regEnumKeyExW(digitizers, 0, tiny, &tinyLength), 234) << "no room for Alpha's terminator";
+
+    os::RegistryKey beta{};
+    ASSERT_EQ(os::regOpenKeyExW(digitizers, L"BETA", 0, os::keyRead, &beta), 0);
+    std::uint8_t data[64];
+    std::uint32_t size = sizeof(data), type = 0;
+    ASSERT_EQ(os::regQueryValueExW(beta, L"match", &type, data, &size), 0);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), utf16Bytes(L"beta"));
+    EXPECT_EQ(os::regCloseKey(beta), 0);
+
+    EXPECT_EQ(os::regDeleteTreeW(digitizers, L"gamma"), 0);
+    EXPECT_EQ(os::regDeleteTreeW(digitizers, L"gamma"), 2) << "gone";
+    std::uint32_t subKeys = 0;
+    ASSERT_EQ(os::regQueryInfoKeyW(digitizers, &subKeys, nullptr, nullptr), 0);
+    EXPECT_EQ(subKeys, 2u);
+    EXPECT_EQ(os::regCloseKey(digitizers), 0);
+    EXPECT_EQ(os::regDeleteTreeW(os::hkeyCurrentUser, base.c_str()), 0);
+    os::RegistryKey again{};
+    EXPECT_EQ(os::regOpenKeyExW(os::hkeyCurrentUser, base.c_str(), 0, os::keyRead, &again), 2);
+}
+
 }  // namespace

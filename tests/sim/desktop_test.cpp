@@ -175,6 +175,30 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
              return r == 0 ? Outcome() : Outcome(r);
          },
          234},
+        {"RegCreateKeyExW", Fault::regCreateKey,
+         [] {
+             os::RegistryKey key{};
+             auto r = static_cast<std::uint32_t>(
+                 os::regCreateKeyExW(os::hkeyCurrentUser, L"Software\\sim-made", os::keyWrite, &key));
+             if (r != 0 && key != os::RegistryKey{}) ADD_FAILURE() << "a refused create gave a handle";
+             os::regCloseKey(key);
+             return r == 0 ? Outcome() : Outcome(r);
+         },
+         5},
+        {"RegSetValueExW", Fault::regSetValue,
+         [] {
+             os::RegistryKey key{};
+             os::regCreateKeyExW(os::hkeyCurrentUser, L"Software\\sim-set", os::keyWrite, &key);
+             const std::uint8_t one[4] = {1, 0, 0, 0};
+             auto r = static_cast<std::uint32_t>(os::regSetValueExW(key, L"n", os::regDword, one, 4));
+             std::uint32_t size = 0;
+             const bool stored = os::regQueryValueExW(key, L"n", nullptr, nullptr, &size) == 0;
+             if (r != 0 && stored) ADD_FAILURE() << "a refused write stored the value";
+             os::regDeleteTreeW(os::hkeyCurrentUser, L"Software\\sim-set");
+             os::regCloseKey(key);
+             return r == 0 ? Outcome() : Outcome(r);
+         },
+         5},
         {"MultiByteToWideChar", Fault::multiByteToWideChar,
          [] { return lastErrorUnless(os::multiByteToWideChar(os::cpAcp, 0, "hid", 3, nullptr, 0) == 3); }, 1113},
         {"WideCharToMultiByte", Fault::wideCharToMultiByte,

@@ -130,6 +130,8 @@ enum class Fault {
     screenToClient,       // ScreenToClient returns FALSE, the point untouched
     writeFile,            // WriteFile returns FALSE with ERROR_DISK_FULL, nothing written
     flushFileBuffers,     // FlushFileBuffers returns FALSE with ERROR_IO_DEVICE
+    regCreateKey,         // RegCreateKeyExW returns ERROR_ACCESS_DENIED (as for HKLM without elevation)
+    regSetValue,          // RegSetValueExW returns ERROR_ACCESS_DENIED, nothing written
     count_,               // not a fault: the number of faults, so new ones go above it
 };
 

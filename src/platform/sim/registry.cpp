@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace sim::detail {
 namespace {
@@ -63,13 +64,12 @@ RegistryNode* findPartsLocked(RegistryNode* node, const SysVector<SysWString>& p
 // HKLM\SOFTWARE\WOW6432Node, unless the open asks for the 64-bit view with
 // KEY_WOW64_64KEY. A path already inside WOW6432Node is not moved again, and
 // a subkey of an open key stays in the view that key was opened in.
-constexpr std::uint32_t keyWow64_32Key = 0x0200;
 const wchar_t* const redirectedKey = L"SOFTWARE";
 const wchar_t* const wow64Node = L"WOW6432Node";
 
 SysVector<SysWString> viewPath(os::RegistryKey key, const wchar_t* path, std::uint32_t access) {
     SysVector<SysWString> parts = splitPath(path);
-    const bool sixtyFourBit = (access & os::keyWow64_64Key) != 0 && (access & keyWow64_32Key) == 0;
+    const bool sixtyFourBit = (access & os::keyWow64_64Key) != 0 && (access & os::keyWow64_32Key) == 0;
     if (key != os::hkeyLocalMachine || sixtyFourBit || parts.empty() || !equalFolded(parts[0], redirectedKey)) {
         return parts;
     }
@@ -78,9 +78,8 @@ SysVector<SysWString> viewPath(os::RegistryKey key, const wchar_t* path, std::ui
     return parts;
 }
 
-RegistryNode& makePathLocked(State& s, os::RegistryKey root, const std::wstring& path) {
-    RegistryNode* node = &s.registryRoots[static_cast<std::uint32_t>(root)];
-    for (const SysWString& part : splitPath(path.c_str())) {
+RegistryNode& makePartsLocked(RegistryNode* node, const SysVector<SysWString>& parts) {
+    for (const SysWString& part : parts) {
         auto& child = node->children[foldCase(part)];
         if (!child) {
             child = makeSystem<RegistryNode>();
@@ -89,6 +88,31 @@ RegistryNode& makePathLocked(State& s, os::RegistryKey root, const std::wstring&
         node = child.get();
     }
     return *node;
+}
+
+RegistryNode& makePathLocked(State& s, os::RegistryKey root, const std::wstring& path) {
+    return makePartsLocked(&s.registryRoots[static_cast<std::uint32_t>(root)], splitPath(path.c_str()));
+}
+
+std::int32_t win32Error(std::uint32_t code) { return static_cast<std::int32_t>(code); }
+
+RegistryValueRecord* findValueLocked(RegistryNode& node, const wchar_t* name) {
+    const SysWString wanted(name != nullptr ? name : L"");
+    auto it = std::find_if(node.values.begin(), node.values.end(),
+                           [&wanted](const RegistryValueRecord& v) { return equalFolded(v.name, wanted); });
+    return it == node.values.end() ? nullptr : &*it;
+}
+
+void storeValueLocked(RegistryNode& node, const SysWString& name, std::uint32_t type, const std::uint8_t* data,
+                      std::size_t size) {
+    RegistryValueRecord* existing = findValueLocked(node, name.c_str());
+    // A value written again keeps its place in the enumeration.
+    if (existing != nullptr) {
+        existing->type = type;
+        existing->data.assign(data, data + size);
+    } else {
+        node.values.push_back({name, type, SysVector<std::uint8_t>(data, data + size)});
+    }
 }
 
 }  // namespace
@@ -170,6 +194,99 @@ std::int32_t regEnumValueW(RegistryKey key, std::uint32_t index, wchar_t* name, 
     return static_cast<std::int32_t>(errorSuccess);
 }
 
+std::int32_t regEnumKeyExW(RegistryKey key, std::uint32_t index, wchar_t* name, std::uint32_t* nameLength) {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::int32_t error = 0;
+    RegistryNode* node = nodeOfLocked(s, key, error);
+    if (node == nullptr) return error;
+    if (name == nullptr || nameLength == nullptr) return win32Error(errorInvalidParameter);
+    if (index >= node->children.size()) return win32Error(errorNoMoreItems);
+    auto it = node->children.begin();
+    std::advance(it, index);
+    const SysWString& childName = it->second->name;
+    if (*nameLength <= childName.size()) return win32Error(errorMoreData);
+    std::copy(childName.begin(), childName.end(), name);
+    name[childName.size()] = L'\0';
+    *nameLength = static_cast<std::uint32_t>(childName.size());
+    return win32Error(errorSuccess);
+}
+
+std::int32_t regQueryValueExW(RegistryKey key, const wchar_t* valueName, std::uint32_t* type, std::uint8_t* data,
+                              std::uint32_t* dataLength) {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::int32_t error = 0;
+    RegistryNode* node = nodeOfLocked(s, key, error);
+    if (node == nullptr) return error;
+    if (data != nullptr && dataLength == nullptr) return win32Error(errorInvalidParameter);
+    const RegistryValueRecord* v = findValueLocked(*node, valueName);
+    if (v == nullptr) return win32Error(errorFileNotFound);
+    const auto dataSize = static_cast<std::uint32_t>(v->data.size());
+    if (type != nullptr) *type = v->type;
+    if (data != nullptr && *dataLength < dataSize) {
+        *dataLength = dataSize;
+        return win32Error(errorMoreData);
+    }
+    if (data != nullptr && dataSize != 0) std::memcpy(data, v->data.data(), dataSize);
+    if (dataLength != nullptr) *dataLength = dataSize;
+    return win32Error(errorSuccess);
+}
+
+std::int32_t regCreateKeyExW(RegistryKey key, const wchar_t* subKey, std::uint32_t access, RegistryKey* result) {
+    if (result == nullptr) return win32Error(errorInvalidParameter);
+    State& s = state();
+    Lock lock(s.mutex);
+    *result = RegistryKey{};
+    std::int32_t error = 0;
+    RegistryNode* node = nodeOfLocked(s, key, error);
+    if (node == nullptr) return error;
+    if (failNowLocked(s, Fault::regCreateKey)) return win32Error(errorAccessDenied);
+    RegistryNode& made = makePartsLocked(node, viewPath(key, subKey != nullptr ? subKey : L"", access));
+    std::uint32_t handle = newKernelValueLocked(s);
+    s.openKeys[handle] = &made;
+    *result = RegistryKey{handle};
+    return win32Error(errorSuccess);
+}
+
+std::int32_t regSetValueExW(RegistryKey key, const wchar_t* valueName, std::uint32_t type, const std::uint8_t* data,
+                            std::uint32_t dataLength) {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::int32_t error = 0;
+    RegistryNode* node = nodeOfLocked(s, key, error);
+    if (node == nullptr) return error;
+    if (data == nullptr && dataLength != 0) return win32Error(errorInvalidParameter);
+    if (failNowLocked(s, Fault::regSetValue)) return win32Error(errorAccessDenied);
+    storeValueLocked(*node, SysWString(valueName != nullptr ? valueName : L""), type, data, dataLength);
+    return win32Error(errorSuccess);
+}
+
+std::int32_t regDeleteTreeW(RegistryKey key, const wchar_t* subKey) {
+    State& s = state();
+    Lock lock(s.mutex);
+    std::int32_t error = 0;
+    RegistryNode* node = nodeOfLocked(s, key, error);
+    if (node == nullptr) return error;
+    if (subKey == nullptr || *subKey == L'\0') {
+        for (const auto& child : node->children) forgetOpenKeysLocked(s, child.second.get());
+        node->children.clear();
+        node->values.clear();
+        return win32Error(errorSuccess);
+    }
+    SysVector<SysWString> parts = viewPath(key, subKey, 0);
+    if (parts.empty()) return win32Error(errorFileNotFound);
+    const SysWString last = parts.back();
+    parts.pop_back();
+    RegistryNode* parent = findPartsLocked(node, parts);
+    if (parent == nullptr) return win32Error(errorFileNotFound);
+    auto it = parent->children.find(foldCase(last));
+    if (it == parent->children.end()) return win32Error(errorFileNotFound);
+    forgetOpenKeysLocked(s, it->second.get());
+    parent->children.erase(it);
+    return win32Error(errorSuccess);
+}
+
 std::int32_t regCloseKey(RegistryKey key) {
     State& s = state();
     Lock lock(s.mutex);
@@ -190,16 +307,7 @@ void CQXDesktop::setRegistryValue(os::RegistryKey root, const std::wstring& path
     State& s = state();
     Lock lock(s.mutex);
     RegistryNode& node = makePathLocked(s, root, path);
-    auto it = std::find_if(node.values.begin(), node.values.end(),
-                           [&name](const RegistryValueRecord& v) { return equalFolded(v.name, name); });
-    // A value written again keeps its place in the enumeration.
-    if (it != node.values.end()) {
-        it->type = type;
-        it->data.assign(data.begin(), data.end());
-    } else {
-        node.values.push_back(
-            {SysWString(name.begin(), name.end()), type, SysVector<std::uint8_t>(data.begin(), data.end())});
-    }
+    storeValueLocked(node, SysWString(name.begin(), name.end()), type, data.data(), data.size());
 }
 
 void CQXDesktop::setRegistryString(os::RegistryKey root, const std::wstring& path, const std::wstring& name,

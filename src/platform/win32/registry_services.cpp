@@ -30,6 +30,17 @@ std::int32_t regEnumValueW(RegistryKey key, std::uint32_t index, wchar_t* name, 
                          reinterpret_cast<LPDWORD>(type), data, reinterpret_cast<LPDWORD>(dataLength));
 }
 
+std::int32_t regEnumKeyExW(RegistryKey key, std::uint32_t index, wchar_t* name, std::uint32_t* nameLength) {
+    return RegEnumKeyExW(toNative(key), index, name, reinterpret_cast<LPDWORD>(nameLength), nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+std::int32_t regQueryValueExW(RegistryKey key, const wchar_t* valueName, std::uint32_t* type, std::uint8_t* data,
+                              std::uint32_t* dataLength) {
+    return RegQueryValueExW(toNative(key), valueName, nullptr, reinterpret_cast<LPDWORD>(type), data,
+                            reinterpret_cast<LPDWORD>(dataLength));
+}
+
 std::int32_t regCloseKey(RegistryKey key) { return RegCloseKey(toNative(key)); }
 
 }  // namespace os
