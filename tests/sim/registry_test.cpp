@@ -96,5 +96,34 @@ TEST_F(SimDesktopTest, Wow64RedirectsHklmSoftwareUnlessThe64BitViewIsAskedFor) {
     os::regCloseKey(software);
 }
 
+// What a tool writes from a 32-bit process lands where the library, also
+// 32-bit, reads it: in the 32-bit view of HKLM\SOFTWARE. A handle to the
+// deleted tree stays open and fails as Windows fails it.
+TEST_F(SimDesktopTest, KeysCreatedInHklmSoftwareGoToThe32BitViewAndATreeDeleteForgetsTheirHandles) {
+    os::RegistryKey made{};
+    ASSERT_EQ(os::regCreateKeyExW(os::hkeyLocalMachine, L"Software\\qxtouch\\Digitizers\\one", os::keyWrite, &made),
+              0);
+    const std::uint8_t two[4] = {2, 0, 0, 0};
+    ASSERT_EQ(os::regSetValueExW(made, L"Orientation", os::regDword, two, 4), 0);
+
+    os::RegistryKey seen{};
+    ASSERT_EQ(os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\WOW6432Node\\qxtouch\\Digitizers\\one", 0,
+                                os::keyRead | os::keyWow64_64Key, &seen),
+              0);
+    std::uint8_t data[4] = {};
+    std::uint32_t size = 4, type = 0;
+    ASSERT_EQ(os::regQueryValueExW(seen, L"orientation", &type, data, &size), 0);
+    EXPECT_EQ(type, os::regDword);
+    EXPECT_EQ(data[0], 2);
+    EXPECT_EQ(os::regCloseKey(seen), 0);
+    EXPECT_EQ(os::regOpenKeyExW(os::hkeyLocalMachine, L"SOFTWARE\\qxtouch", 0, os::keyRead | os::keyWow64_64Key, &seen),
+              2)
+        << "nothing in the 64-bit view";
+
+    ASSERT_EQ(os::regDeleteTreeW(os::hkeyLocalMachine, L"Software\\qxtouch"), 0);
+    EXPECT_EQ(os::regSetValueExW(made, L"Orientation", os::regDword, two, 4), 1018) << "ERROR_KEY_DELETED";
+    EXPECT_EQ(os::regCloseKey(made), 0);
+}
+
 }  // namespace
 }  // namespace simtest
