@@ -7,6 +7,8 @@
  * window is posted QXM_TOUCHDATA (touches) or QXM_GESTUREDATA (gestures); it
  * then fetches its records with qxTouchGetTouches / qxTouchGetGestures or
  * throws them away with qxTouchDefTouchProc / qxTouchDefGestureProc.
+ * qxTouchGetDigitizers tells which touch screens the library found and the
+ * monitor it put each one on.
  *
  * Usable from C89 and C++98 on. All functions use the C calling convention.
  * The header includes no Windows header: it may come before or after
@@ -154,6 +156,56 @@ typedef struct GestureEvent {
                         * (duration 0), never infinity or NaN */
 } GestureEvent;
 
+/* QXDigitizerInfo.family: the report family the library decodes the
+ * digitizer's reports with; none for a touch screen of another vendor, whose
+ * reports are ignored. */
+enum {
+    DIGITIZER_FAMILY_NONE = 0,
+    DIGITIZER_FAMILY_0596 = 1, /* USB vendor id 0x0596 */
+    DIGITIZER_FAMILY_0EEF = 2  /* USB vendor id 0x0EEF */
+};
+
+/* QXDigitizerInfo.placementSource: what chose the digitizer's monitor. */
+enum {
+    PLACED_BY_FAMILY_RULE = 0,  /* the family's own rule: the monitor at (0, 0), or the second screen's row */
+    PLACED_BY_PEN_SETTINGS = 1, /* the monitor that the system's pen and touch settings name */
+    PLACED_BY_CONFIGURATION = 2 /* the library's own configuration */
+};
+
+/* The size of the first version of QXDigitizerInfo, the smallest that
+ * qxTouchGetDigitizers accepts. */
+#define QXTOUCH_DIGITIZER_INFO_SIZE_1 80
+/* What qxTouchGetDigitizers returns for a call it refuses; no count of
+ * digitizers is ever this high. */
+#define QXTOUCH_REFUSED 0xFFFFFFFFu
+/* Characters of QXDigitizerInfo.monitorName with its terminator: CCHDEVICENAME. */
+#define QXTOUCH_MONITOR_NAME_CHARS 32
+
+/* One touch screen the library knows and where it put it; 80 bytes in this
+ * version. Later versions only add fields at the end. Set size to
+ * sizeof(QXDigitizerInfo) in the first entry of the array before the call
+ * (qxTouchGetDigitizers, below). */
+typedef struct QXDigitizerInfo {
+    uint32_t size;      /* bytes of one entry, set by the caller; also the array's stride */
+    uint32_t device;    /* raw-input device handle (HANDLE value), as in TouchPoint.device */
+    uint32_t vendorId;  /* USB vendor id */
+    uint32_t productId; /* USB product id */
+    uint32_t family;    /* DIGITIZER_FAMILY_NONE, _0596 or _0EEF */
+    /* Device name of the monitor it covers ("\\.\DISPLAY2") in the ANSI code
+     * page, NUL-terminated, the rest of the array zero; empty when it covers
+     * no monitor (no family, or no monitor found). */
+    char monitorName[QXTOUCH_MONITOR_NAME_CHARS];
+    /* That monitor's rectangle in virtual-screen pixels, right and bottom one
+     * past the last pixel; all 0 with no monitor. */
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    uint32_t orientation;     /* 0 ... 3: DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270 */
+    uint32_t placementSource; /* PLACED_BY_FAMILY_RULE, _PEN_SETTINGS or _CONFIGURATION */
+    uint32_t calibrated;      /* 1 when a calibration applies to its coordinates, else 0 */
+} QXDigitizerInfo;
+
 /* The layouts are part of the interface: checked at compile time in every
  * language version. Where there is no static assertion (C before C11, C++
  * before C++11) an array of negative size stands in for one. */
@@ -181,6 +233,20 @@ QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, contactId) == 8, "GestureEvent.cont
 QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, phase) == 12, "GestureEvent.phase at 12");
 QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, code) == 16, "GestureEvent.code at 16");
 QXTOUCH_STATIC_ASSERT(offsetof(GestureEvent, speed) == 20, "GestureEvent.speed at 20");
+QXTOUCH_STATIC_ASSERT(sizeof(QXDigitizerInfo) == QXTOUCH_DIGITIZER_INFO_SIZE_1, "QXDigitizerInfo is 80 bytes");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, size) == 0, "QXDigitizerInfo.size at 0");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, device) == 4, "QXDigitizerInfo.device at 4");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, vendorId) == 8, "QXDigitizerInfo.vendorId at 8");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, productId) == 12, "QXDigitizerInfo.productId at 12");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, family) == 16, "QXDigitizerInfo.family at 16");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, monitorName) == 20, "QXDigitizerInfo.monitorName at 20");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, left) == 52, "QXDigitizerInfo.left at 52");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, top) == 56, "QXDigitizerInfo.top at 56");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, right) == 60, "QXDigitizerInfo.right at 60");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, bottom) == 64, "QXDigitizerInfo.bottom at 64");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, orientation) == 68, "QXDigitizerInfo.orientation at 68");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, placementSource) == 72, "QXDigitizerInfo.placementSource at 72");
+QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, calibrated) == 76, "QXDigitizerInfo.calibrated at 76");
 QXTOUCH_STATIC_ASSERT(sizeof(float) == 4, "speed is an IEEE 754 single");
 QXTOUCH_STATIC_ASSERT(sizeof(QXBool) == 1, "bool results are one byte");
 #undef QXTOUCH_STATIC_ASSERT
@@ -227,6 +293,29 @@ uint32_t QXTOUCH_CALL qxTouchGetGestureCount(QXWindow window);
 /* 11: copies up to maximum queued gestures, oldest first, and removes them. */
 uint32_t QXTOUCH_CALL qxTouchGetGestures(QXWindow window, GestureEvent *gestures, uint32_t maximum);
 
+/* 12: how many touch screens the library knows now; 0 while it is not
+ * started, and until its input thread has read the device list after a
+ * start. */
+uint32_t QXTOUCH_CALL qxTouchGetDigitizerCount(void);
+/* 13: copies up to maximum entries, one per touch screen in ascending
+ * device-handle order, and returns how many touch screens there are, which
+ * may be more than maximum. The entries and the result come from one look
+ * at the library's list, so a screen plugged in or a display changed in
+ * between cannot mix two states. Called from any thread, started or not.
+ *   - maximum 0: nothing is read or written (digitizers may be NULL); the
+ *     result is the count, as qxTouchGetDigitizerCount gives it.
+ *   - Otherwise digitizers[0].size, set by the caller, is the size of one
+ *     entry and the distance from one entry to the next. The library fills
+ *     the fields of its own version that fit in that size, sets every byte
+ *     past them up to that size to 0 (fields of a later version than the
+ *     library's read 0), and writes the caller's size into the size field of
+ *     every entry it copies; entries past the copied ones are left as they
+ *     were.
+ *   - Refused, with nothing written and QXTOUCH_REFUSED returned: digitizers
+ *     NULL with maximum above 0, a size below QXTOUCH_DIGITIZER_INFO_SIZE_1,
+ *     or size times maximum beyond what the address space holds. */
+uint32_t QXTOUCH_CALL qxTouchGetDigitizers(QXDigitizerInfo *digitizers, uint32_t maximum);
+
 /* The same functions as pointer types, for programs that load the DLL with
  * LoadLibrary and look the functions up with GetProcAddress (by name or by
  * the ordinal above). Laid out as C declarators, like the prototypes. */
@@ -242,6 +331,8 @@ typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetTouches)(QXWindow window, TouchPoin
 typedef void(QXTOUCH_CALL *PFN_qxTouchDefGestureProc)(QXWindow window);
 typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetGestureCount)(QXWindow window);
 typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetGestures)(QXWindow window, GestureEvent *gestures, uint32_t maximum);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetDigitizerCount)(void);
+typedef uint32_t(QXTOUCH_CALL *PFN_qxTouchGetDigitizers)(QXDigitizerInfo *digitizers, uint32_t maximum);
 /* clang-format on */
 
 #ifdef __cplusplus

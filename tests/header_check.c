@@ -32,12 +32,15 @@ typedef struct Functions {
     PFN_qxTouchDefGestureProc defGestureProc;
     PFN_qxTouchGetGestureCount getGestureCount;
     PFN_qxTouchGetGestures getGestures;
+    PFN_qxTouchGetDigitizerCount getDigitizerCount;
+    PFN_qxTouchGetDigitizers getDigitizers;
 } Functions;
 
 static const Functions functions = {&qxTouchGetVersion,      &qxTouchInitialize,       &qxTouchDeinitialize,
                                     &qxTouchRegisterWindow,  &qxTouchUnregisterWindow, &qxTouchDefTouchProc,
                                     &qxTouchGetTouchCount,   &qxTouchGetTouches,       &qxTouchDefGestureProc,
-                                    &qxTouchGetGestureCount, &qxTouchGetGestures};
+                                    &qxTouchGetGestureCount, &qxTouchGetGestures,     &qxTouchGetDigitizerCount,
+                                    &qxTouchGetDigitizers};
 
 #ifdef __cplusplus
 extern "C" {
@@ -50,6 +53,7 @@ int qxtouchHeaderCheck(QXWindow window);
 int qxtouchHeaderCheck(QXWindow window) {
     TouchPoint touches[4];
     GestureEvent gestures[4];
+    QXDigitizerInfo digitizers[2];
     uint32_t n;
     QXBool ok;
     const char* version = qxTouchGetVersion();
@@ -68,6 +72,12 @@ int qxtouchHeaderCheck(QXWindow window) {
     qxTouchDefTouchProc(window);
     functions.defGestureProc(window);
     qxTouchUnregisterWindow(window);
+    digitizers[0].size = (uint32_t)sizeof(QXDigitizerInfo);
+    n += qxTouchGetDigitizerCount();
+    n += functions.getDigitizers(digitizers, 2) == QXTOUCH_REFUSED ? 0u : 1u;
+    n += digitizers[0].family == DIGITIZER_FAMILY_0596 || digitizers[0].family == DIGITIZER_FAMILY_0EEF ||
+         digitizers[0].placementSource == PLACED_BY_CONFIGURATION;
+    n += (uint32_t)sizeof(digitizers[0].monitorName) - QXTOUCH_MONITOR_NAME_CHARS;
     ok = qxTouchDeinitialize() && ok;
     return (int)n + (ok ? 1 : 0) + (version != NULL) + (expected[0] == '0') + TOUCH_DOWN + TOUCH_MOVE + TOUCH_UP +
            GESTURE_BEGIN + GESTURE_UPDATE + GESTURE_END + GESTURE_IN_PLACE + GESTURE_DOWN_LEFT + QXM_TOUCHDATA +

@@ -5,7 +5,8 @@
  * It draws the path of every contact on a touch screen in a colour of its own
  * while the finger is down (and lets it fade once lifted), lists the last
  * gestures the library recognised with their speed, and shows the touch
- * screens that the system reports. --close-after-ms closes the window by
+ * screens that the library found, each with the monitor it put it on.
+ * --close-after-ms closes the window by
  * itself after N milliseconds, as if the user had closed it.
  *
  * It uses nothing of qxtouch but its public header and its import library.
@@ -31,6 +32,8 @@
 
 #define FADE_TIMER 1
 #define CLOSE_TIMER 2
+#define LIST_TIMER 3
+#define LIST_EVERY_MS 1000
 
 #define BACKGROUND RGB(250, 250, 250)
 #define TEXT_COLOUR RGB(40, 40, 40)
@@ -47,20 +50,14 @@ typedef struct Stroke {
     POINT points[MAX_POINTS];
 } Stroke;
 
-typedef struct Digitizer {
-    unsigned long vendorId;
-    unsigned long productId;
-} Digitizer;
-
 static struct {
     DWORD closeAfterMs; /* 0: stay open until the user closes the window */
     Stroke strokes[MAX_STROKES];
     unsigned nextColour;
     GestureEvent gestures[MAX_GESTURE_LINES]; /* newest first */
     int gestureCount;
-    bool digitizersListed; /* false when the system's device list could not be read */
-    Digitizer digitizers[MAX_DIGITIZERS];
-    int digitizerCount;
+    QXDigitizerInfo digitizers[MAX_DIGITIZERS];
+    uint32_t digitizerCount; /* how many the library knows: may be more than MAX_DIGITIZERS */
 } demo;
 
 static const COLORREF palette[] = {
@@ -85,51 +82,52 @@ static void report(const char* text) {
 
 /* ---- touch screens ------------------------------------------------------ */
 
-/* Lists the touch-screen collections (HID usage page 0x0D, usage 0x04) that
- * the system offers through raw input: the devices the library looks at.
- * Only the list is read. Registering for raw input of that usage here would
- * take the input away from the library, since a process has one target
- * window per usage. */
-static void findDigitizers(void) {
-    RAWINPUTDEVICELIST* list = NULL;
-    UINT count = 0;
-    UINT listed = (UINT)-1;
-    UINT i;
-    int attempt;
+/* Asks the library which touch screens it found and where it put each one;
+ * true when the answer differs from the last. The library finds them on its
+ * own thread after qxTouchInitialize, and finds them again when one is
+ * plugged in or unplugged and when the display changes, so the demo asks
+ * again now and then. One call gives one consistent answer: the count and
+ * the entries can never come from two states of the list. */
+static bool listDigitizers(void) {
+    QXDigitizerInfo fresh[MAX_DIGITIZERS];
+    uint32_t count;
+    bool changed;
 
-    demo.digitizersListed = false;
-    demo.digitizerCount = 0;
-    /* A device that arrives between the two calls makes the second one fail. */
-    for (attempt = 0; attempt < 3 && listed == (UINT)-1; ++attempt) {
-        free(list);
-        list = NULL;
-        if (GetRawInputDeviceList(NULL, &count, sizeof(RAWINPUTDEVICELIST)) != 0) return;
-        if (count == 0) {
-            demo.digitizersListed = true;
-            return;
-        }
-        list = (RAWINPUTDEVICELIST*)malloc(count * sizeof(RAWINPUTDEVICELIST));
-        if (list == NULL) return;
-        listed = GetRawInputDeviceList(list, &count, sizeof(RAWINPUTDEVICELIST));
+    memset(fresh, 0, sizeof(fresh));
+    /* The size of this header's entry, in the first: the library fills what
+     * it knows of it, and an entry of a later header still works here. */
+    fresh[0].size = sizeof(QXDigitizerInfo);
+    count = qxTouchGetDigitizers(fresh, MAX_DIGITIZERS);
+    if (count == QXTOUCH_REFUSED) count = 0; /* only for a size below the first version's */
+    changed = count != demo.digitizerCount || memcmp(fresh, demo.digitizers, sizeof(fresh)) != 0;
+    memcpy(demo.digitizers, fresh, sizeof(fresh));
+    demo.digitizerCount = count;
+    return changed;
+}
+
+static const char* placedBy(uint32_t source) {
+    switch (source) {
+        case PLACED_BY_PEN_SETTINGS: return "the pen settings";
+        case PLACED_BY_CONFIGURATION: return "qxtouch's configuration";
+        default: return "its family's rule";
     }
-    if (listed == (UINT)-1) {
-        free(list);
-        return;
+}
+
+/* One line of the list, without its number. */
+static void describeDigitizer(char* line, size_t size, const QXDigitizerInfo* d) {
+    int written = snprintf(line, size, "vendor 0x%04lX, product 0x%04lX", (unsigned long)d->vendorId,
+                           (unsigned long)d->productId);
+    if (written < 0 || (size_t)written >= size) return;
+    if (d->family == DIGITIZER_FAMILY_NONE) {
+        snprintf(line + written, size - (size_t)written, " (not a family qxtouch reads: ignored)");
+    } else if (d->monitorName[0] == '\0') {
+        snprintf(line + written, size - (size_t)written, ": on no monitor");
+    } else {
+        snprintf(line + written, size - (size_t)written, ": %s (%ld, %ld)-(%ld, %ld), turned %lu degrees, by %s%s",
+                 d->monitorName, (long)d->left, (long)d->top, (long)d->right, (long)d->bottom,
+                 (unsigned long)d->orientation * 90ul, placedBy(d->placementSource),
+                 d->calibrated ? ", calibrated" : "");
     }
-    demo.digitizersListed = true;
-    for (i = 0; i < listed && demo.digitizerCount < MAX_DIGITIZERS; ++i) {
-        RID_DEVICE_INFO info;
-        UINT size = sizeof(info);
-        if (list[i].dwType != RIM_TYPEHID) continue;
-        memset(&info, 0, sizeof(info));
-        info.cbSize = sizeof(info);
-        if (GetRawInputDeviceInfoW(list[i].hDevice, RIDI_DEVICEINFO, &info, &size) == (UINT)-1) continue;
-        if (info.hid.usUsagePage != 0x0D || info.hid.usUsage != 0x04) continue;
-        demo.digitizers[demo.digitizerCount].vendorId = info.hid.dwVendorId;
-        demo.digitizers[demo.digitizerCount].productId = info.hid.dwProductId;
-        ++demo.digitizerCount;
-    }
-    free(list);
 }
 
 /* ---- touches ------------------------------------------------------------ */
@@ -333,9 +331,11 @@ static void drawLine(HDC dc, int* y, int lineHeight, const char* text) {
 static void drawText(HDC dc) {
     TEXTMETRICA metrics;
     char line[160];
+    char digitizer[224];
     int lineHeight = 16;
     int y = 10;
     int i;
+    uint32_t d;
 
     if (GetTextMetricsA(dc, &metrics)) lineHeight = (int)(metrics.tmHeight + metrics.tmExternalLeading);
     SetTextColor(dc, TEXT_COLOUR);
@@ -345,23 +345,19 @@ static void drawText(HDC dc) {
     drawLine(dc, &y, lineHeight, line);
     y += lineHeight / 2;
 
-    if (!demo.digitizersListed) {
-        drawLine(dc, &y, lineHeight, "Touch screens: the system's device list could not be read.");
-    } else if (demo.digitizerCount == 0) {
+    if (demo.digitizerCount == 0) {
         drawLine(dc, &y, lineHeight, "Touch screens found: none.");
     } else {
-        snprintf(line, sizeof(line), "Touch screens found: %d", demo.digitizerCount);
+        snprintf(line, sizeof(line), "Touch screens found: %lu", (unsigned long)demo.digitizerCount);
         drawLine(dc, &y, lineHeight, line);
-        for (i = 0; i < demo.digitizerCount; ++i) {
-            const Digitizer* digitizer = &demo.digitizers[i];
-            bool decoded = digitizer->vendorId == 0x0596 || digitizer->vendorId == 0x0EEF;
-            snprintf(line, sizeof(line), "\t%d. vendor 0x%04lX, product 0x%04lX%s", i + 1, digitizer->vendorId,
-                     digitizer->productId, decoded ? "" : " (not a family qxtouch reads: ignored)");
-            drawLine(dc, &y, lineHeight, line);
+        for (d = 0; d < demo.digitizerCount && d < MAX_DIGITIZERS; ++d) {
+            char text[256];
+            describeDigitizer(digitizer, sizeof(digitizer), &demo.digitizers[d]);
+            snprintf(text, sizeof(text), "\t%lu. %s", (unsigned long)d + 1, digitizer);
+            drawLine(dc, &y, lineHeight, text);
         }
+        if (demo.digitizerCount > MAX_DIGITIZERS) drawLine(dc, &y, lineHeight, "\t...");
     }
-    drawLine(dc, &y, lineHeight,
-             "\t(qxtouch writes its own list, with each screen's monitor, to the debugger output.)");
     y += lineHeight / 2;
 
     drawLine(dc, &y, lineHeight, "Last gestures, newest first:");
@@ -421,6 +417,8 @@ static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPA
              * gesture registrations are independent of each other. */
             if (!qxTouchRegisterWindow(window, false) || !qxTouchRegisterWindow(window, true)) return -1;
             if (demo.closeAfterMs > 0) SetTimer(window, CLOSE_TIMER, demo.closeAfterMs, NULL);
+            listDigitizers();
+            SetTimer(window, LIST_TIMER, LIST_EVERY_MS, NULL);
             return 0;
         case QXM_TOUCHDATA: takeTouches(window); return 0;
         case QXM_GESTUREDATA: takeGestures(window); return 0;
@@ -431,13 +429,10 @@ static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPA
                 PostMessageW(window, WM_CLOSE, 0, 0);
             } else if (wParam == FADE_TIMER) {
                 fadeStep(window);
+            } else if (wParam == LIST_TIMER) {
+                if (listDigitizers()) InvalidateRect(window, NULL, FALSE);
             }
             return 0;
-        case WM_DEVICECHANGE:
-            /* A touch screen may have come or gone. */
-            findDigitizers();
-            InvalidateRect(window, NULL, FALSE);
-            return TRUE;
         case WM_ERASEBKGND: return 1; /* paint() covers every pixel */
         case WM_PAINT: paint(window); return 0;
         case WM_DESTROY:
@@ -480,7 +475,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     (void)commandLine;
 
     if (!parseArguments(__argc, __argv)) return 2;
-    findDigitizers();
 
     if (!qxTouchInitialize()) {
         report("qxTouchInitialize failed: the library could not start its input thread");

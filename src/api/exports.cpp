@@ -1,6 +1,7 @@
-// The eleven exported functions. None throws: everything below them reports
+// The exported functions. None throws: everything below them reports
 // failure by its result.
 #include "api/client_registry.h"
+#include "api/digitizer_query.h"
 #include "core/touch_manager.h"
 #include "input/input_lifecycle.h"
 #include "qxtouch.h"
@@ -48,6 +49,12 @@ uint32_t QXTOUCH_CALL qxTouchGetGestureCount(QXWindow window) {
 
 uint32_t QXTOUCH_CALL qxTouchGetGestures(QXWindow window, GestureEvent* gestures, uint32_t maximum) {
     return fetchGestures(touchManager(), handleOf(window), gestures, maximum);
+}
+
+uint32_t QXTOUCH_CALL qxTouchGetDigitizerCount(void) { return digitizerCount(touchManager()); }
+
+uint32_t QXTOUCH_CALL qxTouchGetDigitizers(QXDigitizerInfo* digitizers, uint32_t maximum) {
+    return copyDigitizers(touchManager(), digitizers, maximum);
 }
 
 }  // extern "C"

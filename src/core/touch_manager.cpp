@@ -12,6 +12,8 @@ CQXTouchManager::CQXTouchManager()
       touchNotifySet(),
       gestureClients(),
       gestureNotifySet(),
+      grownTracks(),
+      digitizerList(),
       droppedRecords(0),
       queueDrops(),
       goneWindows(),

@@ -5,6 +5,7 @@
 
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
+#include "qxtouch.h"
 #include "routing/gesture_client.h"
 #include "routing/gone_windows.h"
 #include "routing/queue_drops.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CQXTouchManager {
 public:
@@ -43,6 +45,11 @@ public:
     std::map<os::WindowHandle, GestureClient> gestureClients;
     TQXFlatSet<os::WindowHandle> gestureNotifySet;  // input thread only
     GrownTracks grownTracks;                        // input thread only
+    // What qxTouchGetDigitizers answers: the device table as the input
+    // thread last published it (devices/digitizer_list.h), one entry per
+    // digitizer in the table's order. Under guard: the table itself is the
+    // input thread's alone.
+    std::vector<QXDigitizerInfo> digitizerList;
     // The rectangles read for the report in hand; input thread only.
     CQXWindowRects windowRects;
     // Touch records, gesture samples and gesture events of the report in

@@ -1,5 +1,6 @@
 #include "devices/digitizer_enumeration.h"
 
+#include "devices/digitizer_list.h"
 #include "devices/digitizer_placement.h"
 #include "devices/digitizer_report.h"
 #include "families/family.h"
@@ -119,6 +120,7 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
     previous.swap(manager.deviceTable);
     const bool read = readDigitizers(manager);
     carryContactsOver(manager, previous);
+    publishDigitizers(manager);
     return read;
 }
 
@@ -129,6 +131,7 @@ void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
     }
     endLostContacts(manager, device, entry->second.activeContacts);
     manager.deviceTable.erase(entry);
+    publishDigitizers(manager);
     reportDigitizers(manager);
 }
 
@@ -154,6 +157,7 @@ void followDisplayChange(CQXTouchManager& manager) {
             // monitor it had, and the others are placed all the same.
         }
     }
+    publishDigitizers(manager);
     reportDigitizers(manager);
 }
 

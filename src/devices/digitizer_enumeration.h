@@ -1,4 +1,6 @@
-// Finding the touch-screen digitizers among the raw-input devices.
+// Finding the touch-screen digitizers among the raw-input devices. Each of
+// the operations below that changes the table publishes it for callers
+// (publishDigitizers) before it returns.
 #pragma once
 
 #include "core/touch_manager.h"

@@ -1,6 +1,7 @@
 #include "input/input_thread.h"
 
 #include "devices/digitizer_enumeration.h"
+#include "devices/digitizer_list.h"
 #include "devices/digitizer_report.h"
 #include "input/device_change.h"
 #include "input/input_pass_observer.h"
@@ -60,6 +61,7 @@ void tearDown(CQXTouchManager& manager) {
     manager.queueDrops.clear();
     manager.goneWindows.clear();
     manager.deviceTable.clear();
+    manager.digitizerList.clear();
     destroyInputWindow(manager);
 }
 
@@ -145,9 +147,7 @@ bool enumerateAtStart(CQXTouchManager& manager) {
     return false;
 }
 
-}  // namespace
-
-void runInputThread(CQXTouchManager& manager) {
+void runInput(CQXTouchManager& manager) {
     if (!enumerateAtStart(manager)) {
         return;
     }
@@ -166,6 +166,16 @@ void runInputThread(CQXTouchManager& manager) {
         runMessageLoop(manager);
     }
     tearDown(manager);
+}
+
+}  // namespace
+
+void runInputThread(CQXTouchManager& manager) {
+    runInput(manager);
+    // A thread that ended at its setup did not tear down: the table may
+    // still hold what it found, but a library without its input thread
+    // hears no digitizer, and says so.
+    withdrawDigitizers(manager);
 }
 
 std::uint32_t inputThreadEntry(void* parameter) {

@@ -1,9 +1,9 @@
 /* An application of qxtouch.dll compiled and linked the MSVC way (clang for
  * i686-pc-windows-msvc, lld-link with /SAFESEH against qxtouch.lib). There is
  * no MSVC C runtime here, so the program has its own entry point and calls
- * only kernel32 beside the library. It refers to all eleven functions, so
+ * only kernel32 beside the library. It refers to all its functions, so
  * that the program's import table shows each name with the hint the import
- * library gave it, and calls the three that need no window. */
+ * library gave it, and calls the five that need no window. */
 #include "qxtouch.h"
 
 #define KERNEL32 __declspec(dllimport) __stdcall
@@ -35,7 +35,8 @@ static const void* volatile functions[] = {
     (const void*)qxTouchGetVersion,      (const void*)qxTouchInitialize,       (const void*)qxTouchDeinitialize,
     (const void*)qxTouchRegisterWindow,  (const void*)qxTouchUnregisterWindow, (const void*)qxTouchDefTouchProc,
     (const void*)qxTouchGetTouchCount,   (const void*)qxTouchGetTouches,       (const void*)qxTouchDefGestureProc,
-    (const void*)qxTouchGetGestureCount, (const void*)qxTouchGetGestures,
+    (const void*)qxTouchGetGestureCount, (const void*)qxTouchGetGestures,      (const void*)qxTouchGetDigitizerCount,
+    (const void*)qxTouchGetDigitizers,
 };
 
 void __cdecl msvc_client_entry(void) {
@@ -50,6 +51,14 @@ void __cdecl msvc_client_entry(void) {
     }
     if (!qxTouchInitialize()) {
         say("msvc client: qxTouchInitialize failed\n");
+        ++failures;
+    }
+    if (qxTouchGetDigitizerCount() != 0) {
+        say("msvc client: a touch screen where there is none\n");
+        ++failures;
+    }
+    if (qxTouchGetDigitizers(0, 0) != 0) {
+        say("msvc client: qxTouchGetDigitizers counts a touch screen where there is none\n");
         ++failures;
     }
     if (!qxTouchDeinitialize()) {

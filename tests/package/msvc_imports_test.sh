@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the MSVC-style link made of qxtouch.lib: the client's imports from
-# qxtouch.dll are the eleven undecorated names, each with its ordinal as the
+# qxtouch.dll are the thirteen undecorated names, each with its ordinal as the
 # hint, and the client is marked as needing no SEH handler table.
 #
 #   msvc_imports_test.sh LLVM_READOBJ CLIENT_EXE
@@ -13,6 +13,8 @@ imports=$("$readobj" --coff-imports "$exe" |
 want="qxTouchDefGestureProc (9)
 qxTouchDefTouchProc (6)
 qxTouchDeinitialize (3)
+qxTouchGetDigitizerCount (12)
+qxTouchGetDigitizers (13)
 qxTouchGetGestureCount (10)
 qxTouchGetGestures (11)
 qxTouchGetTouchCount (7)
@@ -33,4 +35,4 @@ if ! "$readobj" --file-headers "$exe" | grep -q IMAGE_DLL_CHARACTERISTICS_NO_SEH
     echo "$exe is not marked NO_SEH" >&2
     exit 1
 fi
-echo "msvc imports: 11 names with their ordinals as hints"
+echo "msvc imports: 13 names with their ordinals as hints"

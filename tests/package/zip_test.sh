@@ -64,7 +64,9 @@ want_exports="1 qxTouchGetVersion
 8 qxTouchGetTouches
 9 qxTouchDefGestureProc
 10 qxTouchGetGestureCount
-11 qxTouchGetGestures"
+11 qxTouchGetGestures
+12 qxTouchGetDigitizerCount
+13 qxTouchGetDigitizers"
 if [ "$exports" != "$want_exports" ]; then
     echo "zip: qxtouch.dll exports" >&2
     echo "$exports" >&2
@@ -76,10 +78,10 @@ fi
 # Short import members, one per function, each imported without the leading
 # underscore of its C name.
 noprefix=$("$readobj" "$package/lib/qxtouch.lib" | grep -c 'Name type: noprefix' || true)
-if [ "$noprefix" != 11 ]; then
-    echo "zip: qxtouch.lib has $noprefix undecorated imports, expected 11" >&2
+if [ "$noprefix" != 13 ]; then
+    echo "zip: qxtouch.lib has $noprefix undecorated imports, expected 13" >&2
     failures=$((failures + 1))
 fi
 
-[ "$failures" -eq 0 ] && echo "zip: $zip: $(echo "$got" | wc -l) files as expected, 11 exports"
+[ "$failures" -eq 0 ] && echo "zip: $zip: $(echo "$got" | wc -l) files as expected, 13 exports"
 exit $((failures > 0))

@@ -34,6 +34,9 @@ static void checkLookups(void) {
     PFN_qxTouchGetVersion getVersionByOrdinal;
     PFN_qxTouchGetTouchCount getTouchCount;
     PFN_qxTouchGetGestures getGestures;
+    PFN_qxTouchGetDigitizerCount getDigitizerCount;
+    PFN_qxTouchGetDigitizers getDigitizers;
+    QXDigitizerInfo digitizers[2];
 
     check(module != NULL, "qxtouch.dll is not loaded");
     if (module == NULL) return;
@@ -50,6 +53,31 @@ static void checkLookups(void) {
     check(getTouchCount(NULL) == 0, "qxTouchGetTouchCount by name");
     check(getGestures(NULL, NULL, 0) == 0, "ordinal 11");
     qxTouchUnregisterWindow(NULL);
+
+    getDigitizerCount = (PFN_qxTouchGetDigitizerCount)byName(module, "qxTouchGetDigitizerCount");
+    getDigitizers = (PFN_qxTouchGetDigitizers)byOrdinal(module, 13);
+    check(getDigitizerCount == (PFN_qxTouchGetDigitizerCount)byOrdinal(module, 12), "ordinal 12");
+    check(getDigitizers == (PFN_qxTouchGetDigitizers)byName(module, "qxTouchGetDigitizers"), "ordinal 13");
+    if (getDigitizerCount == NULL || getDigitizers == NULL) return;
+    memset(digitizers, 0, sizeof digitizers);
+    digitizers[0].size = sizeof digitizers[0];
+    check(getDigitizerCount() == 0, "qxTouchGetDigitizerCount by name");
+    check(getDigitizers(digitizers, 2) == 0, "qxTouchGetDigitizers by ordinal");
+}
+
+/* Wine lists no touch screen; the size in the first entry is checked all the same. */
+static void checkDigitizers(void) {
+    QXDigitizerInfo digitizers[2];
+    memset(digitizers, 0, sizeof digitizers);
+    check(sizeof(QXDigitizerInfo) == QXTOUCH_DIGITIZER_INFO_SIZE_1, "QXDigitizerInfo size");
+    check(DIGITIZER_FAMILY_NONE == 0 && DIGITIZER_FAMILY_0596 == 1 && DIGITIZER_FAMILY_0EEF == 2, "families");
+    check(PLACED_BY_FAMILY_RULE == 0 && PLACED_BY_PEN_SETTINGS == 1 && PLACED_BY_CONFIGURATION == 2, "sources");
+    check(qxTouchGetDigitizers(digitizers, 2) == QXTOUCH_REFUSED, "a size of 0 is refused");
+    digitizers[0].size = sizeof digitizers[0];
+    check(qxTouchGetDigitizerCount() == 0, "digitizer count");
+    check(qxTouchGetDigitizers(digitizers, 2) == 0, "digitizers");
+    check(qxTouchGetDigitizers(NULL, 0) == 0, "digitizers, no room");
+    check(digitizers[0].size == sizeof digitizers[0] && digitizers[0].device == 0, "an entry was written");
 }
 
 int main(void) {
@@ -79,6 +107,7 @@ int main(void) {
     check(qxTouchGetGestures(window, gestures, 3) == 0, "gesture fetch");
     qxTouchDefGestureProc(window);
     qxTouchUnregisterWindow(window);
+    checkDigitizers();
     checkLookups();
     check(qxTouchDeinitialize(), "qxTouchDeinitialize found no thread");
     check(qxTouchDeinitialize(), "a second qxTouchDeinitialize found no ended thread");

@@ -38,6 +38,8 @@ QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetTouches);
 QXTEST_POINTER_TYPE_IS_EXACT(qxTouchDefGestureProc);
 QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestureCount);
 QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetGestures);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetDigitizerCount);
+QXTEST_POINTER_TYPE_IS_EXACT(qxTouchGetDigitizers);
 #undef QXTEST_POINTER_TYPE_IS_EXACT
 
 BOOL CALLBACK collectWindow(HWND window, LPARAM windows) {
@@ -79,7 +81,7 @@ TEST_F(Dll, EveryExportResolvesByOrdinalAndByNameToTheSameFunction) {
         EXPECT_NE(byName, nullptr) << entry.name;
         EXPECT_EQ(byName, byOrdinal) << entry.name << " @" << entry.ordinal;
     }
-    EXPECT_EQ(GetProcAddress(library.module, MAKEINTRESOURCEA(12)), nullptr);
+    EXPECT_EQ(GetProcAddress(library.module, MAKEINTRESOURCEA(14)), nullptr);
     EXPECT_EQ(GetProcAddress(library.module, "DllMain"), nullptr);
 }
 
@@ -138,6 +140,37 @@ TEST_F(Dll, QueuesOfARealWindowAreRegisteredCountedFetchedAndDiscarded) {
         EXPECT_TRUE(untouched());
     }
     library.unregisterWindow(client.get());
+}
+
+// Wine lists no touch screen: no digitizer before the start, while started
+// (once the input thread has read the device list) and after the stop; the
+// refusals are the same whatever the list holds.
+TEST_F(Dll, ListsNoDigitizerAndRefusesWhatIsNoArray) {
+    QXDigitizerInfo room[2];
+    std::memset(room, 0xA5, sizeof(room));
+    room[0].size = sizeof(QXDigitizerInfo);
+    QXDigitizerInfo kept[2];
+    std::memcpy(kept, room, sizeof(room));
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage == 0 ? "before the start" : stage == 1 ? "started" : "after the stop");
+        if (stage == 1) {
+            ASSERT_TRUE(library.initialize());
+            ASSERT_NE(waitForInputWindow(), nullptr);
+        }
+        if (stage == 2) library.deinitialize();
+
+        EXPECT_EQ(library.getDigitizerCount(), 0u);
+        EXPECT_EQ(library.getDigitizers(room, 2), 0u);
+        EXPECT_EQ(library.getDigitizers(nullptr, 0), 0u);
+        EXPECT_EQ(library.getDigitizers(nullptr, 1), QXTOUCH_REFUSED);
+        room[0].size = QXTOUCH_DIGITIZER_INFO_SIZE_1 - 1;
+        EXPECT_EQ(library.getDigitizers(room, 2), QXTOUCH_REFUSED);
+        // 2^31 bytes an entry, 2^32 - 1 entries: more than 32 bits of address.
+        room[0].size = 0x80000000u;
+        EXPECT_EQ(library.getDigitizers(room, 0xFFFFFFFFu), QXTOUCH_REFUSED);
+        room[0].size = sizeof(QXDigitizerInfo);
+        EXPECT_EQ(std::memcmp(room, kept, sizeof(room)), 0) << "an entry was written";
+    }
 }
 
 TEST_F(Dll, DeinitializeReportsWhetherThereWasAThreadToWaitFor) {

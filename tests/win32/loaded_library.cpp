@@ -22,7 +22,9 @@ bool Library::load() {
            find(module, unregisterWindow, "qxTouchUnregisterWindow") &&
            find(module, defTouchProc, "qxTouchDefTouchProc") && find(module, getTouchCount, "qxTouchGetTouchCount") &&
            find(module, getTouches, "qxTouchGetTouches") && find(module, defGestureProc, "qxTouchDefGestureProc") &&
-           find(module, getGestureCount, "qxTouchGetGestureCount") && find(module, getGestures, "qxTouchGetGestures");
+           find(module, getGestureCount, "qxTouchGetGestureCount") && find(module, getGestures, "qxTouchGetGestures") &&
+           find(module, getDigitizerCount, "qxTouchGetDigitizerCount") &&
+           find(module, getDigitizers, "qxTouchGetDigitizers");
 }
 
 HWND findInputWindow() {

@@ -1,5 +1,5 @@
 // qxtouch.dll as an application loads it: LoadLibraryW from beside the
-// program and its eleven functions found with GetProcAddress; and the hidden
+// program and its functions found with GetProcAddress; and the hidden
 // input window it makes, found as any other program would find it.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace qxtest {
 inline constexpr wchar_t dllName[] = L"qxtouch.dll";
 inline constexpr wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 
-// The eleven functions of one loaded copy of the DLL, through the header's
+// The functions of one loaded copy of the DLL, through the header's
 // pointer types.
 struct Library {
     HMODULE module = nullptr;
@@ -27,6 +27,8 @@ struct Library {
     PFN_qxTouchDefGestureProc defGestureProc = nullptr;
     PFN_qxTouchGetGestureCount getGestureCount = nullptr;
     PFN_qxTouchGetGestures getGestures = nullptr;
+    PFN_qxTouchGetDigitizerCount getDigitizerCount = nullptr;
+    PFN_qxTouchGetDigitizers getDigitizers = nullptr;
 
     // LoadLibraryW and every export; false when either is missing.
     bool load();

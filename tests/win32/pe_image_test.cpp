@@ -75,12 +75,12 @@ TEST_F(DllFile, ImageVersionIsTheLibrarys) {
     EXPECT_EQ(image.imageVersion.minor, 14);
 }
 
-TEST_F(DllFile, ExportsExactlyTheElevenFunctionsByNameAndOrdinal) {
+TEST_F(DllFile, ExportsExactlyTheLibrarysFunctionsByNameAndOrdinal) {
     const auto& expected = qxtest::exportTable;
     EXPECT_EQ(image.exportName, "qxtouch.dll");
     EXPECT_EQ(image.ordinalBase, 1u);
-    ASSERT_EQ(image.exports.size(), 11u);
-    for (std::size_t i = 0; i < 11; ++i) {
+    ASSERT_EQ(image.exports.size(), 13u);
+    for (std::size_t i = 0; i < 13; ++i) {
         const qxtest::PeExport& actual = image.exports[i];
         EXPECT_EQ(actual.ordinal, expected[i].ordinal);
         EXPECT_EQ(actual.name, expected[i].name) << "ordinal " << expected[i].ordinal;

@@ -18,7 +18,8 @@ inline constexpr ExportName exportTable[] = {
     {1, "qxTouchGetVersion"},      {2, "qxTouchInitialize"},       {3, "qxTouchDeinitialize"},
     {4, "qxTouchRegisterWindow"},  {5, "qxTouchUnregisterWindow"}, {6, "qxTouchDefTouchProc"},
     {7, "qxTouchGetTouchCount"},   {8, "qxTouchGetTouches"},       {9, "qxTouchDefGestureProc"},
-    {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},
+    {10, "qxTouchGetGestureCount"}, {11, "qxTouchGetGestures"},   {12, "qxTouchGetDigitizerCount"},
+    {13, "qxTouchGetDigitizers"},
 };
 
 // The real system has no idle hook to wait on: things another thread does

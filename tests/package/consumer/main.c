@@ -14,6 +14,11 @@ int main(void) {
         fprintf(stderr, "consumer: qxTouchInitialize failed\n");
         return 1;
     }
+    /* No touch screen where the package's tests run. */
+    if (qxTouchGetDigitizerCount() != 0 || qxTouchGetDigitizers(NULL, 0) != 0) {
+        fprintf(stderr, "consumer: a touch screen listed where there is none\n");
+        return 1;
+    }
     if (!qxTouchDeinitialize()) {
         fprintf(stderr, "consumer: qxTouchDeinitialize found no thread\n");
         return 1;

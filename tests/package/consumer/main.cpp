@@ -3,6 +3,7 @@
 // runs where only qxtouch.dll and the system's DLLs lie beside it.
 #include <qxtouch.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -17,13 +18,23 @@ int main() {
     // usual shape, and what pulls in the thread runtime.
     bool started = false;
     bool stopped = false;
+    std::uint32_t listed = QXTOUCH_REFUSED;
     std::thread worker([&] {
         started = qxTouchInitialize();
+        // Asked while the input thread runs; no touch screen where the
+        // package's tests run.
+        QXDigitizerInfo digitizers[4] = {};
+        digitizers[0].size = sizeof(QXDigitizerInfo);
+        listed = qxTouchGetDigitizers(digitizers, 4);
         stopped = started && qxTouchDeinitialize();
     });
     worker.join();
     if (!started || !stopped) {
         std::fprintf(stderr, "consumer-cxx: initialize %d, deinitialize %d\n", started, stopped);
+        return 1;
+    }
+    if (listed != 0 || qxTouchGetDigitizerCount() != 0) {
+        std::fprintf(stderr, "consumer-cxx: %u touch screens listed where there is none\n", listed);
         return 1;
     }
     std::printf("consumer-cxx: qxtouch %s ok\n", version.c_str());

@@ -1,0 +1,60 @@
+#include "api/digitizer_query.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::uint32_t countOf(const CQXTouchManager& manager) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(manager.digitizerList.size(), std::size_t{0xFFFFFFFFu}));
+}
+
+}  // namespace
+
+std::uint32_t digitizerCount(CQXTouchManager& manager) noexcept {
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    return countOf(manager);
+}
+
+std::uint32_t copyDigitizers(CQXTouchManager& manager, QXDigitizerInfo* digitizers, std::uint32_t maximum) noexcept {
+    if (maximum == 0) {
+        return digitizerCount(manager);
+    }
+    if (digitizers == nullptr) {
+        return QXTOUCH_REFUSED;
+    }
+    // Read once: the caller's array is the caller's, and the stride must not
+    // change under the copy.
+    std::uint32_t stride = 0;
+    std::memcpy(&stride, &digitizers->size, sizeof(stride));
+    if (stride < QXTOUCH_DIGITIZER_INFO_SIZE_1) {
+        return QXTOUCH_REFUSED;
+    }
+    // An array that would reach past the end of the address space is no
+    // array: the entries' addresses could not even be formed.
+    if (std::uint64_t{stride} * maximum > SIZE_MAX) {
+        return QXTOUCH_REFUSED;
+    }
+    // What of the library's entry fits the caller's, and what of the
+    // caller's lies past the library's: a caller of a later version reads 0
+    // in the fields this library does not know.
+    const std::size_t known = std::min<std::size_t>(stride, sizeof(QXDigitizerInfo));
+    const std::size_t beyond = stride - known;
+    auto* bytes = reinterpret_cast<unsigned char*>(digitizers);
+
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    const std::uint32_t count = countOf(manager);
+    const std::uint32_t copied = std::min(count, maximum);
+    for (std::uint32_t i = 0; i < copied; ++i) {
+        QXDigitizerInfo entry = manager.digitizerList[i];
+        entry.size = stride;
+        unsigned char* at = bytes + std::size_t{i} * stride;
+        std::memcpy(at, &entry, known);
+        if (beyond != 0) {
+            std::memset(at + known, 0, beyond);
+        }
+    }
+    return count;
+}
