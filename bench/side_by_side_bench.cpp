@@ -25,7 +25,7 @@
 // emptied between blocks, with the clock stopped, as clients that fetch
 // would empty them.
 //
-// QXTOUCH_SIDE_BY_SIDE_ROUNDS sets the rounds of each case (default 200).
+// QXTOUCH_SIDE_BY_SIDE_ROUNDS sets the rounds of each case (default 1500).
 #include "allocation_counter.h"
 #include "bare_sequence.h"
 #include "input/input_thread.h"
@@ -53,11 +53,16 @@ using scenario::Layout;
 using sim::Service;
 
 constexpr Layout layout = Layout::report0EEF;
-// Iterations of two reports in one block: small enough that a block's posts
-// (60 an iteration at most) never fill a thread's queue of 10,000.
-constexpr int blockIterations = 64;
+// Iterations of two reports in one block. A client's queue keeps storage
+// for 256 records when it is emptied; a block of 8 taps of 10 contacts
+// queues 160 for a window, so what a block allocates is the pipeline's own,
+// not a queue growing because its client has not fetched for 20 reports.
+constexpr int blockIterations = 8;
 constexpr int reportsPerBlock = 2 * blockIterations;
-constexpr int warmUpRounds = 4;
+// Rounds before the counted ones: at least this many, and for at least
+// this long, so that the clock and caches have settled.
+constexpr int warmUpRounds = 50;
+constexpr std::chrono::milliseconds warmUpTime{100};
 
 // The services the pipeline calls for a report, as the desktop counts them.
 struct CountedService {
@@ -235,7 +240,8 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
         }
         return true;
     };
-    for (int i = 0; i < warmUpRounds; ++i) {
+    const Clock::time_point warmUpStart = Clock::now();
+    for (int i = 0; i < warmUpRounds || Clock::now() - warmUpStart < warmUpTime; ++i) {
         if (!round(false)) {
             state.SkipWithError("the bare sequence's calls differ from the pipeline's");
             return;
@@ -262,7 +268,7 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
 std::int64_t roundsPerCase() {
     const char* text = std::getenv("QXTOUCH_SIDE_BY_SIDE_ROUNDS");
     const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return value > 0 ? value : 200;
+    return value > 0 ? value : 1500;
 }
 
 void registerCases() {
@@ -287,7 +293,7 @@ void printTable() {
                 const auto found = results.find(name);
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
-                std::printf("%-22s %9.0f %9.0f %9.2f %9.0f %9.2f %9.1f\n", name.c_str(), r.pipelineNs, r.bareNs,
+                std::printf("%-22s %9.0f %9.0f %9.2f %9.0f %9.3f %9.1f\n", name.c_str(), r.pipelineNs, r.bareNs,
                             r.pipelineNs / r.bareNs, r.pipelineNs - r.bareNs, r.allocs, r.calls);
             }
         }

@@ -22,7 +22,7 @@
 // percent, the ratio pipeline / services, and the heap allocations. Then the
 // own work among 64 windows divided by that among one.
 //
-// QXTOUCH_WINE_BENCH_ROUNDS sets the rounds of each case (default 20).
+// QXTOUCH_WINE_BENCH_ROUNDS sets the rounds of each case (default 100).
 #include "allocation_counter.h"
 #include "api/client_registry.h"
 #include "bare_sequence.h"
@@ -52,9 +52,11 @@ using Clock = std::chrono::steady_clock;
 using scenario::Layout;
 
 constexpr Layout layout = Layout::report0EEF;
-constexpr int blockIterations = 64;
+// As on the host: 16 reports a block, so that no client queue outgrows the
+// storage it keeps when emptied.
+constexpr int blockIterations = 8;
 constexpr int reportsPerBlock = 2 * blockIterations;
-constexpr int warmUpRounds = 2;
+constexpr int warmUpRounds = 20;
 const wchar_t windowClass[] = L"QXTOUCH_BENCH_WINDOW";
 
 os::WindowHandle seamHandle(HWND window) {
@@ -243,7 +245,7 @@ bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, in
 int roundsPerCase() {
     const char* text = std::getenv("QXTOUCH_WINE_BENCH_ROUNDS");
     const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return value > 0 && value < 100000 ? static_cast<int>(value) : 20;
+    return value > 0 && value < 100000 ? static_cast<int>(value) : 100;
 }
 
 }  // namespace
@@ -289,7 +291,7 @@ int main() {
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
                 const double own = r.pipelineNs - r.servicesNs;
-                std::printf("%-22s %9.0f %9.0f %9.0f %8.1f %9.2f %9.2f\n", found->first.c_str(), r.pipelineNs,
+                std::printf("%-22s %9.0f %9.0f %9.0f %8.1f %9.2f %9.3f\n", found->first.c_str(), r.pipelineNs,
                             r.servicesNs, own, 100.0 * own / r.pipelineNs, r.pipelineNs / r.servicesNs, r.allocs);
             }
         }
