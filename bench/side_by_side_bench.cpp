@@ -13,9 +13,9 @@
 // what the pipeline asks of the system. The critical sections the library
 // takes are its own work and not in the bare sequence.
 //
-// Counters, per report: "pipeline" and "bare" in nanoseconds, "ratio" the
-// one divided by the other, "own" their difference (the library's own
-// work), "allocs" the calls of operator new during the pipeline's blocks,
+// Counters, per report: "pipeline" and "bare" in nanoseconds (medians of
+// the rounds), "ratio" the one divided by the other, "own" the median of the
+// rounds' differences (the library's own work), "allocs" the calls of operator new during the pipeline's blocks,
 // "calls" the counted service calls. The program ends with a table of every
 // case and the own work among 64 windows divided by that among one.
 //
@@ -31,6 +31,7 @@
 #include "input/input_thread.h"
 #include "pipeline_rig.h"
 #include "qxtouch.h"
+#include "round_medians.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,7 +158,7 @@ struct SideBySideRig {
 };
 
 struct CaseResult {
-    double pipelineNs, bareNs, allocs, calls;
+    double pipelineNs, bareNs, ownNs, allocs, calls;
 };
 std::map<std::string, CaseResult> results;
 bool callsDiffered = false;
@@ -193,8 +194,7 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
     }
     side.drain();
 
-    double pipelineNs = 0.0;
-    double bareNs = 0.0;
+    bench::CQXRoundMedians medians;
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     std::int64_t rounds = 0;
@@ -230,8 +230,8 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
             return false;
         }
         if (counted) {
-            pipelineNs += std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count();
-            bareNs += std::chrono::duration<double, std::nano>(bareEnd - bareStart).count();
+            medians.add(std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
+                        std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock);
             allocations += allocated;
             calls += total(pipelineCalls);
             ++rounds;
@@ -254,13 +254,13 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
         }
     }
     const double reportCount = static_cast<double>(rounds) * reportsPerBlock;
-    const CaseResult result{pipelineNs / reportCount, bareNs / reportCount,
+    const CaseResult result{medians.pipelineNs(), medians.bareNs(), medians.ownNs(),
                             static_cast<double>(allocations) / reportCount, static_cast<double>(calls) / reportCount};
     results[caseName(kind, contacts, windowCount)] = result;
     state.counters["pipeline"] = result.pipelineNs;
     state.counters["bare"] = result.bareNs;
     state.counters["ratio"] = result.pipelineNs / result.bareNs;
-    state.counters["own"] = result.pipelineNs - result.bareNs;
+    state.counters["own"] = result.ownNs;
     state.counters["allocs"] = result.allocs;
     state.counters["calls"] = result.calls;
 }
@@ -294,7 +294,7 @@ void printTable() {
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
                 std::printf("%-22s %9.0f %9.0f %9.2f %9.0f %9.3f %9.1f\n", name.c_str(), r.pipelineNs, r.bareNs,
-                            r.pipelineNs / r.bareNs, r.pipelineNs - r.bareNs, r.allocs, r.calls);
+                            r.pipelineNs / r.bareNs, r.ownNs, r.allocs, r.calls);
             }
         }
     }
@@ -304,8 +304,8 @@ void printTable() {
             const auto many = results.find(caseName(kind, contacts, 64));
             const auto one = results.find(caseName(kind, contacts, 1));
             if (many == results.end() || one == results.end()) continue;
-            const double ownMany = many->second.pipelineNs - many->second.bareNs;
-            const double ownOne = one->second.pipelineNs - one->second.bareNs;
+            const double ownMany = many->second.ownNs;
+            const double ownOne = one->second.ownNs;
             std::printf("%-5s %2d contact%s %9.2f\n", kind == Kind::move ? "move" : "tap", contacts,
                         contacts == 1 ? " " : "s", ownMany / ownOne);
         }

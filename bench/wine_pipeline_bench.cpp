@@ -17,8 +17,9 @@
 // system does not count them). The clients' queues and the windows' posted
 // messages are emptied between blocks, untimed.
 //
-// Per report, in nanoseconds: "pipeline", "services" (the bare sequence),
-// "own" (the difference, the library's share), its part of the pipeline in
+// Per report, in nanoseconds, medians of the rounds: "pipeline", "services"
+// (the bare sequence), "own" (of the rounds' differences: the library's
+// share), its part of the pipeline in
 // percent, the ratio pipeline / services, and the heap allocations. Then the
 // own work among 64 windows divided by that among one.
 //
@@ -29,6 +30,7 @@
 #include "core/touch_manager.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
+#include "round_medians.h"
 #include "scenario/reports.h"
 #include "transform/screen_transform.h"
 
@@ -181,7 +183,7 @@ struct WineRig {
 };
 
 struct CaseResult {
-    double pipelineNs, servicesNs, allocs;
+    double pipelineNs, servicesNs, ownNs, allocs;
 };
 
 enum class Kind { move, tap };
@@ -210,8 +212,7 @@ bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, in
         return false;
     }
     rig.drain();
-    double pipelineNs = 0.0;
-    double servicesNs = 0.0;
+    bench::CQXRoundMedians medians;
     std::uint64_t allocations = 0;
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
         const std::uint64_t allocationsBefore = allocationsSoFar();
@@ -231,14 +232,14 @@ bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, in
         const Clock::time_point bareEnd = Clock::now();
         rig.drain();
         if (round >= warmUpRounds) {
-            pipelineNs += std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count();
-            servicesNs += std::chrono::duration<double, std::nano>(bareEnd - bareStart).count();
+            medians.add(std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
+                        std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock);
             allocations += allocated;
         }
     }
     const double reportCount = static_cast<double>(rounds) * reportsPerBlock;
-    result =
-        CaseResult{pipelineNs / reportCount, servicesNs / reportCount, static_cast<double>(allocations) / reportCount};
+    result = CaseResult{medians.pipelineNs(), medians.bareNs(), medians.ownNs(),
+                        static_cast<double>(allocations) / reportCount};
     return true;
 }
 
@@ -290,7 +291,7 @@ int main() {
                 const auto found = results.find(caseName(kind, contacts, windows));
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
-                const double own = r.pipelineNs - r.servicesNs;
+                const double own = r.ownNs;
                 std::printf("%-22s %9.0f %9.0f %9.0f %8.1f %9.2f %9.3f\n", found->first.c_str(), r.pipelineNs,
                             r.servicesNs, own, 100.0 * own / r.pipelineNs, r.pipelineNs / r.servicesNs, r.allocs);
             }
@@ -303,9 +304,7 @@ int main() {
             const auto one = results.find(caseName(kind, contacts, 1));
             if (many == results.end() || one == results.end()) continue;
             std::printf("%-5s %2d contact%s %9.2f\n", kind == Kind::move ? "move" : "tap", contacts,
-                        contacts == 1 ? " " : "s",
-                        (many->second.pipelineNs - many->second.servicesNs) /
-                            (one->second.pipelineNs - one->second.servicesNs));
+                        contacts == 1 ? " " : "s", many->second.ownNs / one->second.ownNs);
         }
     }
     std::fflush(stdout);
