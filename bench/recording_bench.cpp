@@ -16,8 +16,7 @@ constexpr std::int64_t reportsPerFile = 1000;
 recording::RecordedDesktop oneDigitizer() {
     recording::RecordedDesktop desktop;
     desktop.monitors = {{L"\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, true, 0, true}};
-    desktop.digitizers = {
-        {"panel", os::rimTypeHid, 0x0D, 0x04, 0x0596, 0x0500, 0x0100, "\\\\?\\HID#VID_0596&PID_0500#1"}};
+    desktop.digitizers = {{"panel", os::rimTypeHid, 0x0D, 0x04, 0x0596, 0x0500, 0x0100, "\\\\?\\HID#VID_0596&PID_0500#1"}};
     return desktop;
 }
 
