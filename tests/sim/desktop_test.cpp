@@ -1,5 +1,6 @@
 // The desktop as a whole: fault injection, its own memory while the
 // application's allocations fail, and the count of service calls.
+#include "platform/sim/raw_input_block.h"
 #include "sim_test_support.h"
 
 #include <algorithm>
@@ -449,6 +450,20 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
         {"FlushFileBuffers", Service::flushFileBuffers, [file] { os::flushFileBuffers(file); }},
         {"FlushFileBuffers of a closed file", Service::flushFileBuffers,
          [] { os::flushFileBuffers(os::invalidHandleValue); }},
+        {"GetRawInputData of a held block", Service::getRawInputData,
+         [] {
+             const os::RawInputHandle held =
+                 desktop().holdRawInputBlock(sim::rawHidBlock(os::DeviceHandle{4}, {{1, 2}}));
+             std::uint32_t size = 0;
+             os::getRawInputData(held, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader));
+         }},
+        {"GetRawInputData of no block", Service::getRawInputData,
+         [] {
+             std::uint32_t size = 0;
+             os::getRawInputData(os::RawInputHandle{3}, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader));
+         }},
+        {"DefRawInputProc", Service::defRawInputProc,
+         [] { os::defRawInputProc(nullptr, 0, sizeof(os::RawInputHeader)); }},
     };
 }
 
@@ -481,6 +496,22 @@ TEST_F(SimDesktopTest, EveryCallOfAServiceIsCountedFailedOrNot) {
         c.call();
         EXPECT_EQ(allServiceCalls(), expected);
     }
+}
+
+// A held block reads as a WM_INPUT's would, as often as asked, until reset.
+TEST_F(SimDesktopTest, HeldBlockIsReadAgainAndAgainUntilReset) {
+    const std::vector<std::uint8_t> block = sim::rawHidBlock(os::DeviceHandle{4}, {{0x10, 0x20, 0x30}});
+    const os::RawInputHandle held = desktop().holdRawInputBlock(block);
+    for (int read = 0; read < 2; ++read) {
+        std::vector<std::uint8_t> bytes(block.size());
+        std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+        ASSERT_EQ(os::getRawInputData(held, os::ridInput, bytes.data(), &size, sizeof(os::RawInputHeader)),
+                  block.size());
+        EXPECT_EQ(bytes, block);
+    }
+    desktop().reset();
+    std::uint32_t size = 0;
+    EXPECT_EQ(os::getRawInputData(held, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader)), os::rawInputError);
 }
 
 TEST_F(SimDesktopTest, ServiceCallsStartAgainFromZero) {

@@ -148,6 +148,8 @@ enum class Service {
     getTickCount,
     writeFile,
     flushFileBuffers,
+    getRawInputData,
+    defRawInputProc,
     count_
 };
 
@@ -204,6 +206,12 @@ public:
     // bytes that follow it (for robustness tests).
     bool sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
                          const std::vector<std::uint8_t>& bytes);
+    // Keeps `block`, a whole RAWINPUT as sim::rawHidBlock makes it, readable
+    // through getRawInputData under the handle returned until reset(), with
+    // no WM_INPUT queued for it: for a benchmark that hands the input
+    // window's procedure its WM_INPUT itself, as the message loop would,
+    // again and again with the same block.
+    os::RawInputHandle holdRawInputBlock(const std::vector<std::uint8_t>& block);
     // Sends a WM_INPUT whose block is of another type (keyboard, mouse).
     bool sendNonHidInput(os::DeviceHandle device, std::uint32_t type);
     // The next GetRawInputData that copies a block copies only `bytes` bytes

@@ -99,6 +99,7 @@ namespace os {
 
 using namespace sim::detail;
 using sim::Fault;
+using sim::Service;
 
 bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count, std::uint32_t size) {
     if (devices == nullptr || count == 0 || size != sizeof(RawInputDevice)) {
@@ -155,6 +156,7 @@ bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count,
 
 std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, void* data, std::uint32_t* size,
                               std::uint32_t headerSizeArgument) {
+    countCall(Service::getRawInputData);
     if (headerSizeArgument != headerSize || size == nullptr || (command != ridInput && command != ridHeader)) {
         setLastError(errorInvalidParameter);
         return rawInputError;
@@ -186,6 +188,7 @@ std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, vo
 }
 
 LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_t headerSizeArgument) {
+    countCall(Service::defRawInputProc);
     State& s = state();
     Lock lock(s.mutex);
     // What the caller may hand back: a block its current WM_INPUT carried,
@@ -367,6 +370,15 @@ bool CQXDesktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid,
     State& s = state();
     Lock lock(s.mutex);
     return deliverHidLocked(s, device, sizeHid, count, bytes.data(), bytes.size());
+}
+
+os::RawInputHandle CQXDesktop::holdRawInputBlock(const std::vector<std::uint8_t>& block) {
+    State& s = state();
+    Lock lock(s.mutex);
+    const std::uint32_t handle = s.nextRawInputValue;
+    s.nextRawInputValue += 2;
+    s.rawBlocks.emplace(handle, SysVector<std::uint8_t>(block.begin(), block.end()));
+    return static_cast<os::RawInputHandle>(handle);
 }
 
 bool CQXDesktop::sendNonHidInput(os::DeviceHandle device, std::uint32_t type) {
