@@ -112,12 +112,12 @@ bool hasWorkLocked(State& s, const ThreadRecord& t) {
     return findMessageLocked(s, t.id, t.filter, t.filterMin, t.filterMax).list != nullptr;
 }
 
+}  // namespace
+
 void releaseRetrievedLocked(State& s, ThreadRecord& t) {
     for (std::uint32_t block : t.retrievedBlocks) s.rawBlocks.erase(block);
     t.retrievedBlocks.clear();
 }
-
-}  // namespace
 
 ThreadRecord& threadRecordLocked(State& s, std::uint32_t id) {
     auto it = s.threads.find(id);
