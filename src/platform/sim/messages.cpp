@@ -163,7 +163,10 @@ void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, o
         {window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, rawInput};
     MessageQueue& q = s.queues[window.thread];
     (input ? q.input : q.posted).push_back(queued);
-    s.changed.notify_all();
+    // A window of nobody's wakes nobody: a thread that waits for one of its
+    // windows adopts it before it waits, and its own queue is not this one.
+    // (A replay posts to such windows for nearly every report.)
+    if (window.thread != 0) s.changed.notify_all();
 }
 
 }  // namespace sim::detail
