@@ -10,8 +10,9 @@
 #
 # host: the host build's qxtouch-replay and the .exe give the same bytes for
 # each example, with the classifier's reasoning, the picture and the summary,
-# and with the reports on the library's input thread (--threaded) (standard output and standard error as one stream, and the picture's file),
-# and the same message and status for a recording with a bad line. Exits 77
+# and with the reports on the library's input thread (--threaded) (standard
+# output and standard error as one stream, and the picture's file), and the
+# same message and status for a recording with a bad line. Exits 77
 # (skipped) when HOST_REPLAY is not there: build the host preset first.
 set -uo pipefail
 mode=$1
