@@ -286,6 +286,31 @@ std::string header(const std::string& digitizers = R"([{"id":"panel"}])", const 
            digitizers + rest + "}\n";
 }
 
+// A report line as the writer lays it out is read without the JSON parser;
+// every other spelling of the same report goes through it. Both give the
+// same report.
+TEST(RecordingReader, ReadsAReportLineTheSameHoweverItIsSpelt) {
+    struct Spelling {
+        const char* line;
+        RecordedReport report;
+    };
+    const std::vector<Spelling> spellings = {
+        {R"({"tick":4294967295,"digitizer":"panel","report":"13aB"})", {0xFFFFFFFFu, "panel", {0x13, 0xAB}}},
+        {R"({"tick":0,"digitizer":"panel","report":""})", {0, "panel", {}}},
+        {R"({ "tick": 7, "digitizer": "panel", "report": "00" })", {7, "panel", {0x00}}},
+        {R"({"report":"00","tick":7,"digitizer":"panel"})", {7, "panel", {0x00}}},
+        {R"({"tick":7,"digitizer":"\u0070anel","report":"00"})", {7, "panel", {0x00}}},
+        {R"({"tick":7,"digitizer":"panel","report":"00"}   )", {7, "panel", {0x00}}},
+    };
+    for (const Spelling& spelling : spellings) {
+        std::istringstream file(header() + spelling.line + "\n");
+        CQXRecordingReader reader(file);
+        const auto report = reader.next();
+        ASSERT_TRUE(report.has_value()) << spelling.line;
+        EXPECT_EQ(*report, spelling.report) << spelling.line;
+    }
+}
+
 // What the reader makes of the spellings the format allows.
 TEST(RecordingReader, TakesNumbersAsJsonNumbersOrHexStrings) {
     std::istringstream file(header(
@@ -734,6 +759,12 @@ const std::vector<BadCase>& badCases() {
          "must be an unsigned 32-bit integer"},
         {"tick beyond 32 bits", withReport(R"({"tick":4294967296,"digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
+        {"tick with a leading zero", withReport(R"({"tick":01,"digitizer":"panel","report":"00"})"), 3, "",
+         "not JSON (error at byte 10)"},
+        {"tick of eleven digits", withReport(R"({"tick":10000000000,"digitizer":"panel","report":"00"})"), 3, "tick",
+         "must be an unsigned 32-bit integer"},
+        {"report line with more after it", withReport(R"({"tick":2,"digitizer":"panel","report":"00"}x)"), 3, "",
+         "not JSON (error at byte 45)"},
         {"tick a string", withReport(R"({"tick":"0x10","digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
         {"report of an unknown digitizer", withReport(R"({"tick":2,"digitizer":"pan","report":"00"})"), 3, "digitizer",

@@ -117,7 +117,7 @@ Json parseLine(const char* first, const char* last, std::optional<std::string>& 
     return line;
 }
 
-Bytes bytesFromHex(const std::string& hex, std::size_t line, const std::string& field) {
+Bytes bytesFromHex(std::string_view hex, std::size_t line, const std::string& field) {
     if (hex.size() % 2 != 0) fail(line, field, "odd number of hex digits");
     Bytes bytes(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,6 @@ Json parseLine(const char* first, const char* last, std::optional<std::string>& 
 
 // Report bytes and registry data: hex digits two per byte, either case, no
 // separators.
-Bytes bytesFromHex(const std::string& hex, std::size_t line, const std::string& field);
+Bytes bytesFromHex(std::string_view hex, std::size_t line, const std::string& field);
 
 }  // namespace recording::detail

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace recording {
 
@@ -145,6 +146,55 @@ bool looksLikeUtf16(const char* text, std::size_t length) {
     return length >= 2 && ((text[0] == '{' && text[1] == '\0') || (text[0] == '\0' && text[1] == '{'));
 }
 
+// `text` starts with `prefix`; `at` moves past it.
+bool skip(const char* text, std::size_t length, std::size_t& at, std::string_view prefix) {
+    if (length - at < prefix.size() || std::string_view(text + at, prefix.size()) != prefix) return false;
+    at += prefix.size();
+    return true;
+}
+
+// A JSON string without escapes, all printable ASCII, up to its closing
+// quote; `at` moves past the quote.
+bool plainString(const char* text, std::size_t length, std::size_t& at, std::string_view& value) {
+    const std::size_t start = at;
+    for (; at < length; ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '"') {
+            value = std::string_view(text + start, at - start);
+            ++at;
+            return true;
+        }
+        if (c < 0x20 || c >= 0x7F || c == '\\') return false;
+    }
+    return false;
+}
+
+// A report line laid out exactly as the writer writes it,
+// {"tick":N,"digitizer":"ID","report":"HEX"}, with a tick of at most 32
+// bits and an id of printable ASCII without escapes: nearly every line of a
+// recording, read without building a JSON tree. False for any other line,
+// which the JSON parser then reads and judges; for these lines both give the
+// same tick, id and hex text.
+bool plainReportLine(const char* text, std::size_t length, std::uint32_t& tick, std::string_view& digitizer,
+                     std::string_view& hex) {
+    std::size_t at = 0;
+    if (!skip(text, length, at, "{\"tick\":")) return false;
+    const std::size_t digits = at;
+    std::uint64_t value = 0;
+    while (at < length && text[at] >= '0' && text[at] <= '9' && at - digits < 10) {
+        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        ++at;
+    }
+    // No digits, a leading zero (no JSON number), more than ten of them or
+    // more than 32 bits: the parser says what is wrong.
+    if (at == digits || (text[digits] == '0' && at - digits > 1) || value > 0xFFFFFFFFu) return false;
+    if (!skip(text, length, at, ",\"digitizer\":\"") || !plainString(text, length, at, digitizer)) return false;
+    if (!skip(text, length, at, ",\"report\":\"") || !plainString(text, length, at, hex)) return false;
+    if (!skip(text, length, at, "}") || at != length) return false;
+    tick = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 }  // namespace
 
 CQXRecordingReader::CQXRecordingReader(std::istream& in) : in_(in) {
@@ -207,6 +257,15 @@ std::optional<RecordedReport> CQXRecordingReader::next() {
     // Whatever goes wrong below, no later line is read.
     spent_ = true;
     if (!nextLine()) return std::nullopt;
+    std::string_view digitizer;
+    std::string_view hex;
+    std::uint32_t plainTick = 0;
+    if (plainReportLine(buffer_.data(), length_, plainTick, digitizer, hex)) {
+        RecordedReport report(plainTick, std::string(digitizer), bytesFromHex(hex, line_, "report"));
+        followLine(digitizers_, report, line_);
+        spent_ = false;
+        return report;
+    }
     Json line;
     std::optional<std::string> duplicate;
     try {

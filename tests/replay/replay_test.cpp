@@ -2,6 +2,7 @@
 // expected output, the explanations give back the code and speed of the
 // events they explain, the picture is XML with a path per stroke, bad input
 // is refused with its line and field, and a replay is repeatable to the byte.
+#include "scenario/random_recording.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -418,7 +419,53 @@ TEST_P(ExampleTest, TwoReplaysPrintTheSameBytes) {
     EXPECT_EQ(readFile(first), readFile(second));
 }
 
+// A report runs on the replay's own thread, or on the library's input
+// thread with --threaded: what the library did must not depend on which.
+TEST_P(ExampleTest, EitherReportThreadPrintsTheSameBytes) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    std::vector<std::string>{"--explain", "--why", "--summary"}}) {
+        std::vector<std::string> threaded = options;
+        threaded.insert(threaded.begin(), "--threaded");
+        std::vector<std::string> own = options;
+        own.push_back(recordingOf(GetParam()));
+        threaded.push_back(recordingOf(GetParam()));
+        const ToolRun one = runTool(replayTool, own);
+        const ToolRun two = runTool(replayTool, threaded);
+        ASSERT_EQ(one.status, 0) << one.err;
+        ASSERT_EQ(two.status, 0) << two.err;
+        EXPECT_EQ(one.out, two.out) << "options: " << testing::PrintToString(options);
+        EXPECT_EQ(one.err, two.err) << "options: " << testing::PrintToString(options);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(exampleNames()), exampleName);
+
+// The line where two outputs part, for a message that does not print
+// megabytes.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const std::size_t at = static_cast<std::size_t>(parted.first - a.begin());
+    const std::size_t start = a.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    auto lineAt = [from](const std::string& text) { return text.substr(from, text.find('\n', from) - from); };
+    return "line " + std::to_string(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(from), '\n') + 1) +
+           ":\n  " + lineAt(a) + "\n  " + lineAt(b);
+}
+
+TEST(ReportThreads, ALongRandomRecordingPrintsTheSameBytesOnEither) {
+    std::ostringstream recording;
+    scenario::writeRandomRecording(100000, 20, recording);
+    const std::string path = writeScratchFile("random.jsonl", recording.str());
+    const ToolRun own = runTool(replayTool, {path});
+    const ToolRun threaded = runTool(replayTool, {"--threaded", path});
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(threaded.status, 0) << threaded.err;
+    // Every kind of line is among them, or the comparison proves little.
+    for (const char* kind : {"touch", "gesture", "notify", "arrival", "removal"}) {
+        EXPECT_NE(own.out.find("{\"kind\":\"" + std::string(kind) + "\""), std::string::npos) << kind;
+    }
+    EXPECT_TRUE(own.out == threaded.out) << firstDifference(own.out, threaded.out);
+}
 
 // ------------------------------------------------------------ recordings written here
 // A 1920 x 1080 monitor (two stacked, for the second screen) and a

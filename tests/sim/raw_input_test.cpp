@@ -304,6 +304,44 @@ TEST_F(SimDesktopTest, BlockLivesUntilTheNextGetMessage) {
     EXPECT_EQ(os::getRawInputData(blockOf(input), os::ridInput, nullptr, &size, 16), os::rawInputError);
 }
 
+TEST_F(SimDesktopTest, AReceivedReportIsTheCallersAsIfItsGetMessageHadTakenIt) {
+    os::WindowHandle window = desktop().createWindow({});
+    ASSERT_TRUE(registerTouchInput(window));
+    os::DeviceHandle device = desktop().plugDevice(touchScreen());
+
+    os::Message first{};
+    ASSERT_TRUE(desktop().receiveReport(device, {7, 8}, first));
+    EXPECT_EQ(first.window, window);
+    EXPECT_EQ(first.message, os::wmInput);
+    EXPECT_EQ(first.wParam, os::rimInputSink);
+    const std::vector<std::uint8_t> block = readBlock(blockOf(first));
+    ASSERT_EQ(block.size(), 26u);
+    EXPECT_EQ(bytesOf(block.data() + 16, 10),
+              (std::vector<std::uint8_t>{0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 7, 8}));
+    // Handed back as a block of the caller's current message: copied whole.
+    void* const blocks[1] = {const_cast<std::uint8_t*>(block.data())};
+    os::defRawInputProc(blocks, 1, 16);
+    ASSERT_EQ(desktop().defRawInputProcCalls().size(), 1u);
+    EXPECT_EQ(desktop().defRawInputProcCalls()[0].blocks[0].size(), 26u);
+
+    // The next one releases it; neither was queued.
+    os::Message second{};
+    ASSERT_TRUE(desktop().receiveReport(device, {9, 9}, second));
+    EXPECT_EQ(desktop().liveRawInputBlocks(), 1u);
+    std::uint32_t size = 0;
+    EXPECT_EQ(os::getRawInputData(blockOf(first), os::ridInput, nullptr, &size, 16), os::rawInputError);
+    ASSERT_TRUE(os::postMessageW(window, os::wmUser, 0, 0));
+    os::Message next{};
+    ASSERT_EQ(os::getMessageW(&next, window, 0, 0), 1);
+    EXPECT_EQ(next.message, os::wmUser);
+    EXPECT_EQ(desktop().liveRawInputBlocks(), 0u) << "the thread's getMessageW releases it as well";
+
+    desktop().unplugDevice(device);
+    os::Message none{};
+    EXPECT_FALSE(desktop().receiveReport(device, {1}, none)) << "no device, no input";
+    EXPECT_EQ(desktop().liveRawInputBlocks(), 0u);
+}
+
 TEST_F(SimDesktopTest, QueuedBlocksGoWithTheirWindow) {
     os::WindowHandle window = desktop().createWindow({});
     ASSERT_TRUE(registerTouchInput(window));

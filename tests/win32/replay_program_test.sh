@@ -9,9 +9,10 @@
 # return anywhere.
 #
 # host: the host build's qxtouch-replay and the .exe give the same bytes for
-# each example, with the classifier's reasoning, the picture and the summary
-# (standard output and standard error as one stream, and the picture's file),
-# and the same message and status for a recording with a bad line. Exits 77
+# each example, with the classifier's reasoning, the picture and the summary,
+# and with the reports on the library's input thread (--threaded) (standard
+# output and standard error as one stream, and the picture's file), and the
+# same message and status for a recording with a bad line. Exits 77
 # (skipped) when HOST_REPLAY is not there: build the host preset first.
 set -uo pipefail
 mode=$1
@@ -120,7 +121,8 @@ host_mode() {
         name=$(basename "$recording" .jsonl)
         same_as_host "$name" "$recording"
         same_as_host "$name.explained" "$recording" --explain --svg picture.svg --summary
-        cases=$((cases + 2))
+        same_as_host "$name.threaded" "$recording" --threaded --why
+        cases=$((cases + 3))
     done
     # A recording whose third line is no JSON: the reports before it are
     # replayed and printed, then the line is reported with its position.

@@ -1,10 +1,12 @@
 // qxtouch-make-recordings: writes the example recordings from the strokes
 // described in examples.cpp, checks that the committed ones are still what
 // those descriptions give, or writes a long synthetic recording for
-// throughput tests.
+// throughput tests, or a long random one.
 #include "examples.h"
+#include "scenario/random_recording.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 
 #include <fstream>
 #include <iostream>
@@ -73,13 +75,50 @@ int writeMany(const std::vector<std::string>& many) {
     return 0;
 }
 
+// A count or a seed as given on the command line: digits only, within `most`.
+bool parseCount(const std::string& text, std::uint64_t most, std::uint64_t& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stoull(text, &used);
+        return used == text.size() && !text.empty() && text[0] != '-' && text[0] != '+' && value <= most;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int writeRandom(const std::vector<std::string>& random) {
+    std::uint64_t count = 0;
+    std::uint64_t seed = 0;
+    if (!parseCount(random.at(0), UINT64_MAX, count)) {
+        std::cerr << "qxtouch-make-recordings: --random takes a count of reports, not " << random.at(0) << "\n";
+        return 2;
+    }
+    if (!parseCount(random.at(1), UINT32_MAX, seed)) {
+        std::cerr << "qxtouch-make-recordings: --random takes a seed of 0 to 4294967295, not " << random.at(1) << "\n";
+        return 2;
+    }
+    const std::string& path = random.at(2);
+    if (path == "-") {
+        scenario::writeRandomRecording(count, static_cast<std::uint32_t>(seed), std::cout);
+        return std::cout ? 0 : 1;
+    }
+    std::ofstream out(path, std::ios::binary);
+    scenario::writeRandomRecording(count, static_cast<std::uint32_t>(seed), out);
+    if (!out) {
+        std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes qxtouch recordings: the examples, described as strokes, or a long synthetic one."};
+    CLI::App app{"Writes qxtouch recordings: the examples, described as strokes, or a long synthetic or random one."};
     std::string out;
     std::string check;
     std::vector<std::string> many;
+    std::vector<std::string> random;
     bool list = false;
     auto* outOption = app.add_option("--out", out, "write every example as DIR/<name>.jsonl")->type_name("DIR");
     auto* checkOption =
@@ -87,16 +126,24 @@ int main(int argc, char** argv) {
     auto* manyOption = app.add_option("--many", many, "write N reports of synthetic strokes to FILE (- for standard output)")
                            ->expected(2)
                            ->type_name("N FILE");
+    auto* randomOption =
+        app.add_option("--random", random,
+                       "write N reports of random touches on several windows, the same for the same SEED, to FILE "
+                       "(- for standard output)")
+            ->expected(3)
+            ->type_name("N SEED FILE");
     auto* listOption = app.add_flag("--list", list, "name and describe every example");
-    outOption->excludes(checkOption)->excludes(manyOption)->excludes(listOption);
-    checkOption->excludes(manyOption)->excludes(listOption);
-    manyOption->excludes(listOption);
+    outOption->excludes(checkOption)->excludes(manyOption)->excludes(randomOption)->excludes(listOption);
+    checkOption->excludes(manyOption)->excludes(randomOption)->excludes(listOption);
+    manyOption->excludes(randomOption)->excludes(listOption);
+    randomOption->excludes(listOption);
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (!out.empty()) return writeAll(out);
         if (!check.empty()) return checkAll(check);
         if (!many.empty()) return writeMany(many);
+        if (!random.empty()) return writeRandom(random);
         if (list) {
             for (const examples::Example& example : examples::all()) std::cout << example.name << ": " << example.what << "\n";
             return 0;

@@ -4,6 +4,7 @@
 
 #include "replay_session.h"
 
+#include <memory>
 #include <ostream>
 
 namespace replay {
@@ -16,10 +17,15 @@ struct LineKinds {
     bool why = true;
 };
 
+class CQXLineText;
+
 class CQXJsonLines {
 public:
     // `why`: a report that reached no window gets lines that say why.
     CQXJsonLines(std::ostream& out, LineKinds kinds, bool explain, bool why = false);
+    ~CQXJsonLines();
+    CQXJsonLines(const CQXJsonLines&) = delete;
+    CQXJsonLines& operator=(const CQXJsonLines&) = delete;
 
     void devices(const CQXReplaySession& session);
     void report(const CQXReplaySession& session, const ReportEffects& effects);
@@ -29,6 +35,8 @@ private:
     LineKinds kinds_;
     bool explain_;
     bool why_;
+    // The line being written, reused from line to line.
+    std::unique_ptr<CQXLineText> line_;
 };
 
 }  // namespace replay

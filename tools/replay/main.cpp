@@ -34,6 +34,7 @@ struct Options {
     bool why = false;
     std::string svg;
     bool summary = false;
+    bool threaded = false;
     std::vector<std::string> only;
 };
 
@@ -82,7 +83,9 @@ int run(const Options& options) {
         // --explain says why for a gesture, and for a report that reached no
         // window as well.
         const bool why = options.why || options.explain;
-        replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty(), why);
+        replay::CQXReplaySession session(reader.desktop(), options.explain || !options.svg.empty(), why,
+                                         options.threaded ? replay::ReportThread::input
+                                                          : replay::ReportThread::replay);
         if (!session.takesInput()) {
             std::cerr << "qxtouch-replay: the library registered for no raw input: no report will reach it\n";
         }
@@ -194,6 +197,9 @@ int main(int argc, char** argv) {
     app.add_option("--svg", options.svg, "draw the desktop, the contacts' paths and the gestures into FILE")
         ->type_name("FILE");
     app.add_flag("--summary", options.summary, "print a table per window on standard error");
+    app.add_flag("--threaded", options.threaded,
+                 "hand every report to the library's input thread and wait for it, as in an application\n"
+                 "(slower; the output is the same)");
     app.add_option("--only", options.only, "print only these lines after the devices line (repeatable)")
         ->type_name("touches|gestures|notify|why")
         ->check(CLI::IsMember({"touches", "gestures", "notify", "why"}))

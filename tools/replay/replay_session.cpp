@@ -37,8 +37,9 @@ bool sameEvent(const GestureEvent& a, const GestureEvent& b) {
 
 }  // namespace
 
-CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe, bool witness)
-    : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch) {
+CQXReplaySession::CQXReplaySession(const recording::RecordedDesktop& recorded, bool observe, bool witness,
+                                   ReportThread reportThread)
+    : touchBuffer_(fetchBatch), gestureBuffer_(fetchBatch), reportThread_(reportThread) {
     sim::CQXDesktop& desktop = sim::desktop();
     desktop.reset();
     // A frozen clock from the start: nothing the library stamps may depend
@@ -167,8 +168,20 @@ void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport
     if (report.kind == recording::RecordedKind::report) {
         // The reader refuses reports of digitizers it does not list. One
         // that is unplugged now reaches nobody.
-        desktop.sendReport(deviceOfId_.at(report.digitizer), report.bytes);
-        settle();
+        const os::DeviceHandle device = deviceOfId_.at(report.digitizer);
+        if (reportThread_ == ReportThread::input) {
+            desktop.sendReport(device, report.bytes);
+            settle();
+        } else {
+            // The input thread is idle in its message loop (it settled after
+            // the start and after every arrival and removal), so this thread
+            // may run its window procedure; the desktop's lock orders what
+            // either thread did before.
+            os::Message message{};
+            if (desktop.receiveReport(device, report.bytes, message)) {
+                os::dispatchMessageW(&message);
+            }
+        }
     } else {
         changeDevices(report, effects);
     }

@@ -1,7 +1,10 @@
 // A recording's desktop set up on the simulated desktop, the library started
 // on it with its real input thread, and each report sent through the real
-// WM_INPUT path; what the report caused is read back the way an application
-// reads it: the exported fetch functions and the posted messages.
+// WM_INPUT path: the input window's procedure, GetRawInputData and the
+// dispatch of the block, run on the replay's own thread (the input thread
+// idle meanwhile) or, threaded, by the input thread out of its message loop.
+// What the report caused is read back the way an application reads it: the
+// exported fetch functions and the posted messages.
 #pragma once
 
 #include "devices/digitizer_info.h"
@@ -96,12 +99,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Which thread runs a report's WM_INPUT. Both give the same effects.
+enum class ReportThread {
+    // The replay's: the message goes straight to the input window's
+    // procedure, without two thread switches per report.
+    replay,
+    // The library's input thread, out of its message loop, as in an
+    // application; the replay waits until the thread is idle again.
+    input,
+};
+
 class CQXReplaySession {
 public:
     // Sets up the desktop and starts the library. `observe`: collect the
     // classifier's slices (for --explain and the picture). `witness`: collect
-    // what the stages made of each report (for --why).
-    CQXReplaySession(const recording::RecordedDesktop& desktop, bool observe, bool witness = false);
+    // what the stages made of each report (for --why). Arrivals and removals
+    // always reach the library through its input thread.
+    CQXReplaySession(const recording::RecordedDesktop& desktop, bool observe, bool witness = false,
+                     ReportThread reportThread = ReportThread::replay);
     // Stops the library.
     ~CQXReplaySession();
     CQXReplaySession(const CQXReplaySession&) = delete;
@@ -147,6 +162,7 @@ private:
     std::vector<TouchPoint> touchBuffer_;
     std::vector<GestureEvent> gestureBuffer_;
     std::vector<std::size_t> sliceCursor_;
+    ReportThread reportThread_;
     bool started_ = false;
     bool takesInput_ = true;
 };

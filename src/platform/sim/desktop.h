@@ -202,6 +202,15 @@ public:
     // block (dwCount > 1). Returns false when no window takes the input.
     bool sendReports(os::DeviceHandle device, const std::vector<std::vector<std::uint8_t>>& reports);
     bool sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report);
+    // The WM_INPUT that sendReport would queue for one report, handed to the
+    // calling thread instead, as if its own getMessageW had just retrieved
+    // it: its block stays readable until the thread's next receiveReport or
+    // getMessageW. Dispatched (os::dispatchMessageW), it runs the registered
+    // window's procedure on the calling thread, while the window's own thread
+    // stays idle: one thread drives the library's whole input path, without
+    // switching to the input thread and back for every report. False, with
+    // nothing handed out, when no window takes the input.
+    bool receiveReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report, os::Message& message);
     // Sends a block as given, with a RAWHID header that need not agree with the
     // bytes that follow it (for robustness tests).
     bool sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,

@@ -112,12 +112,12 @@ bool hasWorkLocked(State& s, const ThreadRecord& t) {
     return findMessageLocked(s, t.id, t.filter, t.filterMin, t.filterMax).list != nullptr;
 }
 
+}  // namespace
+
 void releaseRetrievedLocked(State& s, ThreadRecord& t) {
     for (std::uint32_t block : t.retrievedBlocks) s.rawBlocks.erase(block);
     t.retrievedBlocks.clear();
 }
-
-}  // namespace
 
 ThreadRecord& threadRecordLocked(State& s, std::uint32_t id) {
     auto it = s.threads.find(id);
@@ -163,7 +163,10 @@ void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, o
         {window.handle, message, wParam, lParam, tickCountLocked(s), {0, 0}}, ++s.messageSerial, rawInput};
     MessageQueue& q = s.queues[window.thread];
     (input ? q.input : q.posted).push_back(queued);
-    s.changed.notify_all();
+    // A window of nobody's wakes nobody: a thread that waits for one of its
+    // windows adopts it before it waits, and its own queue is not this one.
+    // (A replay posts to such windows for nearly every report.)
+    if (window.thread != 0) s.changed.notify_all();
 }
 
 }  // namespace sim::detail

@@ -64,8 +64,10 @@ SysVector<const DeviceRecord*> listedDevicesLocked(State& s) {
 
 // Queues the WM_INPUT of a block from `device` for the window registered for
 // the device's usage; `build` makes the block for the wParam it will carry.
+// With `handOut`, the message goes to the calling thread instead, as its own
+// getMessageW hands a message out (CQXDesktop::receiveReport).
 template <class Build>
-bool deliverLocked(State& s, os::DeviceHandle device, Build build) {
+bool deliverLocked(State& s, os::DeviceHandle device, Build build, os::Message* handOut = nullptr) {
     const DeviceRecord* d = findDeviceLocked(s, device);
     if (d == nullptr) return false;
     auto reg = std::find_if(s.registrations.begin(), s.registrations.end(), [d](const os::RawInputDevice& r) {
@@ -81,15 +83,25 @@ bool deliverLocked(State& s, os::DeviceHandle device, Build build) {
     std::uint32_t handle = s.nextRawInputValue;
     s.nextRawInputValue += 2;
     s.rawBlocks.emplace(handle, std::move(block));
+    if (handOut != nullptr) {
+        ThreadRecord& self = threadRecordLocked(s, os::getCurrentThreadId());
+        self.retrievedBlocks.push_back(handle);
+        *handOut = os::Message{target->handle, os::wmInput, wParam, static_cast<os::LParam>(handle),
+                               tickCountLocked(s), {0, 0}};
+        return true;
+    }
     queueMessageLocked(s, *target, os::wmInput, wParam, static_cast<os::LParam>(handle), handle, true);
     return true;
 }
 
 bool deliverHidLocked(State& s, os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,
-                      const std::uint8_t* reports, std::size_t length) {
-    return deliverLocked(s, device, [&](SysVector<std::uint8_t>& block, std::uint32_t wParam) {
-        sim::buildRawHidBlock(block, device, wParam, sizeHid, count, reports, length);
-    });
+                      const std::uint8_t* reports, std::size_t length, os::Message* handOut = nullptr) {
+    return deliverLocked(
+        s, device,
+        [&](SysVector<std::uint8_t>& block, std::uint32_t wParam) {
+            sim::buildRawHidBlock(block, device, wParam, sizeHid, count, reports, length);
+        },
+        handOut);
 }
 
 }  // namespace
@@ -363,6 +375,22 @@ bool CQXDesktop::sendReports(os::DeviceHandle device, const std::vector<std::vec
 
 bool CQXDesktop::sendReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report) {
     return sendReports(device, {report});
+}
+
+bool CQXDesktop::receiveReport(os::DeviceHandle device, const std::vector<std::uint8_t>& report,
+                               os::Message& message) {
+    State& s = state();
+    Lock lock(s.mutex);
+    // What this thread was handed before goes now, as its next getMessageW
+    // would release it.
+    releaseRetrievedLocked(s, threadRecordLocked(s, os::getCurrentThreadId()));
+    if (report.empty()) return false;
+    if (!deliverHidLocked(s, device, static_cast<std::uint32_t>(report.size()), 1, report.data(), report.size(),
+                          &message)) {
+        return false;
+    }
+    restartLockHolds();
+    return true;
 }
 
 bool CQXDesktop::sendRawHidBlock(os::DeviceHandle device, std::uint32_t sizeHid, std::uint32_t count,

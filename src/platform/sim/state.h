@@ -292,6 +292,8 @@ bool failNowLocked(State& s, Fault fault);
 // The record of thread `id`, made on first use (for a thread that was not
 // started by os::createThread, its windows and queue go when it ends).
 ThreadRecord& threadRecordLocked(State& s, std::uint32_t id);
+// Releases the raw-input blocks that the thread was handed with its messages.
+void releaseRetrievedLocked(State& s, ThreadRecord& t);
 // A thread's end as Windows handles it: its windows are destroyed without
 // their procedures, its queue and the raw-input blocks it held go away.
 void endThreadLocked(State& s, std::uint32_t id);
