@@ -72,7 +72,8 @@ RecordedDesktop everyField() {
     };
     d.configuration = {
         {os::hkeyCurrentUser, L"", {}},
-        {os::hkeyCurrentUser, L"Digitizers\\caf\u00e9",
+        {os::hkeyCurrentUser,
+         L"Digitizers\\caf\u00e9",
          {{L"Match", os::regSz, L"VID_0EEF", {}}, {L"Orientation", os::regDword, L"", {0x03, 0x00, 0x00, 0x00}}}},
         {os::hkeyLocalMachine, L"Digitizers\\caf\u00e9", {{L"", 0x1234, L"", {0xFF}}}},
     };
@@ -207,19 +208,19 @@ TEST(RecordingWriter, WritesTheDocumentedLines) {
 TEST(RecordingWriter, WritesTheConfigurationAsDocumented) {
     RecordedDesktop d;
     d.configuration = {
-        {os::hkeyCurrentUser, L"Digitizers\\panel",
+        {os::hkeyCurrentUser,
+         L"Digitizers\\panel",
          {{L"Match", os::regSz, L"VID_0EEF&PID_7200", {}}, {L"Orientation", os::regDword, L"", {0x01, 0, 0, 0}}}},
         {os::hkeyLocalMachine, L"", {}},
     };
     std::ostringstream file;
     CQXRecordingWriter writer(file, d);
-    EXPECT_EQ(file.str(),
-              R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"configuration":[)"
-              R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
-              R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
-              R"({"name":"Orientation","type":"REG_DWORD","data":"01000000"}]},)"
-              R"({"root":"HKEY_LOCAL_MACHINE","key":"","values":[]}]})"
-              "\n");
+    EXPECT_EQ(file.str(), R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"configuration":[)"
+                          R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
+                          R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
+                          R"({"name":"Orientation","type":"REG_DWORD","data":"01000000"}]},)"
+                          R"({"root":"HKEY_LOCAL_MACHINE","key":"","values":[]}]})"
+                          "\n");
 }
 
 TEST(RecordingWriter, RefusesAReportOfAnUnknownDigitizer) {
@@ -436,11 +437,15 @@ std::string registryValues(std::size_t count, const std::string& typeAndData) {
 // path.
 TEST(RecordingReader, TakesTheConfigurationUpToItsBounds) {
     const std::string longestName(recording::maxRegistryKeyName, 'n');
-    const std::string text = withConfiguration(
-        R"([{"root":"HKEY_LOCAL_MACHINE","key":"a\\)" + longestName + R"("},)"
-        R"({"root":"HKEY_CURRENT_USER","key":"a\\)" + longestName + R"(","values":[)"
-        R"({"name":"bytes","type":"REG_BINARY","data":")" + std::string(2 * recording::maxConfigurationData, 'f') +
-        R"("},{"name":"text","data":")" + std::string(recording::maxConfigurationData / 2 - 1, 't') + R"("}]}])");
+    const std::string text =
+        withConfiguration(R"([{"root":"HKEY_LOCAL_MACHINE","key":"a\\)" + longestName +
+                          R"("},)"
+                          R"({"root":"HKEY_CURRENT_USER","key":"a\\)" +
+                          longestName +
+                          R"(","values":[)"
+                          R"({"name":"bytes","type":"REG_BINARY","data":")" +
+                          std::string(2 * recording::maxConfigurationData, 'f') + R"("},{"name":"text","data":")" +
+                          std::string(recording::maxConfigurationData / 2 - 1, 't') + R"("}]}])");
     std::istringstream file(text);
     CQXRecordingReader reader(file);
     const auto& keys = reader.desktop().configuration;
@@ -796,8 +801,8 @@ const std::vector<BadCase>& badCases() {
                            R"({"root":"HKEY_LOCAL_MACHINE","key":"digitizers\\a"}])"),
          1, "configuration[1].key", "duplicate registry key \"digitizers\\\\a\""},
         {"configuration key with an unknown key",
-         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","subkeys":[]}])"), 1,
-         "configuration[0].subkeys", "unknown key"},
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","subkeys":[]}])"), 1, "configuration[0].subkeys",
+         "unknown key"},
         {"configuration key with a key twice",
          withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","root":"HKEY_CURRENT_USER"}])"), 1,
          "configuration[0].root", "duplicate key"},
@@ -821,12 +826,12 @@ const std::vector<BadCase>& badCases() {
              R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_DWORD","data":"0x01"}]}])"),
          1, "configuration[0].values[0].data", "not a hex digit at offset 1"},
         {"configuration value name twice, in another case",
-         withConfiguration(
-             R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"Match"},{"name":"MATCH"}]}])"),
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"Match"},{"name":"MATCH"}]}])"),
          1, "configuration[0].values[1].name", "duplicate name \"MATCH\""},
         {"configuration value of 4097 bytes",
-         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_BINARY","data":")" +
-                           std::string(2 * 4097, '0') + R"("}]}])"),
+         withConfiguration(
+             R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_BINARY","data":")" +
+             std::string(2 * 4097, '0') + R"("}]}])"),
          1, "configuration[0].values[0].data", "longer than 4096 bytes as the registry stores it"},
         {"configuration text of 4098 bytes with its terminator",
          withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","data":")" +
@@ -841,8 +846,8 @@ const std::vector<BadCase>& badCases() {
          withConfiguration(configurationKeys(17, registryValues(64, R"("type":4,"data":"01")"))), 1,
          "configuration[16].values", "more than 1024 values in the configuration"},
         {"configuration of more than 128 KiB",
-         withConfiguration(configurationKeys(32, registryValues(1, R"("type":3,"data":")" +
-                                                                    std::string(2 * 4096, 'a') + "\""))),
+         withConfiguration(
+             configurationKeys(32, registryValues(1, R"("type":3,"data":")" + std::string(2 * 4096, 'a') + "\""))),
          1, "configuration[31]", "the configuration takes more than 131072 bytes of key paths, value names and data"},
         {"registry value without name", header(R"([])", R"(,"penMapping":[{"data":"x"}])"), 1, "penMapping[0].name",
          "missing"},

@@ -110,7 +110,8 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line, const std::opt
     const auto format = header.find("format");
     if (format == header.end() || *format != formatName) fail(line, "format", "not a qxtouch recording");
     if (duplicate) fail(line, *duplicate, "duplicate key");
-    const CQXObjectFields f(header, line, "", {"format", "version", "monitors", "digitizers", "penMapping", "configuration", "windows"});
+    const CQXObjectFields f(header, line, "",
+                            {"format", "version", "monitors", "digitizers", "penMapping", "configuration", "windows"});
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
     if (version != recordingVersion) {

@@ -68,12 +68,12 @@ inline constexpr const wchar_t* configurationKey = L"Software\\qxtouch";
 // How much configuration a recording holds, so that the desktop line stays
 // far below the longest line a reader takes. The capture records no more
 // (the rest is left out, and it says so); the reader refuses more.
-constexpr std::size_t maxConfigurationKeys = 256;              // both roots together
+constexpr std::size_t maxConfigurationKeys = 256;  // both roots together
 constexpr std::size_t maxConfigurationValuesPerKey = 64;
-constexpr std::size_t maxConfigurationValues = 1024;           // in all
-constexpr std::size_t maxConfigurationData = 4096;             // bytes of one value, as stored
-constexpr std::size_t maxConfigurationBytes = 128 * 1024;      // paths, names and data, as stored
-constexpr std::size_t maxRegistryKeyName = 255;                // characters of one key's name
+constexpr std::size_t maxConfigurationValues = 1024;       // in all
+constexpr std::size_t maxConfigurationData = 4096;         // bytes of one value, as stored
+constexpr std::size_t maxConfigurationBytes = 128 * 1024;  // paths, names and data, as stored
+constexpr std::size_t maxRegistryKeyName = 255;            // characters of one key's name
 
 // What a key and its values take of maxConfigurationBytes: its path and
 // the names in UTF-16, and the data as stored.
@@ -96,7 +96,7 @@ struct RecordedDesktop {
     std::vector<RecordedDigitizer> digitizers;
     std::vector<RecordedRegistryValue> penMapping;
     std::vector<RecordedRegistryKey> configuration;  // may be empty: no configuration
-    std::vector<RecordedWindow> windows;  // may be empty: replay then makes one per monitor
+    std::vector<RecordedWindow> windows;             // may be empty: replay then makes one per monitor
 };
 
 // What a line after the first holds: a report, or a digitizer that was

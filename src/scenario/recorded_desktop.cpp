@@ -5,8 +5,8 @@
 #include "support/qx_string.h"
 
 #include <cstdint>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace scenario {
 namespace {

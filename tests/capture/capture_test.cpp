@@ -755,8 +755,8 @@ TEST_F(CaptureTest, RecordsTheConfigurationOfBothRootsAndReplaySetsItBack) {
          [](sim::CQXDesktop& d) {
              d.setRegistryString(os::hkeyLocalMachine, std::wstring(machineConfiguration) + L"\\Digitizers\\a",
                                  L"Calibration", L"1 0 0 0 1 0");
-             d.setRegistryString(os::hkeyCurrentUser, std::wstring(userConfiguration) + L"\\Digitizers\\a",
-                                 L"Match", L"VID_0596");
+             d.setRegistryString(os::hkeyCurrentUser, std::wstring(userConfiguration) + L"\\Digitizers\\a", L"Match",
+                                 L"VID_0596");
          },
          R"([{"root":"HKEY_CURRENT_USER","key":"","values":[]},)"
          R"({"root":"HKEY_CURRENT_USER","key":"Digitizers","values":[]},)"

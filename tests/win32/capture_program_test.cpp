@@ -168,8 +168,8 @@ public:
         made_[1] = create(L"Software\\qxtouch\\Digitizers");
         path_ = L"Software\\qxtouch\\Digitizers\\" + entry;
         DWORD disposition = 0;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key_,
-                            &disposition) != ERROR_SUCCESS) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key_, &disposition) !=
+            ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -213,9 +213,9 @@ TEST(CaptureProgram, RecordsTheConfigurationOfTheRealRegistry) {
         CQXScratchConfiguration scratch(entry);
         ASSERT_NE(scratch.key(), nullptr);
         const wchar_t match[] = L"VID_0EEF&PID_7200";
-        ASSERT_EQ(RegSetValueExW(scratch.key(), L"Match", 0, REG_SZ, reinterpret_cast<const BYTE*>(match),
-                                 sizeof(match)),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExW(scratch.key(), L"Match", 0, REG_SZ, reinterpret_cast<const BYTE*>(match), sizeof(match)),
+            ERROR_SUCCESS);
         const DWORD orientation = 3;
         ASSERT_EQ(RegSetValueExW(scratch.key(), L"Orientation", 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&orientation), sizeof(orientation)),
@@ -242,9 +242,9 @@ TEST(CaptureProgram, RecordsTheConfigurationOfTheRealRegistry) {
     DeleteFileW(recording.c_str());
     // Nothing of the entry is left.
     HKEY gone = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\qxtouch\\Digitizers\\" + entry).c_str(), 0, KEY_READ,
-                            &gone),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\qxtouch\\Digitizers\\" + entry).c_str(), 0, KEY_READ, &gone),
+        ERROR_FILE_NOT_FOUND);
 }
 
 // Windows names are UTF-16: a character beyond U+FFFF is two units, which the

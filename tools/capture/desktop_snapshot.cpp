@@ -176,10 +176,9 @@ public:
         recording::RecordedRegistryKey recorded;
         recorded.root = root;
         recorded.path = path;
-        recorded.values = readValues(key, recording::maxConfigurationData,
-                                     std::min(recording::maxConfigurationValuesPerKey,
-                                              recording::maxConfigurationValues - values_),
-                                     cut_);
+        recorded.values = readValues(
+            key, recording::maxConfigurationData,
+            std::min(recording::maxConfigurationValuesPerKey, recording::maxConfigurationValues - values_), cut_);
         // Values are dropped from the end until the key fits what is left.
         std::size_t bytes = recording::configurationBytes(recorded);
         while (!recorded.values.empty() && bytes_ + bytes > recording::maxConfigurationBytes) {
