@@ -28,6 +28,9 @@ bool operator==(const RecordedDigitizer& a, const RecordedDigitizer& b) {
 bool operator==(const RecordedRegistryValue& a, const RecordedRegistryValue& b) {
     return std::tie(a.name, a.type, a.text, a.bytes) == std::tie(b.name, b.type, b.text, b.bytes);
 }
+bool operator==(const RecordedRegistryKey& a, const RecordedRegistryKey& b) {
+    return std::tie(a.root, a.path, a.values) == std::tie(b.root, b.path, b.values);
+}
 bool operator==(const RecordedWindow& a, const RecordedWindow& b) {
     const auto rectOf = [](const os::Rect& r) { return std::make_tuple(r.left, r.top, r.right, r.bottom); };
     return std::make_tuple(a.name, rectOf(a.rect), rectOf(a.client), a.style, a.parent, a.visible, a.touches,
@@ -67,6 +70,13 @@ RecordedDesktop everyField() {
         {L"dword", os::regDword, L"", {0x01, 0x00, 0x00, 0x80}},
         {L"odd type", 0x1234, L"", {}},
     };
+    d.configuration = {
+        {os::hkeyCurrentUser, L"", {}},
+        {os::hkeyCurrentUser,
+         L"Digitizers\\caf\u00e9",
+         {{L"Match", os::regSz, L"VID_0EEF", {}}, {L"Orientation", os::regDword, L"", {0x03, 0x00, 0x00, 0x00}}}},
+        {os::hkeyLocalMachine, L"Digitizers\\caf\u00e9", {{L"", 0x1234, L"", {0xFF}}}},
+    };
     d.windows = {
         {"main", os::Rect{100, 100, 900, 700}, os::Rect{8, 31, 792, 592}, 0x00CF0000, "", true, true, true},
         {"button", os::Rect{10, 10, 110, 40}, os::Rect{0, 0, 0, 0}, os::wsChild, "main", false, false, false},
@@ -93,6 +103,7 @@ TEST(RecordingRoundTrip, WhatIsWrittenIsReadBack) {
     EXPECT_EQ(reader.desktop().monitors, desktop.monitors);
     EXPECT_EQ(reader.desktop().digitizers, desktop.digitizers);
     EXPECT_EQ(reader.desktop().penMapping, desktop.penMapping);
+    EXPECT_EQ(reader.desktop().configuration, desktop.configuration);
     EXPECT_EQ(reader.desktop().windows, desktop.windows);
     std::vector<RecordedReport> read;
     std::vector<std::size_t> lines;
@@ -192,6 +203,26 @@ TEST(RecordingWriter, WritesTheDocumentedLines) {
               "\n");
 }
 
+// The configuration after the pen-mapping values, each key with its root,
+// its path below Software\qxtouch and its values (an empty list too).
+TEST(RecordingWriter, WritesTheConfigurationAsDocumented) {
+    RecordedDesktop d;
+    d.configuration = {
+        {os::hkeyCurrentUser,
+         L"Digitizers\\panel",
+         {{L"Match", os::regSz, L"VID_0EEF&PID_7200", {}}, {L"Orientation", os::regDword, L"", {0x01, 0, 0, 0}}}},
+        {os::hkeyLocalMachine, L"", {}},
+    };
+    std::ostringstream file;
+    CQXRecordingWriter writer(file, d);
+    EXPECT_EQ(file.str(), R"({"format":"qxtouch-recording","version":1,"monitors":[],"digitizers":[],"configuration":[)"
+                          R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
+                          R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
+                          R"({"name":"Orientation","type":"REG_DWORD","data":"01000000"}]},)"
+                          R"({"root":"HKEY_LOCAL_MACHINE","key":"","values":[]}]})"
+                          "\n");
+}
+
 TEST(RecordingWriter, RefusesAReportOfAnUnknownDigitizer) {
     RecordedDesktop d;
     d.digitizers = {{"panel", 2, 13, 4, 0, 0, 0, ""}};
@@ -245,6 +276,18 @@ TEST(RecordingWriter, RefusesEveryDesktopTheReaderWouldRefuse) {
          "line 1: digitizers[0].version: out of range: at most 65535"},
         {"NUL in a path", [](RecordedDesktop& d) { d.digitizers[1].path.push_back('\0'); },
          "line 1: digitizers[1].path: must not hold a NUL character"},
+        {"configuration of another root",
+         [](RecordedDesktop& d) { d.configuration[2].root = os::RegistryKey{0x80000000u}; },
+         "line 1: configuration[2].root: must be \"HKEY_CURRENT_USER\" or \"HKEY_LOCAL_MACHINE\""},
+        {"configuration key twice, in another case",
+         [](RecordedDesktop& d) { d.configuration[0].path = L"digitizers\\CAF\u00c9"; },
+         "line 1: configuration[1].key: duplicate registry key \"Digitizers\\\\caf\u00e9\""},
+        {"configuration value with a NUL in its name",
+         [](RecordedDesktop& d) { d.configuration[1].values[0].name.push_back(L'\0'); },
+         "line 1: configuration[1].values[0].name: must not hold a NUL character"},
+        {"configuration text beyond 4096 bytes",
+         [](RecordedDesktop& d) { d.configuration[1].values[0].text.assign(2048, L'x'); },
+         "line 1: configuration[1].values[0].data: longer than 4096 bytes as the registry stores it"},
         {"client outside its window",
          [](RecordedDesktop& d) {
              d.windows[2].client = os::Rect{0, 0, 50, 61};
@@ -370,6 +413,7 @@ TEST(RecordingReader, GivesLeftOutFieldsTheirDefaults) {
     ASSERT_EQ(d.digitizers.size(), 1u);
     EXPECT_EQ(d.digitizers[0], (recording::RecordedDigitizer{"panel", os::rimTypeHid, 0x0D, 0x04, 0, 0, 0, ""}));
     EXPECT_TRUE(d.penMapping.empty());
+    EXPECT_TRUE(d.configuration.empty());
     ASSERT_EQ(d.windows.size(), 1u);
     EXPECT_EQ(d.windows[0],
               (recording::RecordedWindow{"w", os::Rect{1, 2, 3, 4}, os::Rect{0, 0, 0, 0}, 0, "", true, false, false}));
@@ -390,6 +434,60 @@ TEST(RecordingReader, ReadsRegistryDataByItsType) {
                                                              {L"e", os::regExpandSz, L"%x%", {}},
                                                              {L"f", 11, L"", {}},
                                                              {L"g", 0x1234, L"", {0x01}}}));
+}
+
+std::string withConfiguration(const std::string& keys) { return header(R"([])", ",\"configuration\":" + keys); }
+
+// `count` keys of HKEY_CURRENT_USER, "k0", "k1", ..., each with `values`.
+std::string configurationKeys(std::size_t count, const std::string& values) {
+    std::string keys = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        keys += std::string(i == 0 ? "" : ",") + R"({"root":"HKEY_CURRENT_USER","key":"k)" + std::to_string(i) +
+                R"(","values":)" + values + "}";
+    }
+    return keys + "]";
+}
+
+// `count` values "v0", "v1", ... of one type and data.
+std::string registryValues(std::size_t count, const std::string& typeAndData) {
+    std::string values = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        values += std::string(i == 0 ? "" : ",") + R"({"name":"v)" + std::to_string(i) + "\"," + typeAndData + "}";
+    }
+    return values + "]";
+}
+
+// A recording without the configuration reads as it always has; with one,
+// a key is taken at each bound and a key of either root may have the same
+// path.
+TEST(RecordingReader, TakesTheConfigurationUpToItsBounds) {
+    const std::string longestName(recording::maxRegistryKeyName, 'n');
+    const std::string text =
+        withConfiguration(R"([{"root":"HKEY_LOCAL_MACHINE","key":"a\\)" + longestName +
+                          R"("},)"
+                          R"({"root":"HKEY_CURRENT_USER","key":"a\\)" +
+                          longestName +
+                          R"(","values":[)"
+                          R"({"name":"bytes","type":"REG_BINARY","data":")" +
+                          std::string(2 * recording::maxConfigurationData, 'f') + R"("},{"name":"text","data":")" +
+                          std::string(recording::maxConfigurationData / 2 - 1, 't') + R"("}]}])");
+    std::istringstream file(text);
+    CQXRecordingReader reader(file);
+    const auto& keys = reader.desktop().configuration;
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].root, os::hkeyLocalMachine);
+    EXPECT_EQ(keys[0].path, L"a\\" + std::wstring(longestName.begin(), longestName.end()));
+    EXPECT_TRUE(keys[0].values.empty());
+    EXPECT_EQ(keys[1].root, os::hkeyCurrentUser);
+    ASSERT_EQ(keys[1].values.size(), 2u);
+    EXPECT_EQ(keys[1].values[0].bytes, std::vector<std::uint8_t>(recording::maxConfigurationData, 0xFF));
+    EXPECT_EQ(keys[1].values[1].text, std::wstring(recording::maxConfigurationData / 2 - 1, L't'));
+
+    std::istringstream most(withConfiguration(configurationKeys(recording::maxConfigurationKeys, "[]")));
+    EXPECT_EQ(CQXRecordingReader(most).desktop().configuration.size(), recording::maxConfigurationKeys);
+    // 16 keys of 64 values: every value the configuration takes.
+    std::istringstream full(withConfiguration(configurationKeys(16, registryValues(64, R"("type":4,"data":"01")"))));
+    EXPECT_EQ(CQXRecordingReader(full).desktop().configuration.at(15).values.size(), 64u);
 }
 
 TEST(RecordingReader, SkipsBlankLinesAndTakesWindowsLineEnds) {
@@ -694,6 +792,88 @@ const std::vector<BadCase>& badCases() {
         {"digitizer path with a NUL", header(R"([{"id":"a","path":"\\\\?\\HID#VID_0EEF\u0000&PID_7200"}])"), 1,
          "digitizers[0].path", "must not hold a NUL character"},
         {"misspelt digitizer key", header(R"([{"id":"a","vendorId":1}])"), 1, "digitizers[0].vendorId", "unknown key"},
+        {"configuration an object", withConfiguration("{}"), 1, "configuration", "must be an array"},
+        {"configuration key a string", withConfiguration(R"(["Digitizers"])"), 1, "configuration[0]",
+         "must be an object"},
+        {"configuration key without a root", withConfiguration(R"([{"key":""}])"), 1, "configuration[0].root",
+         "missing"},
+        {"configuration root abbreviated", withConfiguration(R"([{"root":"HKCU","key":""}])"), 1,
+         "configuration[0].root", "must be \"HKEY_CURRENT_USER\" or \"HKEY_LOCAL_MACHINE\""},
+        {"configuration root of another key", withConfiguration(R"([{"root":"HKEY_CLASSES_ROOT","key":""}])"), 1,
+         "configuration[0].root", "must be \"HKEY_CURRENT_USER\" or \"HKEY_LOCAL_MACHINE\""},
+        {"configuration root a number", withConfiguration(R"([{"root":2147483649,"key":""}])"), 1,
+         "configuration[0].root", "must be a string"},
+        {"configuration key without a path", withConfiguration(R"([{"root":"HKEY_CURRENT_USER"}])"), 1,
+         "configuration[0].key", "missing"},
+        {"configuration path null", withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":null}])"), 1,
+         "configuration[0].key", "must be a string"},
+        {"configuration path starting with a backslash",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"\\Digitizers"}])"), 1, "configuration[0].key",
+         "an empty key name (a backslash at an end, or two in a row)"},
+        {"configuration path ending with a backslash",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"Digitizers\\"}])"), 1, "configuration[0].key",
+         "an empty key name (a backslash at an end, or two in a row)"},
+        {"configuration path with two backslashes in a row",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"Digitizers\\\\a"}])"), 1, "configuration[0].key",
+         "an empty key name (a backslash at an end, or two in a row)"},
+        {"configuration path with a NUL", withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"a\u0000b"}])"), 1,
+         "configuration[0].key", "must not hold a NUL character"},
+        {"configuration key name of 256 characters",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"a\\)" + std::string(256, 'n') + R"("}])"), 1,
+         "configuration[0].key", "a key name longer than 255 characters"},
+        {"configuration key listed twice, in another case",
+         withConfiguration(R"([{"root":"HKEY_LOCAL_MACHINE","key":"Digitizers\\A"},)"
+                           R"({"root":"HKEY_LOCAL_MACHINE","key":"digitizers\\a"}])"),
+         1, "configuration[1].key", "duplicate registry key \"digitizers\\\\a\""},
+        {"configuration key with an unknown key",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","subkeys":[]}])"), 1, "configuration[0].subkeys",
+         "unknown key"},
+        {"configuration key with a key twice",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","root":"HKEY_CURRENT_USER"}])"), 1,
+         "configuration[0].root", "duplicate key"},
+        {"configuration values an object", withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":{}}])"),
+         1, "configuration[0].values", "must be an array"},
+        {"configuration value without a name",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"data":"x"}]}])"), 1,
+         "configuration[0].values[0].name", "missing"},
+        {"configuration value name with a NUL",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"M\u0000"}]}])"), 1,
+         "configuration[0].values[0].name", "must not hold a NUL character"},
+        {"configuration value type unknown",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"DWORD"}]}])"), 1,
+         "configuration[0].values[0].type", "must be a type name such as \"REG_SZ\", or a number"},
+        {"configuration value data odd hex",
+         withConfiguration(
+             R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_DWORD","data":"0100000"}]}])"),
+         1, "configuration[0].values[0].data", "odd number of hex digits"},
+        {"configuration value data not hex",
+         withConfiguration(
+             R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_DWORD","data":"0x01"}]}])"),
+         1, "configuration[0].values[0].data", "not a hex digit at offset 1"},
+        {"configuration value name twice, in another case",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"Match"},{"name":"MATCH"}]}])"),
+         1, "configuration[0].values[1].name", "duplicate name \"MATCH\""},
+        {"configuration value of 4097 bytes",
+         withConfiguration(
+             R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","type":"REG_BINARY","data":")" +
+             std::string(2 * 4097, '0') + R"("}]}])"),
+         1, "configuration[0].values[0].data", "longer than 4096 bytes as the registry stores it"},
+        {"configuration text of 4098 bytes with its terminator",
+         withConfiguration(R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"a","data":")" +
+                           std::string(2048, 't') + R"("}]}])"),
+         1, "configuration[0].values[0].data", "longer than 4096 bytes as the registry stores it"},
+        {"configuration key of 65 values",
+         withConfiguration(configurationKeys(1, registryValues(65, R"("type":4,"data":"01")"))), 1,
+         "configuration[0].values", "more than 64 values"},
+        {"configuration of 257 keys", withConfiguration(configurationKeys(257, "[]")), 1, "configuration",
+         "more than 256 keys"},
+        {"configuration of 1088 values",
+         withConfiguration(configurationKeys(17, registryValues(64, R"("type":4,"data":"01")"))), 1,
+         "configuration[16].values", "more than 1024 values in the configuration"},
+        {"configuration of more than 128 KiB",
+         withConfiguration(
+             configurationKeys(32, registryValues(1, R"("type":3,"data":")" + std::string(2 * 4096, 'a') + "\""))),
+         1, "configuration[31]", "the configuration takes more than 131072 bytes of key paths, value names and data"},
         {"registry value without name", header(R"([])", R"(,"penMapping":[{"data":"x"}])"), 1, "penMapping[0].name",
          "missing"},
         {"registry type unknown", header(R"([])", R"(,"penMapping":[{"name":"a","type":"REG_TEXT"}])"), 1,

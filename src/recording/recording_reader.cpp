@@ -69,6 +69,25 @@ RecordedRegistryValue registryValueFrom(const Json& value, std::size_t line, con
     return r;
 }
 
+RecordedRegistryKey registryKeyFrom(const Json& value, std::size_t line, const std::string& path) {
+    const CQXObjectFields f(value, line, path, {"root", "key", "values"});
+    RecordedRegistryKey k;
+    if (!registryRootNamed(f.string("root", "", true), k.root)) {
+        fail(line, f.field("root"), "must be \"HKEY_CURRENT_USER\" or \"HKEY_LOCAL_MACHINE\"");
+    }
+    k.path = wideFromUtf8(f.string("key", "", true));
+    if (const Json* values = f.array("values", false)) {
+        // Refused before any is read, so that a long list costs nothing.
+        if (values->size() > maxConfigurationValuesPerKey) {
+            fail(line, f.field("values"), "more than " + std::to_string(maxConfigurationValuesPerKey) + " values");
+        }
+        for (std::size_t i = 0; i < values->size(); ++i) {
+            k.values.push_back(registryValueFrom((*values)[i], line, f.field(indexed("values", i))));
+        }
+    }
+    return k;
+}
+
 RecordedWindow windowFrom(const Json& value, std::size_t line, const std::string& path) {
     const CQXObjectFields f(value, line, path,
                             {"name", "rect", "client", "style", "parent", "visible", "touches", "gestures"});
@@ -92,7 +111,8 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line, const std::opt
     const auto format = header.find("format");
     if (format == header.end() || *format != formatName) fail(line, "format", "not a qxtouch recording");
     if (duplicate) fail(line, *duplicate, "duplicate key");
-    const CQXObjectFields f(header, line, "", {"format", "version", "monitors", "digitizers", "penMapping", "windows"});
+    const CQXObjectFields f(header, line, "",
+                            {"format", "version", "monitors", "digitizers", "penMapping", "configuration", "windows"});
     const Json& version = f.required("version");
     if (!version.is_number_integer()) fail(line, "version", "must be an integer");
     if (version != recordingVersion) {
@@ -112,6 +132,14 @@ RecordedDesktop desktopFrom(const Json& header, std::size_t line, const std::opt
     if (const Json* values = f.array("penMapping", false)) {
         for (std::size_t i = 0; i < values->size(); ++i) {
             desktop.penMapping.push_back(registryValueFrom((*values)[i], line, indexed("penMapping", i)));
+        }
+    }
+    if (const Json* keys = f.array("configuration", false)) {
+        if (keys->size() > maxConfigurationKeys) {
+            fail(line, "configuration", "more than " + std::to_string(maxConfigurationKeys) + " keys");
+        }
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            desktop.configuration.push_back(registryKeyFrom((*keys)[i], line, indexed("configuration", i)));
         }
     }
     if (const Json* windows = f.array("windows", false)) {

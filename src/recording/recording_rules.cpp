@@ -10,6 +10,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace recording {
 
@@ -106,7 +108,90 @@ void checkDigitizer(const RecordedDigitizer& d, std::size_t line, const std::str
     if (holdsNul(d.path)) fail(line, at + ".path", "must not hold a NUL character");
 }
 
+// Registry value names are unique in their key, without regard to case.
+void checkValueNames(const std::vector<RecordedRegistryValue>& values, std::size_t line, const std::string& at) {
+    std::set<std::wstring> names;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const RecordedRegistryValue& r = values[i];
+        if (!names.insert(foldedName(r.name)).second) {
+            fail(line, at + "[" + std::to_string(i) + "].name", "duplicate name " + jsonString(utf8FromWide(r.name)));
+        }
+    }
+}
+
+// A key path below Software\qxtouch: key names joined by single
+// backslashes, each as long as the registry allows; empty for that key.
+void checkKeyPath(const std::wstring& path, std::size_t line, const std::string& field) {
+    if (holdsNul(path)) fail(line, field, "must not hold a NUL character");
+    if (path.empty()) return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find(L'\\', start), path.size());
+        if (end == start) fail(line, field, "an empty key name (a backslash at an end, or two in a row)");
+        if (utf16Length(path.substr(start, end - start)) > maxRegistryKeyName) {
+            fail(line, field, "a key name longer than " + std::to_string(maxRegistryKeyName) + " characters");
+        }
+        if (end == path.size()) return;
+        start = end + 1;
+    }
+}
+
+void checkConfiguration(const std::vector<RecordedRegistryKey>& configuration, std::size_t line) {
+    if (configuration.size() > maxConfigurationKeys) {
+        fail(line, "configuration", "more than " + std::to_string(maxConfigurationKeys) + " keys");
+    }
+    std::set<std::pair<std::uint32_t, std::wstring>> keys;
+    std::size_t values = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < configuration.size(); ++i) {
+        const RecordedRegistryKey& k = configuration[i];
+        const std::string at = indexed("configuration", i);
+        if (registryRootName(k.root) == nullptr) {
+            fail(line, at + ".root", "must be \"HKEY_CURRENT_USER\" or \"HKEY_LOCAL_MACHINE\"");
+        }
+        checkKeyPath(k.path, line, at + ".key");
+        if (!keys.emplace(static_cast<std::uint32_t>(k.root), foldedName(k.path)).second) {
+            fail(line, at + ".key", "duplicate registry key " + jsonString(utf8FromWide(k.path)));
+        }
+        if (k.values.size() > maxConfigurationValuesPerKey) {
+            fail(line, at + ".values", "more than " + std::to_string(maxConfigurationValuesPerKey) + " values");
+        }
+        for (std::size_t j = 0; j < k.values.size(); ++j) {
+            const RecordedRegistryValue& v = k.values[j];
+            const std::string value = at + ".values[" + std::to_string(j) + "]";
+            // A value is set by a C string of its name.
+            if (holdsNul(v.name)) fail(line, value + ".name", "must not hold a NUL character");
+            if (registryDataSize(v) > maxConfigurationData) {
+                fail(line, value + ".data",
+                     "longer than " + std::to_string(maxConfigurationData) + " bytes as the registry stores it");
+            }
+        }
+        checkValueNames(k.values, line, at + ".values");
+        values += k.values.size();
+        if (values > maxConfigurationValues) {
+            fail(line, at + ".values",
+                 "more than " + std::to_string(maxConfigurationValues) + " values in the configuration");
+        }
+        bytes += configurationBytes(k);
+        if (bytes > maxConfigurationBytes) {
+            fail(line, at,
+                 "the configuration takes more than " + std::to_string(maxConfigurationBytes) +
+                     " bytes of key paths, value names and data");
+        }
+    }
+}
+
 }  // namespace
+
+std::size_t registryDataSize(const RecordedRegistryValue& value) {
+    return detail::holdsText(value.type) ? 2 * (utf16Length(value.text) + 1) : value.bytes.size();
+}
+
+std::size_t configurationBytes(const RecordedRegistryKey& key) {
+    std::size_t bytes = 2 * utf16Length(key.path);
+    for (const RecordedRegistryValue& v : key.values) bytes += 2 * utf16Length(v.name) + registryDataSize(v);
+    return bytes;
+}
 
 const char* registryTypeName(std::uint32_t type) {
     const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
@@ -128,6 +213,22 @@ std::string jsonString(const std::string& text) {
 std::string indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
 bool holdsText(std::uint32_t type) { return type == os::regSz || type == os::regExpandSz; }
+
+const char* registryRootName(os::RegistryKey root) {
+    if (root == os::hkeyCurrentUser) return "HKEY_CURRENT_USER";
+    if (root == os::hkeyLocalMachine) return "HKEY_LOCAL_MACHINE";
+    return nullptr;
+}
+
+bool registryRootNamed(const std::string& name, os::RegistryKey& root) {
+    for (const os::RegistryKey known : {os::hkeyCurrentUser, os::hkeyLocalMachine}) {
+        if (name == registryRootName(known)) {
+            root = known;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool registryTypeNamed(const std::string& name, std::uint32_t& type) {
     const auto named = std::find_if(std::begin(registryTypeNames), std::end(registryTypeNames),
@@ -164,13 +265,8 @@ void checkDesktop(const RecordedDesktop& desktop, std::size_t line) {
         if (!ids.insert(id).second) fail(line, at + ".id", "duplicate id " + jsonString(id));
         checkDigitizer(desktop.digitizers[i], line, at);
     }
-    std::set<std::wstring> values;
-    for (std::size_t i = 0; i < desktop.penMapping.size(); ++i) {
-        const RecordedRegistryValue& r = desktop.penMapping[i];
-        if (!values.insert(foldedName(r.name)).second) {
-            fail(line, indexed("penMapping", i) + ".name", "duplicate name " + jsonString(utf8FromWide(r.name)));
-        }
-    }
+    checkValueNames(desktop.penMapping, line, "penMapping");
+    checkConfiguration(desktop.configuration, line);
     std::set<std::string> names;
     for (std::size_t i = 0; i < desktop.windows.size(); ++i) {
         const RecordedWindow& w = desktop.windows[i];

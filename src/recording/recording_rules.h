@@ -28,6 +28,10 @@ bool holdsText(std::uint32_t type);
 // The type the format names `name` ("REG_SZ" ...); false for a name it does
 // not know.
 bool registryTypeNamed(const std::string& name, std::uint32_t& type);
+// "HKEY_CURRENT_USER" and "HKEY_LOCAL_MACHINE", the roots a configuration
+// is recorded from; null for any other key.
+const char* registryRootName(os::RegistryKey root);
+bool registryRootNamed(const std::string& name, os::RegistryKey& root);
 
 void checkDesktop(const RecordedDesktop& desktop, std::size_t line);
 DigitizerPresence presenceOf(const RecordedDesktop& desktop);

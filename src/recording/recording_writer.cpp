@@ -43,6 +43,24 @@ OrderedJson digitizerJson(const RecordedDigitizer& d) {
     return digitizer;
 }
 
+OrderedJson registryValueJson(const RecordedRegistryValue& r) {
+    OrderedJson value;
+    value["name"] = utf8FromWide(r.name);
+    if (const char* name = registryTypeName(r.type)) {
+        value["type"] = name;
+    } else {
+        value["type"] = r.type;
+    }
+    if (holdsText(r.type)) {
+        value["data"] = utf8FromWide(r.text);
+    } else {
+        std::string hex;
+        appendHex(hex, r.bytes);
+        value["data"] = hex;
+    }
+    return value;
+}
+
 std::string headerLine(const RecordedDesktop& desktop) {
     OrderedJson header;
     header["format"] = formatName;
@@ -60,22 +78,17 @@ std::string headerLine(const RecordedDesktop& desktop) {
     header["digitizers"] = OrderedJson::array();
     for (const RecordedDigitizer& d : desktop.digitizers) header["digitizers"].push_back(digitizerJson(d));
     if (!desktop.penMapping.empty()) header["penMapping"] = OrderedJson::array();
-    for (const RecordedRegistryValue& r : desktop.penMapping) {
-        OrderedJson value;
-        value["name"] = utf8FromWide(r.name);
-        if (const char* name = registryTypeName(r.type)) {
-            value["type"] = name;
-        } else {
-            value["type"] = r.type;
-        }
-        if (holdsText(r.type)) {
-            value["data"] = utf8FromWide(r.text);
-        } else {
-            std::string hex;
-            appendHex(hex, r.bytes);
-            value["data"] = hex;
-        }
-        header["penMapping"].push_back(value);
+    for (const RecordedRegistryValue& r : desktop.penMapping) header["penMapping"].push_back(registryValueJson(r));
+    // Left out when there is none, so that a recording of a desktop without
+    // a configuration is what it was before the format recorded one.
+    if (!desktop.configuration.empty()) header["configuration"] = OrderedJson::array();
+    for (const RecordedRegistryKey& k : desktop.configuration) {
+        OrderedJson key;
+        key["root"] = registryRootName(k.root);
+        key["key"] = utf8FromWide(k.path);
+        key["values"] = OrderedJson::array();
+        for (const RecordedRegistryValue& r : k.values) key["values"].push_back(registryValueJson(r));
+        header["configuration"].push_back(key);
     }
     if (!desktop.windows.empty()) header["windows"] = OrderedJson::array();
     for (const RecordedWindow& w : desktop.windows) {

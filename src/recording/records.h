@@ -4,6 +4,7 @@
 
 #include "platform/os.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -46,6 +47,38 @@ struct RecordedRegistryValue {
 // type it knows by number only.
 const char* registryTypeName(std::uint32_t type);
 
+// The size of a value's data as the registry stores it: text in UTF-16 with
+// its terminator, any other type as its bytes.
+std::size_t registryDataSize(const RecordedRegistryValue& value);
+
+// A key of the library's configuration with its values, recorded as the
+// registry holds it, without reading what it means:
+// HKEY_CURRENT_USER\Software\qxtouch\<path>, or the same under
+// HKEY_LOCAL_MACHINE in the view a 32-bit program sees (there
+// SOFTWARE\WOW6432Node\qxtouch on 64-bit Windows).
+struct RecordedRegistryKey {
+    os::RegistryKey root = os::hkeyCurrentUser;  // hkeyCurrentUser or hkeyLocalMachine
+    std::wstring path;                           // below Software\qxtouch; empty: that key itself
+    std::vector<RecordedRegistryValue> values;   // in the registry's order
+};
+
+// The key the configuration lives under, in either root.
+inline constexpr const wchar_t* configurationKey = L"Software\\qxtouch";
+
+// How much configuration a recording holds, so that the desktop line stays
+// far below the longest line a reader takes. The capture records no more
+// (the rest is left out, and it says so); the reader refuses more.
+constexpr std::size_t maxConfigurationKeys = 256;  // both roots together
+constexpr std::size_t maxConfigurationValuesPerKey = 64;
+constexpr std::size_t maxConfigurationValues = 1024;       // in all
+constexpr std::size_t maxConfigurationData = 4096;         // bytes of one value, as stored
+constexpr std::size_t maxConfigurationBytes = 128 * 1024;  // paths, names and data, as stored
+constexpr std::size_t maxRegistryKeyName = 255;            // characters of one key's name
+
+// What a key and its values take of maxConfigurationBytes: its path and
+// the names in UTF-16, and the data as stored.
+std::size_t configurationBytes(const RecordedRegistryKey& key);
+
 struct RecordedWindow {
     std::string name;             // unique in the recording
     os::Rect rect{0, 0, 0, 0};    // window rectangle: screen coordinates, or the parent's client for a child
@@ -62,7 +95,8 @@ struct RecordedDesktop {
     std::vector<RecordedMonitor> monitors;
     std::vector<RecordedDigitizer> digitizers;
     std::vector<RecordedRegistryValue> penMapping;
-    std::vector<RecordedWindow> windows;  // may be empty: replay then makes one per monitor
+    std::vector<RecordedRegistryKey> configuration;  // may be empty: no configuration
+    std::vector<RecordedWindow> windows;             // may be empty: replay then makes one per monitor
 };
 
 // What a line after the first holds: a report, or a digitizer that was

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace scenario {
 namespace {
@@ -13,6 +14,24 @@ namespace {
 // In the 64-bit view, where the pen and touch settings of 64-bit Windows
 // write the values; a 32-bit process sees them only through KEY_WOW64_64KEY.
 const wchar_t* const penMappingKey = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
+
+void setValue(sim::CQXDesktop& sim, os::RegistryKey root, const std::wstring& key,
+              const recording::RecordedRegistryValue& v) {
+    if (v.type == os::regSz || v.type == os::regExpandSz) {
+        sim.setRegistryString(root, key, v.name, v.text, v.type);
+    } else {
+        sim.setRegistryValue(root, key, v.name, v.type, v.bytes);
+    }
+}
+
+// Where the simulated desktop keeps a configuration key: the library, a
+// 32-bit process, reads HKEY_LOCAL_MACHINE\Software\qxtouch from the 32-bit
+// view, which 64-bit Windows stores under SOFTWARE\WOW6432Node.
+std::wstring configurationKeyOf(const recording::RecordedRegistryKey& k) {
+    std::wstring key = k.root == os::hkeyLocalMachine ? L"SOFTWARE\\WOW6432Node\\qxtouch" : L"Software\\qxtouch";
+    if (!k.path.empty()) key += L"\\" + k.path;
+    return key;
+}
 
 }  // namespace
 
@@ -54,11 +73,14 @@ PlacedDesktop placeDesktop(const recording::RecordedDesktop& desktop) {
         sim.addMonitor(added);
     }
     for (const recording::RecordedRegistryValue& v : desktop.penMapping) {
-        if (v.type == os::regSz || v.type == os::regExpandSz) {
-            sim.setRegistryString(os::hkeyLocalMachine, penMappingKey, v.name, v.text, v.type);
-        } else {
-            sim.setRegistryValue(os::hkeyLocalMachine, penMappingKey, v.name, v.type, v.bytes);
-        }
+        setValue(sim, os::hkeyLocalMachine, penMappingKey, v);
+    }
+    // Every key, an empty one too: the library's reading may tell a key
+    // without values from one that is not there.
+    for (const recording::RecordedRegistryKey& k : desktop.configuration) {
+        const std::wstring key = configurationKeyOf(k);
+        sim.createRegistryKey(k.root, key);
+        for (const recording::RecordedRegistryValue& v : k.values) setValue(sim, k.root, key, v);
     }
     for (const recording::RecordedDigitizer& d : desktop.digitizers) {
         placed.devices.push_back(sim.plugDevice(deviceSpecOf(d)));

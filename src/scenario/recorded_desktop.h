@@ -1,7 +1,7 @@
 // A recording's desktop made real on the simulated desktop: its monitors,
-// the pen-mapping registry values, its digitizers plugged and its windows
-// made, so that its reports can be sent through the library. Host only, for
-// qxtouch-replay and the tests.
+// the pen-mapping registry values and the library's configuration, its
+// digitizers plugged and its windows made, so that its reports can be sent
+// through the library. Host only, for qxtouch-replay and the tests.
 #pragma once
 
 #include "platform/os.h"

@@ -696,6 +696,175 @@ TEST_F(CaptureTest, ForceOverwritesAndSecondsEndsTheCapture) {
               "\"digitizers\":[]}\n");
 }
 
+// The library's configuration as the registry holds it, set on the simulated
+// desktop where Windows keeps it: HKEY_CURRENT_USER\Software\qxtouch, and
+// the 32-bit view of HKEY_LOCAL_MACHINE under SOFTWARE\WOW6432Node.
+const wchar_t* const userConfiguration = L"Software\\qxtouch";
+const wchar_t* const machineConfiguration = L"SOFTWARE\\WOW6432Node\\qxtouch";
+
+std::vector<std::uint8_t> dword(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+// The desktop line's "configuration" member as the writer writes it, or ""
+// when the line has none.
+std::string configurationJson(const recording::RecordedDesktop& recorded) {
+    std::ostringstream file;
+    recording::CQXRecordingWriter writer(file, recorded);
+    const nlohmann::ordered_json header = nlohmann::ordered_json::parse(file.str());
+    const auto member = header.find("configuration");
+    return member == header.end() ? "" : member->dump();
+}
+
+// What the capture records of the configuration, and the same again when the
+// recording is read back and replay has set it on a fresh desktop: replay
+// writes each key in its root and view, where the library reads it.
+TEST_F(CaptureTest, RecordsTheConfigurationOfBothRootsAndReplaySetsItBack) {
+    using Fill = void (*)(sim::CQXDesktop&);
+    struct Case {
+        const char* what;
+        Fill fill;
+        std::string recorded;  // the "configuration" member
+    };
+    const Case cases[] = {
+        {"none", [](sim::CQXDesktop&) {}, ""},
+        {"the current user's only",
+         [](sim::CQXDesktop& d) {
+             const std::wstring key = std::wstring(userConfiguration) + L"\\Digitizers\\panel";
+             d.setRegistryString(os::hkeyCurrentUser, key, L"Match", L"VID_0EEF&PID_7200");
+             d.setRegistryValue(os::hkeyCurrentUser, key, L"Orientation", os::regDword, dword(1));
+         },
+         R"([{"root":"HKEY_CURRENT_USER","key":"","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
+         R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
+         R"({"name":"Orientation","type":"REG_DWORD","data":"01000000"}]}])"},
+        {"the machine's only, in the 32-bit view",
+         [](sim::CQXDesktop& d) {
+             d.setRegistryString(os::hkeyLocalMachine, std::wstring(machineConfiguration) + L"\\Digitizers\\p",
+                                 L"Monitor", L"\\\\.\\DISPLAY2");
+             // The 64-bit view's key of the same name is not the library's.
+             d.setRegistryString(os::hkeyLocalMachine, L"SOFTWARE\\qxtouch\\Digitizers\\q", L"Monitor", L"x");
+         },
+         R"([{"root":"HKEY_LOCAL_MACHINE","key":"","values":[]},)"
+         R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers","values":[]},)"
+         R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers\\p","values":[)"
+         R"({"name":"Monitor","type":"REG_SZ","data":"\\\\.\\DISPLAY2"}]}])"},
+        {"both",
+         [](sim::CQXDesktop& d) {
+             d.setRegistryString(os::hkeyLocalMachine, std::wstring(machineConfiguration) + L"\\Digitizers\\a",
+                                 L"Calibration", L"1 0 0 0 1 0");
+             d.setRegistryString(os::hkeyCurrentUser, std::wstring(userConfiguration) + L"\\Digitizers\\a", L"Match",
+                                 L"VID_0596");
+         },
+         R"([{"root":"HKEY_CURRENT_USER","key":"","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\a","values":[{"name":"Match","type":"REG_SZ","data":"VID_0596"}]},)"
+         R"({"root":"HKEY_LOCAL_MACHINE","key":"","values":[]},)"
+         R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers","values":[]},)"
+         R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers\\a","values":[)"
+         R"({"name":"Calibration","type":"REG_SZ","data":"1 0 0 0 1 0"}]}])"},
+        {"nested keys, in name order, each before its subkeys",
+         [](sim::CQXDesktop& d) {
+             const std::wstring root = userConfiguration;
+             d.setRegistryValue(os::hkeyCurrentUser, root + L"\\b\\deeper\\deepest", L"", os::regBinary, {0xAB});
+             d.setRegistryValue(os::hkeyCurrentUser, root, L"Version", os::regDword, dword(0x01020304));
+             d.setRegistryString(os::hkeyCurrentUser, root + L"\\A", L"Path", L"%TEMP%", os::regExpandSz);
+         },
+         R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"Version","type":"REG_DWORD","data":"04030201"}]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"A","values":[{"name":"Path","type":"REG_EXPAND_SZ","data":"%TEMP%"}]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"b","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"b\\deeper","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"b\\deeper\\deepest","values":[{"name":"","type":"REG_BINARY","data":"ab"}]}])"},
+        {"an empty key",
+         [](sim::CQXDesktop& d) {
+             d.createRegistryKey(os::hkeyCurrentUser, std::wstring(userConfiguration) + L"\\Digitizers\\empty");
+         },
+         R"([{"root":"HKEY_CURRENT_USER","key":"","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers","values":[]},)"
+         R"({"root":"HKEY_CURRENT_USER","key":"Digitizers\\empty","values":[]}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        c.fill(desktop);
+        capture::DesktopSnapshot snapshot;
+        ASSERT_TRUE(capture::snapshotDesktop(snapshot));
+        EXPECT_FALSE(snapshot.configurationCut);
+        EXPECT_EQ(configurationJson(snapshot.recorded), c.recorded);
+
+        std::stringstream file;
+        recording::CQXRecordingWriter(file, snapshot.recorded);
+        recording::CQXRecordingReader reader(file);
+        desktop.reset();
+        scenario::placeDesktop(reader.desktop());
+        capture::DesktopSnapshot replayed;
+        ASSERT_TRUE(capture::snapshotDesktop(replayed));
+        EXPECT_EQ(configurationJson(replayed.recorded), c.recorded);
+        // Where replay put the machine's keys: in the 32-bit view, where
+        // 64-bit Windows stores it, and nowhere else.
+        const bool machine = c.recorded.find("HKEY_LOCAL_MACHINE") != std::string::npos;
+        for (const bool sixtyFourBitPath : {true, false}) {
+            os::RegistryKey key{};
+            const std::int32_t opened = os::regOpenKeyExW(
+                os::hkeyLocalMachine, sixtyFourBitPath ? L"SOFTWARE\\WOW6432Node\\qxtouch" : L"SOFTWARE\\qxtouch", 0,
+                os::keyRead | os::keyWow64_64Key, &key);
+            EXPECT_EQ(opened == static_cast<std::int32_t>(os::errorSuccess), machine && sixtyFourBitPath);
+            os::regCloseKey(key);
+        }
+    }
+}
+
+// A configuration larger than a recording takes is recorded up to the
+// bounds, in the order it is walked, and the capture says that it left the
+// rest out.
+TEST_F(CaptureTest, RecordsTheConfigurationUpToItsBoundsAndSaysWhatItLeftOut) {
+    const std::wstring many = std::wstring(userConfiguration) + L"\\many";
+    for (int i = 0; i < 65; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "v%02d", i);
+        desktop.setRegistryValue(os::hkeyCurrentUser, many, std::wstring(name, name + 3), os::regDword, dword(i));
+    }
+    const std::wstring sizes = std::wstring(userConfiguration) + L"\\sizes";
+    desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"largest", os::regBinary,
+                             std::vector<std::uint8_t>(recording::maxConfigurationData, 1));
+    desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"too large", os::regBinary,
+                             std::vector<std::uint8_t>(recording::maxConfigurationData + 1, 2));
+    desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"after", os::regDword, dword(7));
+    for (int i = 0; i < 300; ++i) {
+        desktop.createRegistryKey(os::hkeyLocalMachine,
+                                  std::wstring(machineConfiguration) + L"\\keys\\k" + std::to_wstring(1000 + i));
+    }
+    capture::DesktopSnapshot snapshot;
+    ASSERT_TRUE(capture::snapshotDesktop(snapshot));
+    EXPECT_TRUE(snapshot.configurationCut);
+    const auto& keys = snapshot.recorded.configuration;
+    ASSERT_EQ(keys.size(), recording::maxConfigurationKeys);
+    EXPECT_EQ(keys[1].path, L"many");
+    ASSERT_EQ(keys[1].values.size(), 64u);
+    EXPECT_EQ(keys[1].values.back().name, L"v63");
+    EXPECT_EQ(keys[2].path, L"sizes");
+    ASSERT_EQ(keys[2].values.size(), 2u);
+    EXPECT_EQ(keys[2].values[0].name, L"largest");
+    EXPECT_EQ(keys[2].values[1].name, L"after");
+    // HKEY_LOCAL_MACHINE's keys fill what is left: its key, "keys", and the
+    // first of its subkeys by name.
+    EXPECT_EQ(keys.back().root, os::hkeyLocalMachine);
+    EXPECT_EQ(keys.back().path, L"keys\\k1250");
+    // What was recorded is a recording.
+    std::ostringstream file;
+    recording::CQXRecordingWriter(file, snapshot.recorded);
+
+    desktop.addMonitor(scenario::monitorSpec(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024}, true));
+    const std::string path = qxtest::scratchDirectory() + "/bounded.jsonl";
+    const CommandRun run = command({"--force", "--seconds", "1", "-o", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "qxtouch-capture: the configuration under Software\\qxtouch holds more than a recording takes (256 "
+              "keys, 64 values a key, 4096 bytes a value); what is beyond it is not recorded\n");
+}
+
 // The wide command line, converted as wmain hands it over: a name beyond the
 // ANSI code page makes that file, and a look-alike of it stays untouched.
 TEST_F(CaptureTest, AWideArgumentNamesTheFileItSpells) {

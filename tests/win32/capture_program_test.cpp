@@ -157,6 +157,96 @@ TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
     DeleteFileW(recording.c_str());
 }
 
+// A scratch entry of the library's configuration in the real registry, under
+// HKEY_CURRENT_USER\Software\qxtouch\Digitizers, removed again at the end
+// with the keys above it that it made (those are left when something else
+// has put a key in them meanwhile).
+class CQXScratchConfiguration {
+public:
+    explicit CQXScratchConfiguration(const std::wstring& entry) {
+        made_[0] = create(L"Software\\qxtouch");
+        made_[1] = create(L"Software\\qxtouch\\Digitizers");
+        path_ = L"Software\\qxtouch\\Digitizers\\" + entry;
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key_, &disposition) !=
+            ERROR_SUCCESS) {
+            key_ = nullptr;
+        }
+    }
+    ~CQXScratchConfiguration() {
+        if (key_ != nullptr) RegCloseKey(key_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+        // RegDeleteKeyW takes only a key without subkeys.
+        if (made_[1]) RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\qxtouch\\Digitizers");
+        if (made_[0]) RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\qxtouch");
+    }
+    CQXScratchConfiguration(const CQXScratchConfiguration&) = delete;
+    CQXScratchConfiguration& operator=(const CQXScratchConfiguration&) = delete;
+
+    HKEY key() const { return key_; }
+
+private:
+    static bool create(const wchar_t* path) {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) !=
+            ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return disposition == REG_CREATED_NEW_KEY;
+    }
+
+    bool made_[2] = {false, false};
+    std::wstring path_;
+    HKEY key_ = nullptr;
+};
+
+// The configuration the capture reads through the real registry: an entry
+// written for the test is in the recording with its values as the registry
+// holds them.
+TEST(CaptureProgram, RecordsTheConfigurationOfTheRealRegistry) {
+    const std::wstring entry = L"qxtouch-capture-test-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring recording = scratchPath(L"configuration.jsonl");
+    DeleteFileW(recording.c_str());
+    {
+        CQXScratchConfiguration scratch(entry);
+        ASSERT_NE(scratch.key(), nullptr);
+        const wchar_t match[] = L"VID_0EEF&PID_7200";
+        ASSERT_EQ(
+            RegSetValueExW(scratch.key(), L"Match", 0, REG_SZ, reinterpret_cast<const BYTE*>(match), sizeof(match)),
+            ERROR_SUCCESS);
+        const DWORD orientation = 3;
+        ASSERT_EQ(RegSetValueExW(scratch.key(), L"Orientation", 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&orientation), sizeof(orientation)),
+                  ERROR_SUCCESS);
+        const ProgramRun run = runCapture(L"--seconds 1 -o \"" + recording + L"\"");
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+    }
+    std::ifstream in(recording.c_str(), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    recording::CQXRecordingReader reader(in);
+    const recording::RecordedRegistryKey* found = nullptr;
+    for (const recording::RecordedRegistryKey& k : reader.desktop().configuration) {
+        if (k.root == os::hkeyCurrentUser && k.path == L"Digitizers\\" + entry) found = &k;
+    }
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->values.size(), 2u);
+    EXPECT_EQ(found->values[0].name, L"Match");
+    EXPECT_EQ(found->values[0].type, static_cast<std::uint32_t>(REG_SZ));
+    EXPECT_EQ(found->values[0].text, L"VID_0EEF&PID_7200");
+    EXPECT_EQ(found->values[1].name, L"Orientation");
+    EXPECT_EQ(found->values[1].type, static_cast<std::uint32_t>(REG_DWORD));
+    EXPECT_EQ(found->values[1].bytes, (std::vector<std::uint8_t>{3, 0, 0, 0}));
+    in.close();
+    DeleteFileW(recording.c_str());
+    // Nothing of the entry is left.
+    HKEY gone = nullptr;
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\qxtouch\\Digitizers\\" + entry).c_str(), 0, KEY_READ, &gone),
+        ERROR_FILE_NOT_FOUND);
+}
+
 // Windows names are UTF-16: a character beyond U+FFFF is two units, which the
 // recording writes as one UTF-8 character and reads back as the same two.
 TEST(RecordingOnWindows, KeepsCharactersBeyondTheBasicPlane) {

@@ -77,6 +77,12 @@ int record(const Options& options, const std::string& path, std::ostream& out, s
     if (!snapshotDesktop(snapshot)) {
         return failure(err, "cannot read the raw-input device list");
     }
+    if (snapshot.configurationCut) {
+        err << program << ": the configuration under Software\\qxtouch holds more than a recording takes ("
+            << recording::maxConfigurationKeys << " keys, " << recording::maxConfigurationValuesPerKey
+            << " values a key, " << recording::maxConfigurationData
+            << " bytes a value); what is beyond it is not recorded\n";
+    }
     // Nothing is overwritten by accident: a recording is often all there is
     // of a fault seen once. The creation itself refuses a name that exists,
     // so nothing can make the file between a look and the creation.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -87,19 +88,20 @@ std::wstring textOf(const std::vector<std::uint8_t>& data) {
     return text;
 }
 
-std::vector<recording::RecordedRegistryValue> readPenMapping() {
+const std::int32_t success = static_cast<std::int32_t>(os::errorSuccess);
+
+// The values of an open key, in the registry's order: at most `most`, each
+// with at most `largest` bytes of data. What is left out (a value whose data
+// is larger, those beyond `most`) sets `cut`; a value that cannot be read is
+// passed over.
+std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, std::size_t largest, std::size_t most,
+                                                         bool& cut) {
     std::vector<recording::RecordedRegistryValue> values;
-    os::RegistryKey key{};
-    // The 64-bit view, as the library reads it from a 32-bit process.
-    if (os::regOpenKeyExW(os::hkeyLocalMachine, penMappingKey, 0, os::keyRead | os::keyWow64_64Key, &key) !=
-        static_cast<std::int32_t>(os::errorSuccess)) {
-        return values;
-    }
     std::uint32_t count = 0;
     std::uint32_t longestName = 0;
-    os::regQueryInfoKeyW(key, nullptr, &count, &longestName);
+    if (os::regQueryInfoKeyW(key, nullptr, &count, &longestName) != success) return values;
     std::vector<wchar_t> name(std::min(longestName, longestValueName) + 1);
-    std::vector<std::uint8_t> data(256);
+    std::vector<std::uint8_t> data(std::min<std::size_t>(256, largest));
     for (std::uint32_t index = 0; index < count; ++index) {
         std::int32_t result = 0;
         std::uint32_t nameLength = 0;
@@ -113,14 +115,22 @@ std::vector<recording::RecordedRegistryValue> readPenMapping() {
             result = os::regEnumValueW(key, index, name.data(), &nameLength, &type, data.data(), &dataLength);
             if (result != static_cast<std::int32_t>(os::errorMoreData)) break;
             if (name.size() <= longestValueName) name.resize(longestValueName + 1);
-            if (dataLength > data.size() && dataLength <= largestValueData) {
+            if (dataLength > data.size() && dataLength <= largest) {
                 data.resize(dataLength);
-            } else if (data.size() < largestValueData) {
-                data.resize(data.size() * 2);
+            } else if (data.size() < largest) {
+                data.resize(std::min(data.size() * 2, largest));
             }
         }
         if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) break;
-        if (result != static_cast<std::int32_t>(os::errorSuccess)) continue;
+        if (result != success) {
+            // Too large to take, rather than unreadable.
+            if (result == static_cast<std::int32_t>(os::errorMoreData)) cut = true;
+            continue;
+        }
+        if (values.size() == most) {
+            cut = true;
+            break;
+        }
         recording::RecordedRegistryValue value;
         value.name.assign(name.data(), std::min<std::size_t>(nameLength, name.size()));
         value.type = type;
@@ -133,8 +143,101 @@ std::vector<recording::RecordedRegistryValue> readPenMapping() {
         }
         values.push_back(std::move(value));
     }
+    return values;
+}
+
+std::vector<recording::RecordedRegistryValue> readPenMapping() {
+    os::RegistryKey key{};
+    // The 64-bit view, as the library reads it from a 32-bit process.
+    if (os::regOpenKeyExW(os::hkeyLocalMachine, penMappingKey, 0, os::keyRead | os::keyWow64_64Key, &key) != success) {
+        return {};
+    }
+    bool cut = false;
+    std::vector<recording::RecordedRegistryValue> values =
+        readValues(key, largestValueData, static_cast<std::size_t>(-1), cut);
     os::regCloseKey(key);
     return values;
+}
+
+// The configuration's keys as they are walked: depth first, each key before
+// its subkeys, subkeys in the registry's order (their names').
+class CQXConfigurationWalk {
+public:
+    explicit CQXConfigurationWalk(std::vector<recording::RecordedRegistryKey>& keys) : keys_(keys) {}
+
+    // The key `path` of `root`, opened as `key` (which is closed here), and
+    // everything below it.
+    void walk(os::RegistryKey root, os::RegistryKey key, std::uint32_t access, const std::wstring& path) {
+        if (keys_.size() == recording::maxConfigurationKeys) {
+            cut_ = true;
+            os::regCloseKey(key);
+            return;
+        }
+        recording::RecordedRegistryKey recorded;
+        recorded.root = root;
+        recorded.path = path;
+        recorded.values = readValues(
+            key, recording::maxConfigurationData,
+            std::min(recording::maxConfigurationValuesPerKey, recording::maxConfigurationValues - values_), cut_);
+        // Values are dropped from the end until the key fits what is left.
+        std::size_t bytes = recording::configurationBytes(recorded);
+        while (!recorded.values.empty() && bytes_ + bytes > recording::maxConfigurationBytes) {
+            recorded.values.pop_back();
+            bytes = recording::configurationBytes(recorded);
+            cut_ = true;
+        }
+        if (bytes_ + bytes > recording::maxConfigurationBytes) {
+            cut_ = true;
+            os::regCloseKey(key);
+            return;
+        }
+        bytes_ += bytes;
+        values_ += recorded.values.size();
+        keys_.push_back(std::move(recorded));
+
+        std::uint32_t subKeys = 0;
+        if (os::regQueryInfoKeyW(key, &subKeys, nullptr, nullptr) == success) {
+            // A key's name is at most 255 characters.
+            wchar_t name[recording::maxRegistryKeyName + 1];
+            for (std::uint32_t index = 0; index < subKeys; ++index) {
+                std::uint32_t length = static_cast<std::uint32_t>(std::size(name));
+                const std::int32_t result = os::regEnumKeyExW(key, index, name, &length);
+                if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) break;
+                if (result != success) continue;
+                const std::wstring child(name, std::min<std::size_t>(length, recording::maxRegistryKeyName));
+                os::RegistryKey opened{};
+                if (os::regOpenKeyExW(key, child.c_str(), 0, access, &opened) != success) continue;
+                walk(root, opened, access, path.empty() ? child : path + L"\\" + child);
+            }
+        }
+        os::regCloseKey(key);
+    }
+
+    bool cut() const { return cut_; }
+
+private:
+    std::vector<recording::RecordedRegistryKey>& keys_;
+    std::size_t values_ = 0;
+    std::size_t bytes_ = 0;
+    bool cut_ = false;
+};
+
+// The library's configuration as the registry holds it, HKEY_CURRENT_USER
+// first. HKEY_LOCAL_MACHINE is read in the 32-bit view, the library's own,
+// whatever this program's build.
+bool readConfiguration(std::vector<recording::RecordedRegistryKey>& keys) {
+    CQXConfigurationWalk walk(keys);
+    const struct {
+        os::RegistryKey root;
+        std::uint32_t access;
+    } roots[] = {{os::hkeyCurrentUser, os::keyRead}, {os::hkeyLocalMachine, os::keyRead | os::keyWow64_32Key}};
+    for (const auto& r : roots) {
+        os::RegistryKey key{};
+        if (os::regOpenKeyExW(r.root, recording::configurationKey, 0, r.access, &key) == success) {
+            walk.walk(r.root, key, r.access, L"");
+        }
+    }
+    return !walk.cut();
 }
 
 }  // namespace
@@ -147,6 +250,7 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
         throw std::bad_alloc();
     }
     snapshot.recorded.penMapping = readPenMapping();
+    snapshot.configurationCut = !readConfiguration(snapshot.recorded.configuration);
 
     // The library's own enumeration, on a manager of the capture's: the
     // same devices, families and monitors the library would take.

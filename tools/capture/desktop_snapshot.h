@@ -1,7 +1,7 @@
 // The desktop as the library sees it, read through the platform seam: the
 // monitors with their current modes, the touch screens of the library's own
-// enumeration, placed on their monitors by its rules, and the pen-mapping
-// registry values its rule reads.
+// enumeration, placed on their monitors by its rules, the pen-mapping
+// registry values its rule reads, and its configuration's registry keys.
 #pragma once
 
 #include "devices/digitizer_info.h"
@@ -22,6 +22,9 @@ struct CapturedDigitizer {
 struct DesktopSnapshot {
     recording::RecordedDesktop recorded;  // the recording's first line
     std::vector<CapturedDigitizer> digitizers;
+    // The configuration holds more than a recording takes
+    // (recording::maxConfigurationKeys ...): what is beyond it is left out.
+    bool configurationCut = false;
 };
 
 // False when the raw-input device list cannot be read; every other thing
