@@ -3,10 +3,10 @@
 #include "platform/os.h"
 #include "support/qx_string.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <locale>
-#include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -141,31 +141,39 @@ std::wstring problem(const std::wstring& key, const wchar_t* valueName, const St
            why + L")\n";
 }
 
-// Six numbers separated by white space, each read whole in the C locale
-// (an application's locale may use a decimal comma).
+// Six numbers separated by spaces or tabs, each read whole as the C locale
+// reads it, whatever the application's locale (one may use a decimal
+// comma); from_chars knows no locale.
 bool parseCalibration(const std::wstring& text, double (&numbers)[6]) {
+    std::string narrow;
     for (wchar_t c : text) {
-        // No number holds anything outside ASCII; and the narrowing below
-        // would cut such a character to a byte.
+        // No number holds anything outside ASCII.
         if (c > 0x7F) {
             return false;
         }
+        narrow += static_cast<char>(c);
     }
-    std::istringstream tokens(std::string(text.begin(), text.end()));
-    tokens.imbue(std::locale::classic());
-    std::string token;
     std::size_t count = 0;
-    while (tokens >> token) {
+    const char* at = narrow.data();
+    const char* const end = at + narrow.size();
+    for (;;) {
+        while (at != end && (*at == ' ' || *at == '\t')) {
+            ++at;
+        }
+        if (at == end) {
+            break;
+        }
         if (count == 6) {
             return false;
         }
-        std::istringstream number(token);
-        number.imbue(std::locale::classic());
         double value = 0.0;
-        if (!(number >> value) || number.peek() != std::char_traits<char>::eof() || !std::isfinite(value)) {
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc() || (read.ptr != end && *read.ptr != ' ' && *read.ptr != '\t') ||
+            !std::isfinite(value)) {
             return false;
         }
         numbers[count++] = value;
+        at = read.ptr;
     }
     return count == 6;
 }
@@ -275,21 +283,11 @@ std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor) {
 std::string calibrationText(const double (&calibration)[6]) {
     std::string text;
     for (std::size_t i = 0; i < 6; ++i) {
-        std::string shortest;
-        for (int precision = 1; precision <= 17; ++precision) {
-            std::ostringstream out;
-            out.imbue(std::locale::classic());
-            out.precision(precision);
-            out << calibration[i];
-            shortest = out.str();
-            std::istringstream back(shortest);
-            back.imbue(std::locale::classic());
-            double read = 0.0;
-            if (back >> read && read == calibration[i]) {
-                break;
-            }
-        }
-        text += (i == 0 ? "" : " ") + shortest;
+        // The shortest form that reads back as the same number, in no locale.
+        char buffer[32];
+        const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), calibration[i]);
+        text += (i == 0 ? "" : " ");
+        text.append(buffer, written.ptr);
     }
     return text;
 }
