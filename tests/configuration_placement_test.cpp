@@ -378,9 +378,9 @@ TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {
     EXPECT_EQ(problems.size(), 2u);
 }
 
-TEST(CalibrationTextTest, IsTheShortestThatReadsBack) {
+TEST(CalibrationTextTest, HasNineDecimalsAtMost) {
     const double numbers[6] = {1.0, -0.0125, 0.1, 1.0 / 3.0, 1e-7, 12345.5};
-    EXPECT_EQ(calibrationText(numbers), "1 -0.0125 0.1 0.3333333333333333 1e-07 12345.5");
+    EXPECT_EQ(calibrationText(numbers), "1 -0.0125 0.1 0.333333333 0.0000001 12345.5");
 }
 
 // A change written while a stroke runs: a report less than a second after

@@ -280,14 +280,41 @@ std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor) {
     return problem(monitor.key, L"Monitor", shown, L"no monitor of that name");
 }
 
+namespace {
+
+// A number for a person to read, by hand and in no locale (to_chars would
+// bring its tables into the DLL): nine decimals at most, trailing zeros
+// dropped; beyond 10^9 in powers of ten.
+std::string readableNumber(double value) {
+    std::string text = value < 0 ? "-" : "";
+    double magnitude = std::fabs(value);
+    int exponent = 0;
+    while (magnitude >= 1e9) {
+        magnitude /= 10.0;
+        ++exponent;
+    }
+    const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e9));
+    text += std::to_string(scaled / 1000000000u);
+    std::string fraction = std::to_string(scaled % 1000000000u);
+    fraction.insert(0, 9 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    if (!fraction.empty()) {
+        text += "." + fraction;
+    }
+    if (exponent != 0) {
+        text += "e" + std::to_string(exponent);
+    }
+    return text == "-0" ? "0" : text;
+}
+
+}  // namespace
+
 std::string calibrationText(const double (&calibration)[6]) {
     std::string text;
     for (std::size_t i = 0; i < 6; ++i) {
-        // The shortest form that reads back as the same number, in no locale.
-        char buffer[32];
-        const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), calibration[i]);
-        text += (i == 0 ? "" : " ");
-        text.append(buffer, written.ptr);
+        text += (i == 0 ? "" : " ") + readableNumber(calibration[i]);
     }
     return text;
 }

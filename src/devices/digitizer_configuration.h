@@ -75,8 +75,8 @@ DigitizerSettings settingsFor(const Configuration& configuration, const std::str
 // The debugger line for a configured monitor that no monitor has the name of.
 std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor);
 
-// Six numbers in the C locale's shortest form that reads back the same,
-// separated by spaces: "1 0 0.0125 0 -1 1".
+// Six numbers with at most nine decimals, '.' as the decimal point whatever
+// the locale, separated by spaces: "1 0 0.0125 0 -1 1".
 std::string calibrationText(const double (&calibration)[6]);
 
 // What the input thread keeps of the configuration: the one in force, when

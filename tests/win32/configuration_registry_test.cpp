@@ -100,10 +100,10 @@ TEST_F(ConfigurationKey, AMissingMonitorAndABadMatrixArePassedOver) {
 
     EXPECT_EQ(info.placementSource, PlacementSource::familyRule);
     EXPECT_FALSE(info.calibrated);
-    const std::wstring key = L"QXTOUCH: configuration value ignored: HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
+    const std::wstring entry = L"QXTOUCH: configuration value ignored: HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
                              L"qxtouch-win32-test\\";
-    EXPECT_EQ(problems, (std::vector<std::wstring>{key + L"Calibration = \"1 2 0 2 4 0\" (not invertible)\n",
-                                                   key + L"Monitor = \"\\\\.\\DISPLAY99\" (no monitor of that name)\n"}));
+    EXPECT_EQ(problems, (std::vector<std::wstring>{entry + L"Calibration = \"1 2 0 2 4 0\" (not invertible)\n",
+                                                   entry + L"Monitor = \"\\\\.\\DISPLAY99\" (no monitor of that name)\n"}));
 }
 
 }  // namespace
