@@ -10,6 +10,8 @@
 #include "allocation_counter.h"
 #include "pipeline_rig.h"
 
+#include <algorithm>
+#include <iterator>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,6 +86,25 @@ void BM_PipelineMove(benchmark::State& state, Layout layout) {
     });
 }
 
+// The same moves on a digitizer whose configuration gives a calibration (a
+// panel slightly scaled, sheared and offset against its display), next to
+// the uncalibrated one of BM_PipelineMove: the cost of the map per report.
+void BM_PipelineMoveCalibrated(benchmark::State& state, Layout layout) {
+    const auto contacts = static_cast<int>(state.range(0));
+    Rig rig(familyOf(layout), static_cast<int>(state.range(1)));
+    DigitizerInfo& info = rig.manager.deviceTable[rig.device];
+    info.calibrated = true;
+    const double calibration[6] = {0.98, 0.01, 0.01, 0.0, 0.99, 0.005};
+    std::copy(std::begin(calibration), std::end(calibration), std::begin(info.calibration));
+    const std::vector<std::uint8_t> here = rig.block(layout, contacts, true, 0);
+    const std::vector<std::uint8_t> there = rig.block(layout, contacts, true, 2);
+    rig.send(here);
+    timedLoop(state, rig, 2, contacts, [&] {
+        rig.send(there);
+        rig.send(here);
+    });
+}
+
 // Ten contacts moving over one window, registered for touches and gestures,
 // whose client never fetches: every report would queue ten touches for it.
 // A fixed number of reports, so that runs compare; "queued" is what its
@@ -124,6 +145,12 @@ BENCHMARK_CAPTURE(BM_PipelineMove, 0EEF, Layout::report0EEF)
     ->ArgsProduct({{1, 3, 10}, {1, 8, 64}})
     ->ArgNames({"contacts", "windows"});
 BENCHMARK_CAPTURE(BM_PipelineMove, 0596_16, Layout::report0596Id16)
+    ->ArgsProduct({{1, 3, 6}, {1, 8, 64}})
+    ->ArgNames({"contacts", "windows"});
+BENCHMARK_CAPTURE(BM_PipelineMoveCalibrated, 0EEF, Layout::report0EEF)
+    ->ArgsProduct({{1, 3, 10}, {1, 8, 64}})
+    ->ArgNames({"contacts", "windows"});
+BENCHMARK_CAPTURE(BM_PipelineMoveCalibrated, 0596_16, Layout::report0596Id16)
     ->ArgsProduct({{1, 3, 6}, {1, 8, 64}})
     ->ArgNames({"contacts", "windows"});
 // Ten thousand registered windows: a down or a move looks at the one under

@@ -3,6 +3,7 @@
 // theirs and never the other way round.
 #pragma once
 
+#include "devices/digitizer_configuration.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "qxtouch.h"
@@ -38,6 +39,8 @@ public:
     std::atomic<os::WindowHandle> inputWindow;
     bool started;
     DeviceTable deviceTable;  // input thread only
+    // The library's own configuration in force; input thread only.
+    CQXConfigurationState configuration;
     CQXThread inputThread;
     CQXFastGuard guard;  // protects touchClients and gestureClients
     std::map<os::WindowHandle, TouchClient> touchClients;

@@ -7,8 +7,12 @@
 #include "pipeline/report_pipeline.h"
 #include "support/heap_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +37,7 @@ std::string readDeviceName(os::DeviceHandle device) {
     return std::string(text, ::strnlen(text, chars));
 }
 
-void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
+void enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vector<std::wstring>& problems) {
     os::RidDeviceInfo deviceInfo{};
     deviceInfo.size = sizeof(deviceInfo);
     std::uint32_t size = sizeof(deviceInfo);
@@ -50,13 +54,13 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device) {
     if (const DigitizerFamilyTraits* traits = traitsOfVendor(info.vendorId)) {
         info.family = traits->family;
     }
-    placeOnMonitor(info);
+    placeOnMonitor(info, manager.configuration.inForce(), &problems);
     manager.deviceTable.insert_or_assign(device, std::move(info));
 }
 
 // Fills the empty table from the device list; false when the list cannot be
 // read, and the table is then empty.
-bool readDigitizers(CQXTouchManager& manager) {
+bool readDigitizers(CQXTouchManager& manager, std::vector<std::wstring>& problems) {
     std::uint32_t count = 0;
     if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
         return false;
@@ -82,7 +86,7 @@ bool readDigitizers(CQXTouchManager& manager) {
     try {
         for (std::uint32_t i = 0; i < listed && i < count; ++i) {
             if (list[i].type == os::rimTypeHid) {
-                enterDevice(manager, list[i].device);
+                enterDevice(manager, list[i].device, problems);
             }
         }
     } catch (...) {
@@ -113,14 +117,67 @@ void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
     }
 }
 
+// Reads the configuration at enumeration and display change, as it does at
+// a report a second after the last read.
+void readConfiguration(CQXTouchManager& manager) {
+    try {
+        manager.configuration.readNow(os::getTickCount());
+    } catch (...) {
+        // Out of memory for the entries: the configuration in force stays.
+    }
+}
+
+void tellProblems(CQXTouchManager& manager, const std::vector<std::wstring>& problems) {
+    try {
+        manager.configuration.tellProblems(problems);
+    } catch (...) {
+        // Out of memory for a line: the lines are only a diagnostic.
+    }
+}
+
+// Places every digitizer in the table again, keeping all else of it.
+void placeAgain(CQXTouchManager& manager) {
+    std::vector<std::wstring> problems;
+    for (auto& entry : manager.deviceTable) {
+        DigitizerInfo& info = entry.second;
+        try {
+            // Placed as an enumeration would place it, but starting from
+            // the monitor it has: a query that fails now leaves the fields
+            // it would have filled as they were, where zeros would send
+            // every contact to (0, 0) until the next change. A query that
+            // succeeds fills every field it stands for, so nothing stale
+            // survives a placement that worked.
+            DigitizerInfo placed = info;
+            placeOnMonitor(placed, manager.configuration.inForce(), &problems);
+            info.monitorRect = placed.monitorRect;
+            info.modeRect = placed.modeRect;
+            info.orientation = placed.orientation;
+            info.monitorName = std::move(placed.monitorName);
+            info.isPrimary = placed.isPrimary;
+            info.placementSource = placed.placementSource;
+            info.orientationConfigured = placed.orientationConfigured;
+            info.calibrated = placed.calibrated;
+            std::copy(std::begin(placed.calibration), std::end(placed.calibration), std::begin(info.calibration));
+        } catch (...) {
+            // Out of memory while this digitizer was placed: it stays on the
+            // monitor it had, and the others are placed all the same.
+        }
+    }
+    publishDigitizers(manager);
+    tellProblems(manager, problems);
+}
+
 }  // namespace
 
 bool enumerateDigitizers(CQXTouchManager& manager) {
+    readConfiguration(manager);
     DeviceTable previous;
     previous.swap(manager.deviceTable);
-    const bool read = readDigitizers(manager);
+    std::vector<std::wstring> problems;
+    const bool read = readDigitizers(manager, problems);
     carryContactsOver(manager, previous);
     publishDigitizers(manager);
+    tellProblems(manager, problems);
     return read;
 }
 
@@ -136,29 +193,22 @@ void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
 }
 
 void followDisplayChange(CQXTouchManager& manager) {
-    for (auto& entry : manager.deviceTable) {
-        DigitizerInfo& info = entry.second;
-        try {
-            // Placed as an enumeration would place it, but starting from
-            // the monitor it has: a query that fails now leaves the fields
-            // it would have filled as they were, where zeros would send
-            // every contact to (0, 0) until the next change. A query that
-            // succeeds fills every field it stands for, so nothing stale
-            // survives a placement that worked.
-            DigitizerInfo placed = info;
-            placeOnMonitor(placed);
-            info.monitorRect = placed.monitorRect;
-            info.modeRect = placed.modeRect;
-            info.orientation = placed.orientation;
-            info.monitorName = std::move(placed.monitorName);
-            info.isPrimary = placed.isPrimary;
-        } catch (...) {
-            // Out of memory while this digitizer was placed: it stays on the
-            // monitor it had, and the others are placed all the same.
-        }
-    }
-    publishDigitizers(manager);
+    readConfiguration(manager);
+    placeAgain(manager);
     reportDigitizers(manager);
+}
+
+void followConfigurationChange(CQXTouchManager& manager, std::uint32_t tick) {
+    bool changed = false;
+    try {
+        changed = manager.configuration.readIfDue(tick);
+    } catch (...) {
+        // Out of memory for the entries: the configuration in force stays.
+    }
+    if (changed) {
+        placeAgain(manager);
+        reportDigitizers(manager);
+    }
 }
 
 bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device) {

@@ -28,8 +28,14 @@ bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device);
 
 // After the display changed (a rotation, a new resolution, monitors moved):
 // places every digitizer in the table on its monitor again by the same
-// rules as the enumeration, keeps everything else of it, its active
+// rules as the enumeration (the configuration read again), keeps everything else of it, its active
 // contacts above all, so that strokes in progress go on, and writes the
 // device report. What a failing monitor query would have filled keeps its
 // value from before the change.
 void followDisplayChange(CQXTouchManager& manager);
+
+// At a report: reads the library's configuration again when a second or
+// more has passed since the last read (`tick`, the system's tick count), and
+// when it changed places every digitizer again as a display change does,
+// active contacts kept, and writes the device report.
+void followConfigurationChange(CQXTouchManager& manager, std::uint32_t tick);

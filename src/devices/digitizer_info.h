@@ -15,9 +15,9 @@
 // settings name, or the library's own configuration.
 enum class PlacementSource : std::uint8_t { familyRule, penSettings, configuration };
 
-// monitorRect (right and bottom one past the last pixel) and orientation
-// (DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270) are the transform's
-// (ScreenPlacement).
+// monitorRect (right and bottom one past the last pixel), orientation
+// (DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270) and the calibration are the
+// transform's (ScreenPlacement).
 struct DigitizerInfo : ScreenPlacement {
     std::uint32_t vendorId = 0;
     std::uint32_t productId = 0;
@@ -36,11 +36,8 @@ struct DigitizerInfo : ScreenPlacement {
     // The library's configuration set the orientation in place of the
     // display mode's.
     bool orientationConfigured = false;
-    // The library's configuration gives a calibration: an affine map of the
-    // normalised raw coordinates (raw / full scale), x' = a x + b y + c,
-    // y' = d x + e y + f, with the six numbers a b c d e f in this order.
-    bool calibrated = false;
-    double calibration[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+    // calibrated and calibration, the configuration's affine map of the
+    // normalised raw coordinates, are the transform's too (ScreenPlacement).
 };
 
 // Keyed by raw-input device handle; the enum's unsigned value gives the order.

@@ -2,6 +2,8 @@
 
 #include "devices/display_mapping.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -35,12 +37,41 @@ ScreenChoice chooseScreen(const DigitizerFamilyTraits& traits, const DigitizerIn
     return choice;
 }
 
-void placeOnMonitor(DigitizerInfo& info) {
+os::MonitorHandle configuredMonitor(const DigitizerSettings& settings, const ConfiguredMonitor** chosen,
+                                    std::vector<std::wstring>* problems) {
+    for (const ConfiguredMonitor& monitor : settings.monitors) {
+        const os::MonitorHandle found = monitorNamed(TQXString<wchar_t>(monitor.name));
+        if (found != os::nullMonitor) {
+            if (chosen != nullptr) {
+                *chosen = &monitor;
+            }
+            return found;
+        }
+        if (problems != nullptr) {
+            problems->push_back(missingMonitorProblem(monitor));
+        }
+    }
+    return os::nullMonitor;
+}
+
+void placeOnMonitor(DigitizerInfo& info, const Configuration& configuration, std::vector<std::wstring>* problems) {
     // Digitizers of other vendors are known, so that their reports are
     // recognised and ignored, but placed on no monitor.
-    if (const DigitizerFamilyTraits* traits = traitsOf(info.family)) {
-        // The result is not looked at: the transform works with the zeros of
-        // whatever could not be filled.
+    const DigitizerFamilyTraits* traits = traitsOf(info.family);
+    if (traits == nullptr) {
+        return;
+    }
+    const DigitizerSettings settings = settingsFor(configuration, info.deviceName);
+    if (problems != nullptr) {
+        problems->insert(problems->end(), settings.problems.begin(), settings.problems.end());
+    }
+    // The results of the fills are not looked at: the transform works with
+    // the zeros of whatever could not be filled.
+    const os::MonitorHandle configured = configuredMonitor(settings, nullptr, problems);
+    if (configured != os::nullMonitor) {
+        fillMonitorFields(configured, info);
+        info.placementSource = PlacementSource::configuration;
+    } else {
         const ScreenChoice choice = chooseScreen(*traits, info);
         if (choice.monitor != os::nullMonitor) {
             fillMonitorFields(choice.monitor, info);
@@ -50,4 +81,12 @@ void placeOnMonitor(DigitizerInfo& info) {
             info.placementSource = PlacementSource::familyRule;
         }
     }
+    info.orientationConfigured = settings.orientationGiven;
+    if (settings.orientationGiven) {
+        info.orientation = settings.orientation;
+    }
+    info.calibrated = settings.calibrated;
+    std::copy(std::begin(settings.calibration), std::end(settings.calibration), std::begin(info.calibration));
 }
+
+void placeOnMonitor(DigitizerInfo& info) { placeOnMonitor(info, Configuration{}); }

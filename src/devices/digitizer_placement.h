@@ -1,6 +1,7 @@
 // Placing a digitizer on its monitor by its family's rule.
 #pragma once
 
+#include "devices/digitizer_configuration.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "support/qx_string.h"
@@ -27,8 +28,21 @@ struct ScreenChoice {
 ScreenChoice chooseScreen(const DigitizerFamilyTraits& traits, const DigitizerInfo& info);
 
 // Fills the monitor fields of a digitizer whose identity and family are
-// set, by its family's rule. A digitizer of no family is placed on no
-// monitor. The fields of a query that fails keep what they held: their
-// initial values at enumeration, the digitizer's monitor before a display
-// change.
+// set, field by field from the library's configuration (the current user's
+// entry, then the machine's), then for the monitor from the pen settings,
+// then by its family's rule; and sets the orientation and calibration the
+// configuration gives, or clears them. A digitizer of no family is placed
+// on no monitor. The fields of a query that fails keep what they held:
+// their initial values at enumeration, the digitizer's monitor before a
+// display change. `problems`, when given, receives a debugger line for each
+// bad value of the configuration that was passed over.
+void placeOnMonitor(DigitizerInfo& info, const Configuration& configuration,
+                    std::vector<std::wstring>* problems = nullptr);
+// With no configuration of the library's own.
 void placeOnMonitor(DigitizerInfo& info);
+
+// The configured monitor that places the digitizer: the first of the
+// settings' monitors that exists, and in `chosen` (when given) the setting
+// that named it; nullMonitor when none does. `problems` receives a line for each one passed over.
+os::MonitorHandle configuredMonitor(const DigitizerSettings& settings, const ConfiguredMonitor** chosen,
+                                    std::vector<std::wstring>* problems);

@@ -1,5 +1,6 @@
 #include "devices/digitizer_report.h"
 
+#include "devices/digitizer_configuration.h"
 #include "platform/os.h"
 
 #include <string>
@@ -25,6 +26,11 @@ std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     line += ". vendor: " + std::to_string(info.vendorId);
     line += ", product: " + std::to_string(info.productId);
     line += ", monitor: " + info.monitorName + edges(info.monitorRect);
+    // What the library's configuration set is said as such; a line of a
+    // digitizer it does not touch stays as it has always been written.
+    if (info.placementSource == PlacementSource::configuration) {
+        line += " by configuration";
+    }
     // The mode is named only where the rectangle used is not the mode's (a
     // scaled display, a DPI-unaware process), so that whoever reads these
     // lines sees why contacts land where they do; every other line stays
@@ -33,6 +39,12 @@ std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
         line += ", mode: " + edges(info.modeRect);
     }
     line += ", orientation: " + std::to_string(info.orientation);
+    if (info.orientationConfigured) {
+        line += " by configuration";
+    }
+    if (info.calibrated) {
+        line += ", calibration: " + calibrationText(info.calibration);
+    }
     line += info.isPrimary ? " primary\n" : "\n";
     return line;
 }

@@ -23,6 +23,11 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
         return;
     }
     const RawHidReports reports = wholeReports(block, filled);
+    // The clock is read once as the block's first report is decoded: for
+    // the configuration (one written a second ago or more is in force from
+    // this report on) and as that report's own first reading.
+    std::uint32_t arrival = 0;
+    bool arrived = false;
     const std::uint8_t* report = reports.first;
     for (std::size_t i = 0; i < reports.count; ++i, report += reports.size) {
         // Decoding a report may re-enumerate; a device gone from the table
@@ -39,16 +44,23 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
             });
             return;
         }
+        if (!arrived) {
+            arrival = os::getTickCount();
+            arrived = true;
+            followConfigurationChange(manager, arrival);
+            decodeReport(manager, header.device, *traits, report, reports.size, &arrival);
+            continue;
+        }
         decodeReport(manager, header.device, *traits, report, reports.size);
     }
 }
 
 void decodeReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-                  const std::uint8_t* report, std::uint32_t size) {
+                  const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival) {
     if (family.looksUpDevice && !ensureDigitizerKnown(manager, device)) {
         os::outputDebugStringA("QXTOUCH - digitizer not found!\n");
     }
-    runReport(manager, device, family, report, size);
+    runReport(manager, device, family, report, size, arrival);
 }
 
 RawHidReports wholeReports(const std::uint8_t* block, std::size_t filled) {

@@ -17,9 +17,10 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
 // One report of a digitizer of `family` (report id first, `size` bytes) into
 // the pipeline. A family that looks its device up first says so when the
 // device is still not found, and its report runs all the same, with the
-// fresh entry the table then makes for the handle.
+// fresh entry the table then makes for the handle. `arrival` as runReport
+// takes it.
 void decodeReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-                  const std::uint8_t* report, std::uint32_t size);
+                  const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival = nullptr);
 
 // The reports of a RIM_TYPEHID block of `filled` bytes (its header already
 // checked) that lie wholly inside those bytes: `count` reports of `size`

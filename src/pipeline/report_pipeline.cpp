@@ -78,7 +78,8 @@ ReportFrame frameOf(const CQXTouchManager& manager, os::DeviceHandle device) {
 
 // Runs the report's slots and keeps `frame`, what its parser made of the
 // device's frame, for the device's next report.
-void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame) {
+void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame,
+              const std::uint32_t* arrival) {
     // A report without contacts makes no entry for a device the table does
     // not hold, unless it opens a frame that must be remembered.
     const bool needsEntry = slots.count != 0 || frame != frameOf(manager, device);
@@ -98,7 +99,9 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
         contact.device = os::handleValue(device);
-        contact.tick = os::getTickCount();
+        // The clock read as the report arrived serves its first contact.
+        contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        arrival = nullptr;
         now = contact.tick;
         timed = true;
         try {
@@ -111,7 +114,7 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         deliverContact(manager, contact, &slot, slots.fullScale);
     }
     if (!timed) {
-        now = os::getTickCount();
+        now = arrival != nullptr ? *arrival : os::getTickCount();
     }
     finishPass(manager, now);
 }
@@ -119,11 +122,11 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
 }  // namespace
 
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-               const std::uint8_t* report, std::uint32_t size) {
+               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival) {
     ReportSlots slots;
     const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
     tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(device, slots); });
-    runSlots(manager, device, slots, frame);
+    runSlots(manager, device, slots, frame, arrival);
 }
 
 void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,

@@ -14,9 +14,11 @@
 // One report of `device` (report id first, `size` bytes as the system gave
 // them): the family's parser reads its slots from the bytes and the
 // device's frame, then the slots run in that order, and the frame the
-// parser returned is kept for the device's next report.
+// parser returned is kept for the device's next report. `arrival`, when
+// given, is the tick count read as the report arrived: the report's first
+// reading of the clock is that one rather than a new one.
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-               const std::uint8_t* report, std::uint32_t size);
+               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival = nullptr);
 
 // The contacts of `device` that were still down when it went away (it was
 // unplugged, or the device list no longer has it): each gets an up at its

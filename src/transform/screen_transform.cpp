@@ -19,6 +19,23 @@ std::int32_t offsetAlong(std::int32_t extent, std::uint32_t raw, float fullScale
     return static_cast<std::int32_t>(product);
 }
 
+// The calibrated fraction, held to the panel: NaN (a full scale of 0) to
+// the near edge.
+double heldToPanel(double fraction) {
+    if (!(fraction > 0.0)) {
+        return 0.0;
+    }
+    return fraction > 1.0 ? 1.0 : fraction;
+}
+
+// The same steps as offsetAlong from a fraction already formed in double
+// precision: rounded to single precision, spread, truncated. It lies in
+// 0 ... 1, so the product fits 32 bits.
+std::int32_t offsetAt(std::int32_t extent, double fraction) {
+    const auto single = static_cast<float>(fraction);
+    return static_cast<std::int32_t>(static_cast<double>(extent) * static_cast<double>(single));
+}
+
 }  // namespace
 
 void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
@@ -29,8 +46,20 @@ void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_
     // a wrap must not be undefined behaviour.
     const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.right) - static_cast<std::uint32_t>(r.left));
     const auto height = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.bottom) - static_cast<std::uint32_t>(r.top));
-    const std::int32_t dx = offsetAlong(width, rawX, scale);
-    const std::int32_t dy = offsetAlong(height, rawY, scale);
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    if (!info.calibrated) {
+        dx = offsetAlong(width, rawX, scale);
+        dy = offsetAlong(height, rawY, scale);
+    } else {
+        // Divided by the same single-precision full scale as above, so that
+        // the identity gives the uncalibrated positions.
+        const double x = static_cast<double>(rawX) / static_cast<double>(scale);
+        const double y = static_cast<double>(rawY) / static_cast<double>(scale);
+        const double* m = info.calibration;
+        dx = offsetAt(width, heldToPanel(m[0] * x + m[1] * y + m[2]));
+        dy = offsetAt(height, heldToPanel(m[3] * x + m[4] * y + m[5]));
+    }
     const auto plus = [](std::int32_t edge, std::int32_t d) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(edge) + static_cast<std::uint32_t>(d));
     };

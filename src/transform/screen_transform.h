@@ -12,11 +12,20 @@
 struct ScreenPlacement {
     os::Rect monitorRect{0, 0, 0, 0};  // right and bottom one past the last pixel
     std::int32_t orientation = 0;      // DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270
+    // The library's configuration gives a calibration: an affine map of the
+    // normalised raw coordinates (raw / full scale), x' = a x + b y + c,
+    // y' = d x + e y + f, with the six numbers a b c d e f in this order,
+    // applied before the spread over the monitor.
+    bool calibrated = false;
+    double calibration[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
 };
 
 // Spreads 0 ... fullScale over the monitor rectangle, mirrored by the
 // display orientation; writes only point.x and point.y, and nothing for an
 // orientation outside 0 to 3. Not clamped: raw values beyond the full scale
-// land beyond the monitor.
+// land beyond the monitor. A calibrated placement maps the fractions first,
+// in double precision, and holds them to 0 ... 1: a point the calibration
+// puts beyond the panel lands on the monitor's edge, as a finger at the
+// panel's edge would.
 void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
                        TouchPoint& point);

@@ -45,17 +45,24 @@ std::string filledIn(const char* words, const DigitizerInfo& info, const TQXStri
     return text;
 }
 
-}  // namespace
-
-std::string placementReason(const DigitizerInfo& info) {
-    const DigitizerFamilyTraits* traits = traitsOf(info.family);
-    if (traits == nullptr) {
-        return "not placed: another vendor";
+// What the library's configuration set besides the monitor, after the
+// monitor's words.
+std::string configuredRest(const DigitizerInfo& info) {
+    std::string text;
+    if (info.orientationConfigured) {
+        text += "; orientation " + std::to_string(info.orientation) + " from the configuration";
     }
+    if (info.calibrated) {
+        text += "; calibration " + calibrationText(info.calibration) + " from the configuration";
+    }
+    return text;
+}
+
+std::string familyReason(const DigitizerFamilyTraits& traits, const DigitizerInfo& info) {
     // The family's own rule, asked again: the device, the registry and the
     // monitors are as they were when the library placed the digitizer.
-    const ScreenChoice choice = chooseScreen(*traits, info);
-    const char* words = choice.second ? traits->onSecondScreenWords : traits->onFirstScreenWords;
+    const ScreenChoice choice = chooseScreen(traits, info);
+    const char* words = choice.second ? traits.onSecondScreenWords : traits.onFirstScreenWords;
     std::string text = filledIn(words, info, choice.value);
     // The rows' words speak of two screens; a monitor that the pen settings
     // give is said as such where it is not the one at the second screen's
@@ -69,6 +76,25 @@ std::string placementReason(const DigitizerInfo& info) {
         text += ", but the monitor it gives, \"" + utf8FromWide(choice.namedMonitor) + "\", was not found";
     }
     return text + ": " + whichMonitor(info, choice.second ? "second screen" : "first screen");
+}
+
+}  // namespace
+
+std::string placementReason(const DigitizerInfo& info) {
+    const DigitizerFamilyTraits* traits = traitsOf(info.family);
+    if (traits == nullptr) {
+        return "not placed: another vendor";
+    }
+    if (info.placementSource == PlacementSource::configuration) {
+        // The entry that gave the monitor, read again as the library read it.
+        const DigitizerSettings settings = settingsFor(readConfiguration(), info.deviceName);
+        const ConfiguredMonitor* chosen = nullptr;
+        configuredMonitor(settings, &chosen, nullptr);
+        const std::string key = chosen != nullptr ? " " + utf8FromWide(TQXString<wchar_t>(chosen->key)) : "";
+        return whichMonitor(info, "configuration" + key + " gives the monitor " + utf8FromAnsi(info.monitorName)) +
+               configuredRest(info);
+    }
+    return familyReason(*traits, info) + configuredRest(info);
 }
 
 }  // namespace tools

@@ -15,7 +15,9 @@ namespace tools {
 // \\\\.\\DISPLAY2 (the monitor at 1920, 0)",
 // "registry value \"20-...\" names this device, but the monitor it gives,
 // \"\\\\.\\DISPLAY9\", was not found: second screen (the monitor at 0, 1080)",
-// "not placed: another vendor". Reads the registry and the monitors as the
+// "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel
+// gives the monitor \\.\\DISPLAY2 (the monitor at 1920, 0); calibration
+// -1 0 1 0 1 0 from the configuration", "not placed: another vendor". Reads the registry and the monitors as the
 // library does; call it while nothing changes the desktop.
 std::string placementReason(const DigitizerInfo& info);
 

@@ -1,0 +1,349 @@
+#include "devices/digitizer_configuration.h"
+
+#include "platform/os.h"
+#include "support/qx_string.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+const wchar_t digitizersKey[] = L"Software\\qxtouch\\Digitizers";
+
+// A key name is at most 255 characters.
+constexpr std::uint32_t maxKeyName = 256;
+// No setting needs more: a device path is a few hundred characters. Longer
+// data is not read, and the value counts as bad.
+constexpr std::uint32_t maxDataBytes = 4096;
+
+// Below this the matrix maps the panel onto a line, or nearly so.
+constexpr double smallestDeterminant = 1e-9;
+
+// Marks a value whose data was too long to read.
+constexpr std::uint32_t tooLongType = 0xFFFFFFFFu;
+
+StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
+    StoredValue value;
+    std::uint32_t type = os::regNone;
+    std::uint32_t bytes = 0;
+    if (os::regQueryValueExW(key, name, &type, nullptr, &bytes) != static_cast<std::int32_t>(os::errorSuccess)) {
+        return value;
+    }
+    value.present = true;
+    value.type = type;
+    if (bytes > maxDataBytes) {
+        value.type = tooLongType;
+        return value;
+    }
+    value.data.resize(bytes);
+    std::uint32_t read = bytes;
+    if (bytes != 0 && (os::regQueryValueExW(key, name, &type, value.data.data(), &read) !=
+                           static_cast<std::int32_t>(os::errorSuccess) ||
+                       read > bytes)) {
+        // Changed between the two calls: it is read again a second later.
+        value.type = tooLongType;
+        value.data.clear();
+        return value;
+    }
+    value.type = type;
+    value.data.resize(read);
+    return value;
+}
+
+void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
+    os::RegistryKey digitizers{};
+    // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
+    // its own view (WOW6432Node on 64-bit Windows), where its installer
+    // writes them.
+    if (os::regOpenKeyExW(root, digitizersKey, 0, os::keyRead, &digitizers) !=
+        static_cast<std::int32_t>(os::errorSuccess)) {
+        return;
+    }
+    std::uint32_t subKeys = 0;
+    os::regQueryInfoKeyW(digitizers, &subKeys, nullptr, nullptr);
+    wchar_t name[maxKeyName];
+    for (std::uint32_t index = 0; index < subKeys; ++index) {
+        std::uint32_t length = maxKeyName;
+        const std::int32_t result = os::regEnumKeyExW(digitizers, index, name, &length);
+        if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) {
+            break;
+        }
+        if (result != static_cast<std::int32_t>(os::errorSuccess) || length >= maxKeyName) {
+            continue;
+        }
+        const std::wstring entryName(name, length);
+        os::RegistryKey entryKey{};
+        if (os::regOpenKeyExW(digitizers, entryName.c_str(), 0, os::keyRead, &entryKey) !=
+            static_cast<std::int32_t>(os::errorSuccess)) {
+            continue;
+        }
+        ConfigurationEntry entry;
+        entry.key = std::wstring(rootName) + L"\\" + digitizersKey + L"\\" + entryName;
+        entry.match = readValue(entryKey, L"Match");
+        entry.monitor = readValue(entryKey, L"Monitor");
+        entry.orientation = readValue(entryKey, L"Orientation");
+        entry.calibration = readValue(entryKey, L"Calibration");
+        os::regCloseKey(entryKey);
+        entries.push_back(std::move(entry));
+    }
+    os::regCloseKey(digitizers);
+}
+
+// REG_SZ data as text up to its first terminator (which need not be stored).
+std::wstring textOf(const StoredValue& value) {
+    std::wstring text;
+    for (std::size_t at = 0; at + 1 < value.data.size(); at += 2) {
+        const auto unit = static_cast<wchar_t>(value.data[at] | (value.data[at + 1] << 8));
+        if (unit == L'\0') {
+            break;
+        }
+        text += unit;
+    }
+    return text;
+}
+
+const wchar_t* typeName(std::uint32_t type) {
+    switch (type) {
+        case os::regNone: return L"REG_NONE";
+        case os::regSz: return L"REG_SZ";
+        case os::regExpandSz: return L"REG_EXPAND_SZ";
+        case os::regBinary: return L"REG_BINARY";
+        case os::regDword: return L"REG_DWORD";
+        case os::regMultiSz: return L"REG_MULTI_SZ";
+        default: return nullptr;
+    }
+}
+
+// The value as a person would write it: text in quotes, a number as it is,
+// anything else by its type and size.
+std::wstring shownValue(const StoredValue& value) {
+    if (value.type == tooLongType) {
+        return L"data longer than " + std::to_wstring(maxDataBytes) + L" bytes";
+    }
+    if (value.type == os::regSz || value.type == os::regExpandSz) {
+        const std::wstring text = L"\"" + textOf(value) + L"\"";
+        return value.type == os::regSz ? text : std::wstring(L"REG_EXPAND_SZ ") + text;
+    }
+    if (value.type == os::regDword && value.data.size() == 4) {
+        std::uint32_t number = 0;
+        std::memcpy(&number, value.data.data(), 4);
+        return L"REG_DWORD " + std::to_wstring(number);
+    }
+    const wchar_t* name = typeName(value.type);
+    return (name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type)) + L" of " +
+           std::to_wstring(value.data.size()) + L" bytes";
+}
+
+std::wstring problem(const std::wstring& key, const wchar_t* valueName, const StoredValue& value, const wchar_t* why) {
+    return L"QXTOUCH: configuration value ignored: " + key + L"\\" + valueName + L" = " + shownValue(value) + L" (" +
+           why + L")\n";
+}
+
+// Six numbers separated by spaces or tabs, each read whole as the C locale
+// reads it, whatever the application's locale (one may use a decimal
+// comma); from_chars knows no locale.
+bool parseCalibration(const std::wstring& text, double (&numbers)[6]) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        // No number holds anything outside ASCII.
+        if (c > 0x7F) {
+            return false;
+        }
+        narrow += static_cast<char>(c);
+    }
+    std::size_t count = 0;
+    const char* at = narrow.data();
+    const char* const end = at + narrow.size();
+    for (;;) {
+        while (at != end && (*at == ' ' || *at == '\t')) {
+            ++at;
+        }
+        if (at == end) {
+            break;
+        }
+        if (count == 6) {
+            return false;
+        }
+        double value = 0.0;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc() || (read.ptr != end && *read.ptr != ' ' && *read.ptr != '\t') ||
+            !std::isfinite(value)) {
+            return false;
+        }
+        numbers[count++] = value;
+        at = read.ptr;
+    }
+    return count == 6;
+}
+
+// Among one root's entries whose Match is in the path, the longest; the
+// first of equal length.
+const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entries, const std::wstring& path,
+                                   std::vector<std::wstring>& problems) {
+    const ConfigurationEntry* winner = nullptr;
+    std::size_t longest = 0;
+    for (const ConfigurationEntry& entry : entries) {
+        if (!entry.match.present) {
+            continue;
+        }
+        if (entry.match.type != os::regSz) {
+            problems.push_back(problem(entry.key, L"Match", entry.match, L"not REG_SZ"));
+            continue;
+        }
+        TQXString<wchar_t> match(textOf(entry.match));
+        if (match.empty()) {
+            // An empty text is in every path: it would take every digitizer.
+            problems.push_back(problem(entry.key, L"Match", entry.match, L"empty"));
+            continue;
+        }
+        makeLower(match);
+        if (match.size() > longest && path.find(match) != std::wstring::npos) {
+            winner = &entry;
+            longest = match.size();
+        }
+    }
+    return winner;
+}
+
+void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
+    if (entry.monitor.present) {
+        if (entry.monitor.type != os::regSz) {
+            settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"not REG_SZ"));
+        } else {
+            std::wstring name = textOf(entry.monitor);
+            if (name.empty()) {
+                settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"empty"));
+            } else {
+                settings.monitors.push_back(ConfiguredMonitor{std::move(name), entry.key});
+            }
+        }
+    }
+    if (entry.orientation.present && !settings.orientationGiven) {
+        std::uint32_t number = 0;
+        if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
+            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not REG_DWORD"));
+        } else if (std::memcpy(&number, entry.orientation.data.data(), 4), number > 3) {
+            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not 0 to 3"));
+        } else {
+            settings.orientationGiven = true;
+            settings.orientation = static_cast<std::int32_t>(number);
+        }
+    }
+    if (entry.calibration.present && !settings.calibrated) {
+        double numbers[6] = {};
+        if (entry.calibration.type != os::regSz) {
+            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not REG_SZ"));
+        } else if (!parseCalibration(textOf(entry.calibration), numbers)) {
+            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not six numbers"));
+        } else if (!(std::fabs(numbers[0] * numbers[4] - numbers[1] * numbers[3]) >= smallestDeterminant)) {
+            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not invertible"));
+        } else {
+            settings.calibrated = true;
+            std::memcpy(settings.calibration, numbers, sizeof(numbers));
+        }
+    }
+}
+
+}  // namespace
+
+Configuration readConfiguration() {
+    Configuration configuration;
+    readRoot(os::hkeyCurrentUser, L"HKEY_CURRENT_USER", configuration.currentUser);
+    readRoot(os::hkeyLocalMachine, L"HKEY_LOCAL_MACHINE", configuration.localMachine);
+    return configuration;
+}
+
+DigitizerSettings settingsFor(const Configuration& configuration, const std::string& deviceName) {
+    DigitizerSettings settings;
+    if (configuration.currentUser.empty() && configuration.localMachine.empty()) {
+        return settings;
+    }
+    TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
+    makeLower(path);
+    for (const auto* root : {&configuration.currentUser, &configuration.localMachine}) {
+        if (const ConfigurationEntry* winner = winnerOf(*root, path, settings.problems)) {
+            takeFields(*winner, settings);
+        }
+    }
+    return settings;
+}
+
+std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor) {
+    StoredValue shown;
+    shown.type = os::regSz;
+    for (wchar_t c : monitor.name) {
+        shown.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        shown.data.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    }
+    return problem(monitor.key, L"Monitor", shown, L"no monitor of that name");
+}
+
+namespace {
+
+// A number for a person to read, by hand and in no locale (to_chars would
+// bring its tables into the DLL): nine decimals at most, trailing zeros
+// dropped; beyond 10^9 in powers of ten.
+std::string readableNumber(double value) {
+    std::string text = value < 0 ? "-" : "";
+    double magnitude = std::fabs(value);
+    int exponent = 0;
+    while (magnitude >= 1e9) {
+        magnitude /= 10.0;
+        ++exponent;
+    }
+    const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e9));
+    text += std::to_string(scaled / 1000000000u);
+    std::string fraction = std::to_string(scaled % 1000000000u);
+    fraction.insert(0, 9 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    if (!fraction.empty()) {
+        text += "." + fraction;
+    }
+    if (exponent != 0) {
+        text += "e" + std::to_string(exponent);
+    }
+    return text == "-0" ? "0" : text;
+}
+
+}  // namespace
+
+std::string calibrationText(const double (&calibration)[6]) {
+    std::string text;
+    for (std::size_t i = 0; i < 6; ++i) {
+        text += (i == 0 ? "" : " ") + readableNumber(calibration[i]);
+    }
+    return text;
+}
+
+bool CQXConfigurationState::readNow(std::uint32_t tick) {
+    Configuration read = readConfiguration();
+    lastRead_ = tick;
+    everRead_ = true;
+    if (read == inForce_) {
+        return false;
+    }
+    inForce_ = std::move(read);
+    return true;
+}
+
+bool CQXConfigurationState::readIfDue(std::uint32_t tick) {
+    constexpr std::uint32_t interval = 1000;
+    if (everRead_ && tick - lastRead_ < interval) {
+        return false;
+    }
+    return readNow(tick);
+}
+
+void CQXConfigurationState::tellProblems(const std::vector<std::wstring>& lines) {
+    std::set<std::wstring> now(lines.begin(), lines.end());
+    for (const std::wstring& line : now) {
+        if (told_.count(line) == 0) {
+            os::outputDebugStringW(line.c_str());
+        }
+    }
+    told_.swap(now);
+}
