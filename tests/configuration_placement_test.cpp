@@ -3,6 +3,7 @@
 // current user's entry before the machine's, before the pen settings and
 // the family's rule; bad values passed over with one debugger line; a
 // change picked up a second after it was written, strokes going on.
+#include "api/digitizer_query.h"
 #include "devices/digitizer_placement.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
@@ -424,6 +425,16 @@ TEST_F(ConfigurationChangeTest, TheStrokeGoesOnByTheNewPlacement) {
         EXPECT_EQ(touches[i].y, expected[i][1]);
         EXPECT_EQ(touches[i].state, expected[i][2]);
     }
+
+    // An application asking where the panel is hears the new placement.
+    QXDigitizerInfo entry{};
+    entry.size = sizeof(entry);
+    ASSERT_EQ(qxTouchGetDigitizers(&entry, 1), 1u);
+    EXPECT_STREQ(entry.monitorName, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(entry.left, 1920);
+    EXPECT_EQ(entry.right, 3840);
+    EXPECT_EQ(entry.placementSource, static_cast<std::uint32_t>(PLACED_BY_CONFIGURATION));
+    EXPECT_EQ(entry.calibrated, 1u);
 }
 
 }  // namespace
