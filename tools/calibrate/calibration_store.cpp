@@ -1,5 +1,6 @@
 #include "calibration_store.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -45,7 +46,9 @@ std::string matrixText(const std::array<double, 6>& matrix) {
     std::string text;
     for (const double value : matrix) {
         char number[32];
-        std::snprintf(number, sizeof number, "%.9g", value == 0.0 ? 0.0 : value);
+        // What the fit leaves of a zero (1e-16 and the like) is a zero;
+        // -0 too.
+        std::snprintf(number, sizeof number, "%.9g", std::fabs(value) < 1e-12 ? 0.0 : value);
         if (!text.empty()) text += ' ';
         text += number;
     }
