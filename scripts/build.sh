@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --preset win32
-cmake --build --preset win32 --target qxtouch qxtouch-capture qxtouch-replay touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
+cmake --build --preset win32 --target qxtouch qxtouch-capture qxtouch-calibrate qxtouch-replay touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 cmake --preset host
 cmake --build --preset host --target qxtouch qxtouch-replay qxtouch-capture qxtouch-make-recordings ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 
