@@ -218,7 +218,8 @@ int preview(const Options& options, const std::vector<Panel>& panels, std::ostre
         session.nextScreen();
     }
     if (!session.failure().empty()) return failure(err, session.failure());
-    out << session.screensShown() << " screens shown.\n";
+    const std::size_t shown = session.screensShown();
+    out << shown << (shown == 1 ? " screen" : " screens") << " shown.\n";
     return 0;
 }
 
