@@ -177,6 +177,86 @@ TEST_F(CalibrateTest, NoTouchScreenExitsOne) {
     EXPECT_EQ(err.str(), "qxtouch-calibrate: no touch screen found\n");
 }
 
+// The preview on the monitor a calibration of the same choice would use:
+// its window covers that monitor and shows the targets in order at each key,
+// then the confirming one, and nothing is written.
+TEST_F(CalibrateTest, PreviewShowsTheTargetScreensOnTheChosenMonitor) {
+    struct Case {
+        std::vector<const char*> arguments;
+        os::Rect monitor;
+        std::string lines;
+    };
+    const std::string display1 =
+        "Preview on \\\\.\\DISPLAY1(0,0,1920,1080): a key shows the next target, Escape ends.\n"
+        "target 1 of 5 at 192,108\n"
+        "target 2 of 5 at 1728,108\n"
+        "target 3 of 5 at 1728,972\n"
+        "target 4 of 5 at 192,972\n"
+        "target 5 of 5 at 960,540\n"
+        "confirming target at 576,756\n"
+        "6 screens shown.\n";
+    const std::string display2 =
+        "Preview on \\\\.\\DISPLAY2(1920,0,3840,1080): a key shows the next target, Escape ends.\n"
+        "target 1 of 5 at 2112,108\n"
+        "target 2 of 5 at 3648,108\n"
+        "target 3 of 5 at 3648,972\n"
+        "target 4 of 5 at 2112,972\n"
+        "target 5 of 5 at 2880,540\n"
+        "confirming target at 2496,756\n"
+        "6 screens shown.\n";
+    const Case cases[] = {
+        // The panel's monitor, as the library places it (the one at 0, 0).
+        {{"--preview", "--preview-seconds", "0"}, os::Rect{0, 0, 1920, 1080}, display1},
+        {{"--preview", "--preview-seconds", "0", "--device", "VID_0EEF"}, os::Rect{0, 0, 1920, 1080}, display1},
+        {{"--preview", "--preview-seconds", "0", "--monitor", "\\\\.\\display2"}, secondMonitor, display2},
+        // --monitor wins over the panel's own, as in a calibration.
+        {{"--preview", "--preview-seconds", "0", "--device", "VID_0EEF", "--monitor", "\\\\.\\DISPLAY2"},
+         secondMonitor,
+         display2},
+    };
+    for (const Case& c : cases) {
+        os::Rect covered{};
+        const ToolRun run = calibrateWith(c.arguments, [&](os::WindowHandle window) {
+            EXPECT_TRUE(os::getWindowRect(window, &covered));
+            for (int key = 0; key < 6; ++key) {
+                os::postMessageW(window, calibrate::wmKeyDown, 0x20, 0);  // space
+                EXPECT_TRUE(desktop.waitUntilIdle());
+            }
+        });
+        EXPECT_EQ(run.status, 0) << c.arguments.back();
+        EXPECT_EQ(run.err, "") << c.arguments.back();
+        EXPECT_EQ(run.out, c.lines) << c.arguments.back();
+        EXPECT_EQ(covered.left, c.monitor.left);
+        EXPECT_EQ(covered.top, c.monitor.top);
+        EXPECT_EQ(covered.right, c.monitor.right);
+        EXPECT_EQ(covered.bottom, c.monitor.bottom);
+        EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"(none)");
+        EXPECT_EQ(desktop.windowsOfClass(calibrate::calibrationWindowClass).size(), 0u);
+    }
+}
+
+TEST_F(CalibrateTest, PreviewOfAPanelOrMonitorThatIsNotThereExitsOne) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"qxtouch-calibrate", "--preview", "--device", "VID_0596"},
+         "qxtouch-calibrate: no touch screen VID_0596; --list shows them\n"},
+        {{"qxtouch-calibrate", "--preview", "--monitor", "\\\\.\\DISPLAY3"},
+         "qxtouch-calibrate: no monitor \\\\.\\DISPLAY3\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(calibrate::runCommand(static_cast<int>(c.arguments.size()), c.arguments.data(), nullptr, out, err),
+                  1);
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_TRUE(desktop.windowsOfClass(calibrate::calibrationWindowClass).empty());
+}
+
 TEST_F(CalibrateTest, TheMachinesPartRefusedAsksForAnElevatedPrompt) {
     desktop.arm(sim::Fault::regCreateKey, sim::everyCall);
     const ToolRun run = calibrateWith({"--machine"}, [&](os::WindowHandle) { tapTargets(os::Rect{0, 0, 1920, 1080}); });

@@ -109,7 +109,8 @@ TEST_F(CalibrateProgram, WithNoTouchScreenACalibrationOrAResetExitsOne) {
 }
 
 // The window covers the monitor and shows the five targets and the
-// confirming one, a second each, then ends with 0.
+// confirming one, a second each, then ends with 0. (wine-run.sh gives the
+// Xvfb screen 1280 x 1024, one monitor.)
 TEST_F(CalibrateProgram, PreviewOnTheMonitorEndsByItself) {
     std::string device;
     std::string rect;
@@ -123,9 +124,16 @@ TEST_F(CalibrateProgram, PreviewOnTheMonitorEndsByItself) {
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_GE(took, 5000u);
+    ASSERT_EQ(rect, "(0,0,1280,1024)");
     EXPECT_EQ(linesOf(run.output),
               (std::vector<std::string>{
                   "Preview on " + device + rect + ": a key shows the next target, Escape ends, or every 1 s.",
+                  "target 1 of 5 at 128,102",
+                  "target 2 of 5 at 1152,102",
+                  "target 3 of 5 at 1152,921",
+                  "target 4 of 5 at 128,921",
+                  "target 5 of 5 at 640,512",
+                  "confirming target at 384,716",
                   "6 screens shown.",
               }));
 }
@@ -144,8 +152,10 @@ TEST_F(CalibrateProgram, EscapeEndsThePreviewAndWritesNothing) {
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    ASSERT_EQ(linesOf(run.output).size(), 2u) << run.output;
-    EXPECT_EQ(linesOf(run.output)[1], "1 screen shown.");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines[1], "target 1 of 5 at 128,102");
+    EXPECT_EQ(lines[2], "1 screen shown.");
 }
 
 }  // namespace

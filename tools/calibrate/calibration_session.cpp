@@ -142,6 +142,7 @@ void CQXCalibrationSession::run() {
 void CQXCalibrationSession::showScene() {
     const CalibrationScene shown = scene();
     screensShown_.fetch_add(1);
+    if (shown_) shown_(shown);
     view_->update(window_.load(), shown);
 }
 

@@ -11,6 +11,7 @@
 #include "target_view.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
     CQXCalibrationSession(const CQXCalibrationSession&) = delete;
     CQXCalibrationSession& operator=(const CQXCalibrationSession&) = delete;
 
+    // Before start: called on the session's thread with each scene as the
+    // window takes it (the preview says what it shows).
+    void onShown(std::function<void(const CalibrationScene&)> shown) { shown_ = std::move(shown); }
     bool start();
     void requestStop();
     // Preview: the next screen, or the end after the last.
@@ -68,6 +72,7 @@ private:
     DigitizerInfo info_;
     int count_;
     std::unique_ptr<CQXTargetView> view_;
+    std::function<void(const CalibrationScene&)> shown_;
     mutable std::mutex mutex_;
     CQXCalibrationSequence sequence_;
     CalibrationScene previewScene_;

@@ -30,7 +30,7 @@ int usageError(std::ostream& err, const std::string& what) {
     err << program << ": " << what << "\n"
         << "usage: " << program << " [--device PANEL] [--monitor NAME] [--points 5|9] [--machine] [--dry-run]\n"
         << "       " << program << " --reset [--device PANEL] [--machine]\n"
-        << "       " << program << " --preview [--monitor NAME] [--points 5|9] [--preview-seconds N]\n"
+        << "       " << program << " --preview [--device PANEL | --monitor NAME] [--points 5|9] [--preview-seconds N]\n"
         << "       " << program << " --list\n";
     return 2;
 }
@@ -198,21 +198,45 @@ int reset(const Panel& panel, const Options& options, std::ostream& out, std::os
     return 0;
 }
 
+// The monitor of --monitor, or of the panel --device names (as the library
+// places it now), or of the first panel, or the primary: the screens are
+// where a calibration of the same choice would show them.
 int preview(const Options& options, const std::vector<Panel>& panels, std::ostream& out, std::ostream& err) {
     DigitizerInfo placement;
-    const std::wstring name = !options.monitor.empty() ? wideOfUtf8(options.monitor)
-                              : !panels.empty() && !panels.front().info.monitorName.empty()
-                                  ? wideOf(panels.front().info.monitorName)
-                                  : std::wstring();
+    std::wstring name;
+    std::string named = options.monitor;
+    if (!options.monitor.empty()) {
+        name = wideOfUtf8(options.monitor);
+    } else if (!options.device.empty()) {
+        const Panel* chosen = panels.empty() ? nullptr : choosePanel(panels, options, nullptr, out);
+        if (chosen == nullptr) return failure(err, "no touch screen " + options.device + "; --list shows them");
+        if (chosen->info.monitorName.empty()) {
+            return failure(err, "the touch screen is on no monitor; --monitor names one");
+        }
+        name = wideOf(chosen->info.monitorName);
+        named = tools::utf8FromAnsi(chosen->info.monitorName);
+    } else if (!panels.empty() && !panels.front().info.monitorName.empty()) {
+        name = wideOf(panels.front().info.monitorName);
+        named = tools::utf8FromAnsi(panels.front().info.monitorName);
+    }
     if (!placeOnMonitor(name, placement)) {
-        return failure(err, name.empty() ? "no monitor found" : "no monitor " + options.monitor);
+        return failure(err, name.empty() ? "no monitor found" : "no monitor " + named);
     }
     CQXCalibrationSession session(placement, options.points);
-    if (!session.start()) return failure(err, "cannot start the calibration's thread");
+    // Written on the session's thread while this one only waits for it.
+    session.onShown([&out](const CalibrationScene& scene) {
+        if (scene.number != 0) {
+            out << "target " << scene.number << " of " << scene.count;
+        } else {
+            out << "confirming target";
+        }
+        out << " at " << scene.target.x << "," << scene.target.y << "\n" << std::flush;
+    });
     out << "Preview on " << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect)
         << ": a key shows the next target, Escape ends"
         << (options.previewSeconds != 0 ? ", or every " + std::to_string(options.previewSeconds) + " s" : "") << ".\n"
         << std::flush;
+    if (!session.start()) return failure(err, "cannot start the calibration's thread");
     for (;;) {
         if (session.waitForEnd(options.previewSeconds != 0 ? options.previewSeconds * 1000u : os::infinite)) break;
         session.nextScreen();
