@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main job: builds qxtouch.dll with its import library, qxtouch-capture.exe
-# and the sample client touch-demo.exe (mingw-w64 cross build, preset win32),
+# The main job: builds qxtouch.dll with its import library, qxtouch-capture.exe,
+# qxtouch-calibrate.exe and the sample client touch-demo.exe (mingw-w64 cross build, preset win32),
 # and the host library with the tools on the simulated desktop (preset host),
 # says where they are, then replays one example recording through the host
 # library: its gestures, and a picture of the desktop. QXTOUCH_JOBS, if set,
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --preset win32
-cmake --build --preset win32 --target qxtouch qxtouch-capture qxtouch-replay touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
+cmake --build --preset win32 --target qxtouch qxtouch-capture qxtouch-calibrate qxtouch-replay touch-demo ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 cmake --preset host
 cmake --build --preset host --target qxtouch qxtouch-replay qxtouch-capture qxtouch-make-recordings ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
 
@@ -23,6 +23,7 @@ echo "its debug file       $win32_bin/qxtouch.dll.debug"
 echo "import libraries     $win32_bin/libqxtouch.dll.a (MinGW), $win32_bin/qxtouch.lib (MSVC)"
 echo "public header        $PWD/include/qxtouch.h"
 echo "qxtouch-capture.exe  $win32_bin/qxtouch-capture.exe"
+echo "qxtouch-calibrate.exe $win32_bin/qxtouch-calibrate.exe"
 echo "qxtouch-replay.exe   $win32_bin/qxtouch-replay.exe"
 echo "touch-demo.exe       $PWD/build/win32/examples/touch-demo/touch-demo.exe (qxtouch.dll beside it)"
 echo "host library         ${host_lib:-not found}"

@@ -176,4 +176,8 @@ std::uint16_t rawOf(const RawPixels& table, std::int32_t pixel) {
     throw std::out_of_range("no raw value written for pixel " + std::to_string(pixel));
 }
 
+std::vector<Bytes> encodeTap(Layout layout, std::uint8_t number, std::uint16_t rawX, std::uint16_t rawY) {
+    return {encodeReport(layout, {{number, true, rawX, rawY}}), encodeReport(layout, {{number, false, rawX, rawY}})};
+}
+
 }  // namespace scenario

@@ -56,6 +56,9 @@ Bytes encodeReport(Layout layout, const std::vector<Contact>& contacts, int coun
 // reports with count 0 holding the rest in their first slots (a hybrid
 // frame). The single-touch layout sends one report per contact.
 std::vector<Bytes> encodeFrame(Layout layout, const std::vector<Contact>& contacts);
+// A finger put down at one place and lifted there: the report of its down
+// and the report of its up, one contact numbered `number`.
+std::vector<Bytes> encodeTap(Layout layout, std::uint8_t number, std::uint16_t rawX, std::uint16_t rawY);
 // A report of the single-touch generation with byte 1 as given.
 Bytes encodeSingleTouch(std::uint8_t reportId, std::uint8_t flags, std::uint16_t rawX, std::uint16_t rawY);
 

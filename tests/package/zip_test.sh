@@ -26,6 +26,7 @@ bash "$source_dir/scripts/package.sh" --no-build --build-dir "$build_dir" --outp
 expected=(
     LICENSE
     README.md
+    bin/qxtouch-calibrate.exe
     bin/qxtouch-capture.exe
     bin/qxtouch-replay.exe
     bin/qxtouch.dll

@@ -137,7 +137,8 @@ void drainPipe(HANDLE pipe, std::string& output) {
     }
 }
 
-ProgramResult runProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
+ProgramResult runProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs,
+                         const std::function<void()>& whileRunning = {}) {
     ProgramResult result{false, false, 0, std::string()};
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
@@ -171,6 +172,7 @@ ProgramResult runProgram(const std::wstring& program, const std::wstring& argume
     CloseHandle(process.hThread);
 
     const DWORD start = GetTickCount();
+    if (whileRunning) whileRunning();
     result.finished = true;
     for (;;) {
         drainPipe(readEnd, result.output);
@@ -206,8 +208,9 @@ ChildResult runChildScenario(const char* name, DWORD timeoutMs) {
     return ChildResult{child.finished, child.exitCode};
 }
 
-ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs) {
-    return runProgram(programDirectory() + fileName, arguments, timeoutMs);
+ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs,
+                                   const std::function<void()>& whileRunning) {
+    return runProgram(programDirectory() + fileName, arguments, timeoutMs, whileRunning);
 }
 
 bool childScenarioRequested(int argc, char** argv, int* exitCode) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,14 +98,16 @@ struct ChildResult {
 ChildResult runChildScenario(const char* name, DWORD timeoutMs);
 
 // Another program of the build, from the directory this one is in, run with
-// a bound and its standard output and error collected.
+// a bound and its standard output and error collected; `whileRunning`, if
+// given, is called once the program has started (to act on its windows).
 struct ProgramResult {
     bool started;   // false: CreateProcessW failed (exitCode holds the error)
     bool finished;  // false: still running after the bound; it was terminated
     DWORD exitCode;
     std::string output;
 };
-ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs);
+ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& arguments, DWORD timeoutMs,
+                                   const std::function<void()>& whileRunning = {});
 
 // Called by main(): runs the scenario named on the command line, if any.
 bool childScenarioRequested(int argc, char** argv, int* exitCode);

@@ -1,0 +1,89 @@
+#include "calibration_store.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace calibrate {
+
+namespace {
+
+const wchar_t digitizersKey[] = L"Software\\qxtouch\\Digitizers";
+// DELETE, which RegDeleteTreeW needs on the parent beside reading it.
+constexpr std::uint32_t deleteAccess = 0x00010000u;
+
+os::RegistryKey rootOf(bool machine) { return machine ? os::hkeyLocalMachine : os::hkeyCurrentUser; }
+
+std::int32_t setString(os::RegistryKey key, const wchar_t* name, const std::wstring& text) {
+    // REG_SZ is UTF-16LE with its terminator, whatever wchar_t is here.
+    std::vector<std::uint8_t> data;
+    for (const wchar_t c : text) {
+        const auto unit = static_cast<std::uint32_t>(c);
+        data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        data.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return os::regSetValueExW(key, name, os::regSz, data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
+}  // namespace
+
+std::wstring entryName(const std::wstring& devicePath) {
+    std::wstring name = devicePath;
+    for (wchar_t& c : name) {
+        if (c == L'\\') c = L'#';
+    }
+    return name;
+}
+
+std::wstring entryPath(const std::wstring& devicePath) {
+    return std::wstring(digitizersKey) + L"\\" + entryName(devicePath);
+}
+
+std::string matrixText(const std::array<double, 6>& matrix) {
+    // The program never sets a locale: printf's is the C locale's.
+    std::string text;
+    for (const double value : matrix) {
+        char number[32];
+        // What the fit leaves of a zero (1e-16 and the like) is a zero;
+        // -0 too.
+        std::snprintf(number, sizeof number, "%.9g", std::fabs(value) < 1e-12 ? 0.0 : value);
+        if (!text.empty()) text += ' ';
+        text += number;
+    }
+    return text;
+}
+
+std::int32_t writeEntry(bool machine, const CalibrationEntry& entry) {
+    os::RegistryKey key{};
+    const std::wstring path = entryPath(entry.devicePath);
+    std::int32_t result = os::regCreateKeyExW(rootOf(machine), path.c_str(), os::keyWrite | os::keyWow64_32Key, &key);
+    if (result != static_cast<std::int32_t>(os::errorSuccess)) {
+        return result;
+    }
+    const std::wstring matrix = [&] {
+        const std::string text = matrixText(entry.matrix);
+        return std::wstring(text.begin(), text.end());
+    }();
+    result = setString(key, L"Match", entry.devicePath);
+    if (result == static_cast<std::int32_t>(os::errorSuccess)) result = setString(key, L"Monitor", entry.monitorName);
+    if (result == static_cast<std::int32_t>(os::errorSuccess)) result = setString(key, L"Calibration", matrix);
+    os::regCloseKey(key);
+    return result;
+}
+
+std::int32_t removeEntry(bool machine, const std::wstring& devicePath) {
+    os::RegistryKey parent{};
+    std::int32_t result = os::regOpenKeyExW(rootOf(machine), digitizersKey, 0,
+                                            os::keyRead | os::keyWrite | deleteAccess | os::keyWow64_32Key, &parent);
+    if (result != static_cast<std::int32_t>(os::errorSuccess)) {
+        return result;
+    }
+    const std::wstring name = entryName(devicePath);
+    result = os::regDeleteTreeW(parent, name.c_str());
+    os::regCloseKey(parent);
+    return result;
+}
+
+}  // namespace calibrate

@@ -1,0 +1,35 @@
+// The library's configuration entry of one panel, as the calibration tool
+// writes and removes it: Software\qxtouch\Digitizers\<entry> in the 32-bit
+// view, under the current user or the machine.
+#pragma once
+
+#include "platform/os.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace calibrate {
+
+// The entry's key name: the device path with every '\' made '#', so that
+// the path is one key and not a row of them.
+std::wstring entryName(const std::wstring& devicePath);
+// "Software\qxtouch\Digitizers\<entry>".
+std::wstring entryPath(const std::wstring& devicePath);
+// "a b c d e f", each with the digits that read back to the same double in
+// float precision and more (%.9g), '.' as the decimal point.
+std::string matrixText(const std::array<double, 6>& matrix);
+
+struct CalibrationEntry {
+    std::wstring devicePath;   // Match
+    std::wstring monitorName;  // Monitor
+    std::array<double, 6> matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+};
+
+// Win32 error codes: errorSuccess, errorAccessDenied where the machine's
+// part of the registry is not writable without elevation, ...
+std::int32_t writeEntry(bool machine, const CalibrationEntry& entry);
+// errorFileNotFound when there is no entry to remove.
+std::int32_t removeEntry(bool machine, const std::wstring& devicePath);
+
+}  // namespace calibrate

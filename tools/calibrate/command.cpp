@@ -1,0 +1,359 @@
+#include "command.h"
+
+#include "calibration_session.h"
+#include "calibration_store.h"
+#include "common/placement_reason.h"
+#include "common/printed_text.h"
+#include "core/touch_manager.h"
+#include "devices/digitizer_enumeration.h"
+#include "devices/display_mapping.h"
+#include "support/qx_string.h"
+#include "targets.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cwctype>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace calibrate {
+
+namespace {
+
+const char* const program = "qxtouch-calibrate";
+
+int usageError(std::ostream& err, const std::string& what) {
+    err << program << ": " << what << "\n"
+        << "usage: " << program << " [--device PANEL] [--monitor NAME] [--points 5|9] [--machine] [--dry-run]\n"
+        << "       " << program << " --reset [--device PANEL] [--machine]\n"
+        << "       " << program << " --preview [--device PANEL | --monitor NAME] [--points 5|9] [--preview-seconds N]\n"
+        << "       " << program << " --list\n";
+    return 2;
+}
+
+int failure(std::ostream& err, const std::string& what) {
+    err << program << ": " << what << "\n";
+    return 1;
+}
+
+struct Options {
+    bool list = false;
+    bool preview = false;
+    bool reset = false;
+    bool machine = false;
+    bool dryRun = false;
+    std::string device;
+    std::string monitor;
+    int points = 5;
+    std::uint32_t previewSeconds = 3;
+};
+
+struct Panel {
+    os::DeviceHandle device{};
+    DigitizerInfo info;
+};
+
+std::wstring lowered(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+    return text;
+}
+
+std::wstring wideOf(const std::string& ansi) { return toWide(TQXString<char>(ansi)); }
+
+std::wstring wideOfUtf8(const std::string& text) {
+    // Options are UTF-8; the names they are compared with are ASCII in
+    // practice, and a byte beyond it simply matches nothing.
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string rectText(const os::Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+std::string rootName(bool machine) { return machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+
+std::vector<Panel> touchScreens() {
+    CQXTouchManager manager;
+    std::vector<Panel> panels;
+    if (!enumerateDigitizers(manager)) {
+        throw std::runtime_error("cannot read the raw-input device list");
+    }
+    for (const auto& [device, info] : manager.deviceTable) {
+        // A panel of another vendor is not the library's: its reports are
+        // not decoded, so it cannot be calibrated.
+        if (info.family != FamilyNone) panels.push_back(Panel{device, info});
+    }
+    return panels;
+}
+
+struct MonitorSearch {
+    std::wstring name;
+    os::MonitorHandle found;
+    os::MonitorHandle primary;
+};
+
+bool visitMonitor(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
+    auto& search = *reinterpret_cast<MonitorSearch*>(data);
+    os::MonitorInfoEx info{};
+    info.size = sizeof(info);
+    if (!os::getMonitorInfoW(monitor, &info)) return true;
+    const std::size_t chars = sizeof(info.device) / sizeof(info.device[0]);
+    const std::wstring device(info.device, std::find(info.device, info.device + chars, L'\0'));
+    if ((info.flags & os::monitorInfoPrimary) != 0 && search.primary == os::nullMonitor) search.primary = monitor;
+    if (!search.name.empty() && lowered(device) == lowered(search.name)) search.found = monitor;
+    return true;
+}
+
+// The monitor named (or the primary, for an empty name) as the library
+// places a panel on it. False for a name no monitor has.
+bool placeOnMonitor(const std::wstring& name, DigitizerInfo& info) {
+    MonitorSearch search{name, os::nullMonitor, os::nullMonitor};
+    os::enumDisplayMonitors(&visitMonitor, reinterpret_cast<os::LParam>(&search));
+    const os::MonitorHandle monitor = name.empty() ? search.primary : search.found;
+    return monitor != os::nullMonitor && fillMonitorFields(monitor, info);
+}
+
+void listPanels(const std::vector<Panel>& panels, std::ostream& out) {
+    out << "Found " << panels.size() << " touch screens.\n";
+    std::size_t number = 0;
+    for (const Panel& p : panels) {
+        out << ++number << ". " << tools::hexId(os::handleValue(p.device)) << ": vendor "
+            << tools::hexId(p.info.vendorId) << " product " << tools::hexId(p.info.productId) << "\n";
+        out << "   path: " << tools::utf8FromAnsi(p.info.deviceName) << "\n";
+        out << "   monitor: "
+            << (p.info.monitorName.empty() ? std::string("none")
+                                           : tools::utf8FromAnsi(p.info.monitorName) + rectText(p.info.monitorRect))
+            << "\n";
+        out << "   why: " << tools::placementReason(p.info) << "\n";
+    }
+}
+
+// --device: a case-insensitive part of the device path, or the device's
+// handle as --list shows it.
+const Panel* choosePanel(const std::vector<Panel>& panels, const Options& options, std::istream* in,
+                         std::ostream& out) {
+    if (!options.device.empty()) {
+        const std::wstring wanted = lowered(wideOfUtf8(options.device));
+        for (const Panel& p : panels) {
+            if (tools::hexId(os::handleValue(p.device)) == options.device ||
+                std::to_string(os::handleValue(p.device)) == options.device) {
+                return &p;
+            }
+        }
+        for (const Panel& p : panels) {
+            if (lowered(wideOf(p.info.deviceName)).find(wanted) != std::wstring::npos) return &p;
+        }
+        return nullptr;
+    }
+    if (panels.size() == 1 || in == nullptr) return &panels.front();
+    listPanels(panels, out);
+    out << "Which touch screen [1-" << panels.size() << "]? " << std::flush;
+    std::string answer;
+    if (!std::getline(*in, answer)) return nullptr;
+    try {
+        const std::size_t chosen = std::stoul(answer);
+        if (chosen >= 1 && chosen <= panels.size()) return &panels[chosen - 1];
+    } catch (const std::exception&) {
+    }
+    return nullptr;
+}
+
+std::string pixels(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void printEntry(bool machine, const CalibrationEntry& entry, std::ostream& out) {
+    out << "   " << rootName(machine) << "\\" << tools::utf8FromWide(entryPath(entry.devicePath)) << "\n"
+        << "      Match        REG_SZ  " << tools::utf8FromWide(entry.devicePath) << "\n"
+        << "      Monitor      REG_SZ  " << tools::utf8FromWide(entry.monitorName) << "\n"
+        << "      Calibration  REG_SZ  " << matrixText(entry.matrix) << "\n";
+}
+
+int refusedWrite(std::int32_t error, bool machine, std::ostream& err, const char* what) {
+    if (machine && error == static_cast<std::int32_t>(os::errorAccessDenied)) {
+        return failure(err, std::string("cannot ") + what +
+                                " the machine's configuration: access denied; run it from an elevated prompt "
+                                "(Run as administrator), or leave out --machine for the current user's");
+    }
+    return failure(err, std::string("cannot ") + what + " the configuration (error " + std::to_string(error) + ")");
+}
+
+int reset(const Panel& panel, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::wstring path = wideOf(panel.info.deviceName);
+    const std::int32_t result = removeEntry(options.machine, path);
+    const std::string key = rootName(options.machine) + "\\" + tools::utf8FromWide(entryPath(path));
+    if (result == static_cast<std::int32_t>(os::errorFileNotFound)) {
+        out << "No configuration to remove: " << key << " does not exist.\n";
+        return 0;
+    }
+    if (result != static_cast<std::int32_t>(os::errorSuccess)) return refusedWrite(result, options.machine, err, "remove");
+    out << "Removed " << key << ".\n";
+    return 0;
+}
+
+// The monitor of --monitor, or of the panel --device names (as the library
+// places it now), or of the first panel, or the primary: the screens are
+// where a calibration of the same choice would show them.
+int preview(const Options& options, const std::vector<Panel>& panels, std::ostream& out, std::ostream& err) {
+    DigitizerInfo placement;
+    std::wstring name;
+    std::string named = options.monitor;
+    if (!options.monitor.empty()) {
+        name = wideOfUtf8(options.monitor);
+    } else if (!options.device.empty()) {
+        const Panel* chosen = panels.empty() ? nullptr : choosePanel(panels, options, nullptr, out);
+        if (chosen == nullptr) return failure(err, "no touch screen " + options.device + "; --list shows them");
+        if (chosen->info.monitorName.empty()) {
+            return failure(err, "the touch screen is on no monitor; --monitor names one");
+        }
+        name = wideOf(chosen->info.monitorName);
+        named = tools::utf8FromAnsi(chosen->info.monitorName);
+    } else if (!panels.empty() && !panels.front().info.monitorName.empty()) {
+        name = wideOf(panels.front().info.monitorName);
+        named = tools::utf8FromAnsi(panels.front().info.monitorName);
+    }
+    if (!placeOnMonitor(name, placement)) {
+        return failure(err, name.empty() ? "no monitor found" : "no monitor " + named);
+    }
+    CQXCalibrationSession session(placement, options.points);
+    // Written on the session's thread while this one only waits for it.
+    session.onShown([&out](const CalibrationScene& scene) {
+        if (scene.number != 0) {
+            out << "target " << scene.number << " of " << scene.count;
+        } else {
+            out << "confirming target";
+        }
+        out << " at " << scene.target.x << "," << scene.target.y << "\n" << std::flush;
+    });
+    out << "Preview on " << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect)
+        << ": a key shows the next target, Escape ends"
+        << (options.previewSeconds != 0 ? ", or every " + std::to_string(options.previewSeconds) + " s" : "") << ".\n"
+        << std::flush;
+    if (!session.start()) return failure(err, "cannot start the calibration's thread");
+    for (;;) {
+        if (session.waitForEnd(options.previewSeconds != 0 ? options.previewSeconds * 1000u : os::infinite)) break;
+        session.nextScreen();
+    }
+    if (!session.failure().empty()) return failure(err, session.failure());
+    const std::size_t shown = session.screensShown();
+    out << shown << (shown == 1 ? " screen" : " screens") << " shown.\n";
+    return 0;
+}
+
+int calibrateNow(const Panel& chosen, const Options& options, std::ostream& out, std::ostream& err) {
+    DigitizerInfo placement = chosen.info;
+    if (!options.monitor.empty()) {
+        if (!placeOnMonitor(wideOfUtf8(options.monitor), placement)) {
+            return failure(err, "no monitor " + options.monitor + "; --list shows the monitors");
+        }
+        // The configuration names the monitor; the mode's orientation is the
+        // one the library will use there.
+    } else if (placement.monitorName.empty()) {
+        return failure(err, "the touch screen is on no monitor; --monitor names one");
+    }
+    out << "Calibrating " << tools::utf8FromAnsi(placement.deviceName) << " on "
+        << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect) << ": touch each target; "
+        << "Escape cancels.\n"
+        << std::flush;
+    CQXCalibrationSession session(chosen.device, placement, options.points);
+    if (!session.start()) return failure(err, "cannot start the calibration's thread");
+    session.waitForEnd(os::infinite);
+    if (!session.failure().empty()) return failure(err, session.failure());
+    const CQXCalibrationSequence sequence = session.sequence();
+    switch (sequence.phase()) {
+        case SequencePhase::cancelled:
+        case SequencePhase::targets:
+        case SequencePhase::confirming: return failure(err, "cancelled; nothing written");
+        case SequencePhase::refused:
+            return failure(err, "cannot calibrate: " + sequence.fit().refusal + "; nothing written");
+        case SequencePhase::done: break;
+    }
+    const CalibrationFit& fit = sequence.fit();
+    for (std::size_t i = 0; i < sequence.targets().size(); ++i) {
+        const os::Point& t = sequence.targets()[i];
+        out << "target " << i + 1 << " at " << t.x << "," << t.y << ": residual " << pixels(fit.residualPixels[i])
+            << " px\n";
+    }
+    out << "residual error " << pixels(fit.rmsPixels) << " px root mean square\n";
+    const os::Point confirm = confirmationPoint(placement.monitorRect);
+    out << "confirming tap: target at " << confirm.x << "," << confirm.y << ", the new calibration puts it at "
+        << pixels(sequence.confirmX()) << "," << pixels(sequence.confirmY()) << " ("
+        << pixels(std::hypot(sequence.confirmX() - (confirm.x + 0.5), sequence.confirmY() - (confirm.y + 0.5)))
+        << " px away)\n";
+    CalibrationEntry entry;
+    entry.devicePath = wideOf(placement.deviceName);
+    entry.monitorName = wideOf(placement.monitorName);
+    entry.matrix = fit.matrix;
+    if (options.dryRun) {
+        out << "--dry-run: nothing written; the configuration would be:\n";
+        printEntry(options.machine, entry, out);
+        return 0;
+    }
+    const std::int32_t result = writeEntry(options.machine, entry);
+    if (result != static_cast<std::int32_t>(os::errorSuccess)) return refusedWrite(result, options.machine, err, "write");
+    out << "Wrote:\n";
+    printEntry(options.machine, entry, out);
+    out << "A running library takes it within a second.\n";
+    return 0;
+}
+
+}  // namespace
+
+int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Calibrates a touch screen over its monitor: taps at targets, a least-squares fit, and the "
+                 "library's configuration of the panel written to the registry.",
+                 program};
+    app.allow_windows_style_options(false);
+    Options options;
+    app.add_flag("--list", options.list, "print the touch screens, the monitor the library puts each on and why");
+    app.add_option("--device", options.device, "the panel: a part of its device path, or its handle as --list shows")
+        ->type_name("PANEL");
+    app.add_option("--monitor", options.monitor, "the monitor the panel covers, as \\\\.\\DISPLAY2")->type_name("NAME");
+    app.add_option("--points", options.points, "5 targets (corners and centre) or 9 (a grid)")
+        ->check(CLI::IsMember({5, 9}));
+    app.add_flag("--machine", options.machine, "the machine's configuration (HKEY_LOCAL_MACHINE), not the user's");
+    app.add_flag("--reset", options.reset, "remove the panel's configuration");
+    app.add_flag("--dry-run", options.dryRun, "show the calibration without writing it");
+    app.add_flag("--preview", options.preview, "show the target screens without a panel");
+    app.add_option("--preview-seconds", options.previewSeconds, "preview: the next target after N s (0: at a key)")
+        ->type_name("N")
+        ->check(CLI::Range(0u, 3600u));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return usageError(err, error.what());
+    }
+    const int modes = int(options.list) + int(options.preview) + int(options.reset);
+    if (modes > 1) return usageError(err, "one of --list, --preview and --reset");
+    if (options.reset && options.dryRun) return usageError(err, "--reset removes; --dry-run writes nothing to show");
+    try {
+        const std::vector<Panel> panels = touchScreens();
+        if (options.list) {
+            listPanels(panels, out);
+            return 0;
+        }
+        if (options.preview) return preview(options, panels, out, err);
+        if (panels.empty()) return failure(err, "no touch screen found");
+        const Panel* chosen = choosePanel(panels, options, in, out);
+        if (chosen == nullptr) {
+            return failure(err, options.device.empty() ? "no touch screen chosen"
+                                                       : "no touch screen " + options.device + "; --list shows them");
+        }
+        if (options.reset) return reset(*chosen, options, out, err);
+        return calibrateNow(*chosen, options, out, err);
+    } catch (const std::exception& error) {
+        return failure(err, error.what());
+    }
+}
+
+}  // namespace calibrate
