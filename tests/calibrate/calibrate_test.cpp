@@ -144,6 +144,46 @@ TEST_F(CalibrateTest, TapsThroughADistortedPanelWriteItsConfiguration) {
               "A running library takes it within a second.\n");
 }
 
+// What the calibration is for: after it, the library puts a finger's
+// stroke on the distorted panel under the finger. Without it the same
+// reports land mirrored on the first monitor.
+TEST_F(CalibrateTest, AfterTheCalibrationTheLibraryPutsAStrokeUnderTheFinger) {
+    const os::WindowHandle window = makeWindow(secondMonitor);
+    const auto strokeLandsAt = [&] {
+        EXPECT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), false));
+        startLibrary();
+        const os::Point finger[] = {{2100, 200}, {2500, 500}, {3000, 900}};
+        const double fullScale = scenario::layoutInfo(scenario::Layout::report0EEF).fullScale;
+        for (std::size_t i = 0; i <= 3; ++i) {
+            const os::Point p = finger[i < 3 ? i : 2];
+            double x = 0.0, y = 0.0, rawX = 0.0, rawY = 0.0;
+            calibrate::normalisedOfPixel(ScreenPlacement{secondMonitor, 0}, p, x, y);
+            distorted(x, y, rawX, rawY);
+            EXPECT_TRUE(desktop.sendReport(
+                panel, scenario::encodeReport0EEF({{0, i < 3, static_cast<std::uint16_t>(std::lround(rawX * fullScale)),
+                                                    static_cast<std::uint16_t>(std::lround(rawY * fullScale))}})));
+            EXPECT_TRUE(desktop.waitUntilIdle());
+        }
+        TouchPoint touches[8]{};
+        const std::uint32_t count = qxTouchGetTouches(qxtest::qxWindow(window), touches, 8);
+        std::vector<std::vector<std::int32_t>> landed;
+        for (std::uint32_t i = 0; i < count; ++i) landed.push_back({touches[i].x, touches[i].y, touches[i].state});
+        qxTouchDeinitialize();
+        return landed;
+    };
+    // Before: the panel's own idea of where the finger is, mirrored and on
+    // the first monitor, which this window does not cover; only the up,
+    // which every touch window gets, arrives, held to the window's edge.
+    EXPECT_EQ(strokeLandsAt(), (std::vector<std::vector<std::int32_t>>{{0, 877, TOUCH_UP}}));
+
+    const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(strokeLandsAt(), (std::vector<std::vector<std::int32_t>>{{180, 200, TOUCH_DOWN},
+                                                                       {580, 500, TOUCH_MOVE},
+                                                                       {1080, 900, TOUCH_MOVE},
+                                                                       {1080, 900, TOUCH_UP}}));
+}
+
 TEST_F(CalibrateTest, ResetRemovesThePanelsEntry) {
     calibrateWith({}, [&](os::WindowHandle) { tapTargets(os::Rect{0, 0, 1920, 1080}); });
     ASSERT_NE(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"(none)");
