@@ -315,9 +315,8 @@ CQXDesktop& desktop();
 // The number of the calling thread's hold of critical sections that it is
 // in now, counted from 1 since its getMessageW last handed it a message (a
 // section entered while another is held belongs to that hold); 0 while it
-// holds none. The library's passes over one report each hold its lock once:
-// every contact is routed and then tracked, and the report is classified
-// last; so a test's allocator can fail allocations in one of them alone.
+// holds none. The library routes, tracks and classifies a report in one
+// hold of its lock, which a test can see here.
 std::uint32_t lockHoldOfThisThread();
 
 }  // namespace sim
