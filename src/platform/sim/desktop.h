@@ -319,4 +319,9 @@ CQXDesktop& desktop();
 // hold of its lock, which a test can see here.
 std::uint32_t lockHoldOfThisThread();
 
+// How many threads wait in enterCriticalSection at this moment for a section
+// that another thread holds: a test that started a call on another thread
+// can tell when that call has come to the library's lock and waits there.
+std::uint32_t threadsWaitingForSections();
+
 }  // namespace sim
