@@ -74,7 +74,10 @@ constexpr os::WindowHandle desktopWindow{0x10008};
 
 // A window as a test places it, without a window class or procedure. Unlike
 // createWindowExW, which derives the frame from the style, this takes the
-// client rectangle as given, and the style as given.
+// client rectangle as given, and the style as given (a child of a
+// right-to-left window is right-to-left only when its exStyle says so).
+// An exStyle with WS_EX_LAYOUTRTL mirrors the window's client x, as
+// createWindowExW's does: see ScreenToClient in window_geometry.cpp.
 struct WindowSpec {
     std::wstring className;  // empty: a plain window of a built-in class
     std::wstring title;
