@@ -30,7 +30,8 @@ enum class Fetched { touches, gestures };
 // ran in.
 class FetchDuringReport final : public CQXReportObserver {
 public:
-    FetchDuringReport(std::size_t at_, Fetched what_, os::WindowHandle window_) : at(at_), what(what_), window(window_) {
+    FetchDuringReport(std::size_t at_, Fetched what_, os::WindowHandle window_)
+        : at(at_), what(what_), window(window_) {
         holds.reserve(16);
         observeReports(this);
     }

@@ -64,8 +64,7 @@ struct PlacedContact {
 // Only the window services that routing needs run in the hold, none that
 // waits on another thread; the hit test ran before it, the posts and the
 // debugger lines come after it.
-void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::size_t count,
-                   std::uint32_t fullScale) {
+void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::size_t count, std::uint32_t fullScale) {
     const CQXGuardLock lock(manager.guard, os::infinite);
     for (std::size_t i = 0; i < count; ++i) {
         const PlacedContact& p = placed[i];

@@ -338,8 +338,8 @@ std::uint32_t exStyleOf(os::WindowHandle window) {
 // parent says WS_EX_NOINHERITLAYOUT; then a child is placed from the edge
 // all the same but counts its own x from the left.
 TEST_F(WindowGeometryTest, RightToLeftWindowCountsClientXFromItsRightEdge) {
-    const os::WindowHandle rtl = make(wsPopup | os::wsVisible, {200, 150, 500, 350}, os::nullWindow,
-                                      wsExTopmost | wsExLayoutRtl);
+    const os::WindowHandle rtl =
+        make(wsPopup | os::wsVisible, {200, 150, 500, 350}, os::nullWindow, wsExTopmost | wsExLayoutRtl);
     ASSERT_NE(rtl, os::nullWindow);
     EXPECT_EQ(corners(windowRect(rtl)), (std::vector<int>{200, 150, 500, 350}));
     EXPECT_NE(exStyleOf(rtl) & wsExLayoutRtl, 0u);
@@ -373,8 +373,8 @@ TEST_F(WindowGeometryTest, RightToLeftWindowCountsClientXFromItsRightEdge) {
 }
 
 TEST_F(WindowGeometryTest, RightToLeftWindowWithAFrameCountsFromItsClientArea) {
-    const os::WindowHandle framed = make(wsOverlappedWindow | os::wsVisible, {200, 150, 600, 450}, os::nullWindow,
-                                         wsExTopmost | wsExLayoutRtl);
+    const os::WindowHandle framed =
+        make(wsOverlappedWindow | os::wsVisible, {200, 150, 600, 450}, os::nullWindow, wsExTopmost | wsExLayoutRtl);
     ASSERT_NE(framed, os::nullWindow);
     EXPECT_EQ(corners(windowRect(framed)), (std::vector<int>{200, 150, 600, 450}));
     // The window's right edge lies a frame's width right of the client area's.
@@ -419,4 +419,3 @@ TEST(PtInRectTest, RightAndBottomEdgesLieOutside) {
 }
 
 }  // namespace
-

@@ -205,7 +205,9 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         if ((style & wsChild) != 0) {
             record.parent = parent;
             const WindowRecord* p = findWindowLocked(s, parent);
-            if (p != nullptr && mirrored(*p) && (p->exStyle & wsExNoInheritLayout) == 0) record.exStyle |= wsExLayoutRtl;
+            if (p != nullptr && mirrored(*p) && (p->exStyle & wsExNoInheritLayout) == 0) {
+                record.exStyle |= wsExLayoutRtl;
+            }
         } else {
             record.owner = parent;
         }
