@@ -498,7 +498,8 @@ TEST_F(ConcurrencyStressTest, FetchesWhileReportsArriveTakeWholeReports) {
             for (std::uint8_t number = 0; number < contacts; ++number) {
                 const int x = 100 + 100 * number + 4 * sample;
                 const int y = 100 + 10 * (round % 20) + 4 * sample;
-                slots.push_back(Contact{number, sample <= movesPerRound, scenario::rawForPixel(Layout::report0EEF, 1920, x),
+                slots.push_back(Contact{number, sample <= movesPerRound,
+                                        scenario::rawForPixel(Layout::report0EEF, 1920, x),
                                         scenario::rawForPixel(Layout::report0EEF, 1080, y)});
             }
             // The tick changes only while the input thread is idle, so that
