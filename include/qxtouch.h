@@ -20,7 +20,10 @@
  * serialise on a lock of their own and behave as the same calls one after
  * another. qxTouchGetVersion and the functions from qxTouchRegisterWindow on may be
  * called from any thread at any time, started or not; they serialise on the
- * library's one lock. Neither qxTouchInitialize nor qxTouchDeinitialize
+ * library's one lock. A client never sees half a report: the records and
+ * gesture events of one input report, for every window, become visible to
+ * the counting and fetching functions at once, so a fetch takes all of a
+ * report's records or none of them. Neither qxTouchInitialize nor qxTouchDeinitialize
  * belongs in DllMain: the input thread cannot start or end while the loader
  * lock is held.
  */

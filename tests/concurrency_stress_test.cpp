@@ -460,6 +460,63 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
                 expectedRecords >= fetchedRecords ? expectedRecords - fetchedRecords : 0);
 }
 
+// Clients fetching as fast as they can while reports of four contacts each
+// arrive over their window: every fetch takes whole reports, four records
+// of one tick, however the fetches fall between the input thread's steps.
+TEST_F(ConcurrencyStressTest, FetchesWhileReportsArriveTakeWholeReports) {
+    const Watchdog watchdog(std::chrono::seconds(240));
+    constexpr int contacts = 4;
+    constexpr int rounds = 60;
+    constexpr int movesPerRound = 8;
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(windows[0]), false));
+    startLibrary();
+
+    std::atomic<bool> sending{true};
+    std::atomic<std::size_t> fetched{0};
+    std::vector<std::string> faults[clientThreads];
+    std::vector<std::thread> clients;
+    for (int c = 0; c < clientThreads; ++c) {
+        clients.emplace_back([&, c] {
+            TouchPoint records[64];
+            for (bool last = false; !last;) {
+                last = !sending.load();
+                const std::uint32_t n = qxTouchGetTouches(qxWindow(windows[0]), records, 64);
+                fetched += n;
+                if (n % contacts != 0) faults[c].push_back(std::to_string(n) + " records in one fetch");
+                for (std::uint32_t i = 0; i + 1 < n; ++i) {
+                    if (i % contacts != contacts - 1 && records[i + 1].tick != records[i].tick) {
+                        faults[c].push_back("a report's records of two ticks");
+                    }
+                }
+            }
+        });
+    }
+    std::uint32_t tick = 7000;
+    for (int round = 0; round < rounds; ++round) {
+        for (int sample = 0; sample <= movesPerRound + 1; ++sample) {
+            std::vector<Contact> slots;
+            for (std::uint8_t number = 0; number < contacts; ++number) {
+                const int x = 100 + 100 * number + 4 * sample;
+                const int y = 100 + 10 * (round % 20) + 4 * sample;
+                slots.push_back(Contact{number, sample <= movesPerRound,
+                                        scenario::rawForPixel(Layout::report0EEF, 1920, x),
+                                        scenario::rawForPixel(Layout::report0EEF, 1080, y)});
+            }
+            // The tick changes only while the input thread is idle, so that
+            // the records of one report share it.
+            desktop.setTickCount(tick++);
+            ASSERT_TRUE(desktop.sendReport(panel0EEF, scenario::encodeReport(Layout::report0EEF, slots)));
+            ASSERT_TRUE(desktop.waitUntilIdle());
+        }
+    }
+    sending = false;
+    for (std::thread& client : clients) client.join();
+    for (int c = 0; c < clientThreads; ++c) {
+        EXPECT_EQ(faults[c], std::vector<std::string>{}) << "client " << c;
+    }
+    EXPECT_EQ(fetched.load(), std::size_t{rounds * (movesPerRound + 2) * contacts});
+}
+
 // Starts and stops from eight threads at once, each with a window it
 // registers and counts on while the library may be starting or stopping
 // under it. Every call returns as one of a sequence of single calls would:

@@ -187,13 +187,13 @@ protected:
                 if (report == 0) desktop.arm(sim::Fault::postMessage, sim::everyCall);
                 break;
             case FlowFaultKind::memoryInRouting:
-                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::routingHold(1));
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::routingOf(1));
                 break;
             case FlowFaultKind::memoryInTracking:
-                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::trackingHold(1));
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::trackingOf(1));
                 break;
             case FlowFaultKind::memoryInClassification:
-                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::classificationHold(1));
+                if (report == 0) failing.emplace(everyAllocation, 0, qxtest::classification);
                 break;
             case FlowFaultKind::windowRectangles:
                 if (report == 0) desktop.arm(sim::Fault::windowRect, sim::everyCall);

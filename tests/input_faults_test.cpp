@@ -139,13 +139,14 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
     EXPECT_NE(refusals, 0) << "no allocation was refused at all";
 }
 
-// Memory that runs out in one pass of a report costs only what that pass
-// could not store: the rest of the report is delivered, and the loss is
+// Memory that runs out in one stage of a report (the routing or the tracking
+// of one contact, the classification) costs only what that stage could not
+// store: the rest of the report is delivered, and the loss is
 // written once, after it.
 struct PassLoss {
     const char* what;
     bool inLiftingReport;  // armed for the report that lifts the three contacts, else for the one that puts them down
-    std::uint64_t holds;
+    ReportStagePosition stage;
     int refusals;
     std::vector<std::pair<std::int32_t, std::int32_t>> touches;   // contact id, state
     std::vector<std::pair<std::int32_t, std::int32_t>> gestures;  // contact id, phase
@@ -164,7 +165,7 @@ TEST_P(PassLossTest, RestOfTheReportIsDeliveredAndTheLossWrittenOnce) {
     int refused = 0;
     for (const bool lifting : {false, true}) {
         std::optional<qxtest::FailingAllocationsElsewhere> failing;
-        if (lifting == c.inLiftingReport) failing.emplace(c.refusals, 0, c.holds);
+        if (lifting == c.inLiftingReport) failing.emplace(c.refusals, 0, c.stage);
         ASSERT_TRUE(desktop.sendReport(device, lifting ? threeLifted : threeDown));
         ASSERT_TRUE(desktop.waitUntilIdle());
         if (failing) refused = failing->refused();
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PassLoss{"routing of the second contact",
                  false,
-                 qxtest::routingHold(2),
+                 qxtest::routingOf(2),
                  everyAllocation,
                  {{1, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
                  {{1, GESTURE_BEGIN},
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A lost sample is lost like a record: the stroke of contact 2 is its up alone.
         PassLoss{"tracking of the second contact",
                  false,
-                 qxtest::trackingHold(2),
+                 qxtest::trackingOf(2),
                  everyAllocation,
                  {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
                  {{1, GESTURE_BEGIN},
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {droppedOne}},
         PassLoss{"the first allocation of classification",
                  true,
-                 qxtest::classificationHold(3),
+                 qxtest::classification,
                  1,
                  {{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}},
                  {{1, GESTURE_END}, {2, GESTURE_BEGIN}, {2, GESTURE_END}, {3, GESTURE_BEGIN}, {3, GESTURE_END}},

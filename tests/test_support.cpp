@@ -17,18 +17,17 @@ std::atomic<std::thread::id> elsewhereExempt{};
 std::atomic<int> elsewhereToSkip{0};
 std::atomic<int> elsewhereToFail{0};
 std::atomic<int> elsewhereRefused{0};
-std::atomic<std::uint64_t> elsewhereHolds{0};
+std::atomic<ReportStage> elsewhereStage{ReportStage::none};
+std::atomic<std::uint32_t> elsewhereContact{0};
 
-bool inChosenHold() {
-    const std::uint64_t holds = elsewhereHolds.load();
-    if (holds == qxtest::anyHold) return true;
-    const std::uint32_t hold = sim::lockHoldOfThisThread();
-    return hold != 0 && hold < 64 && (holds & (std::uint64_t{1} << hold)) != 0;
+bool inChosenStage() {
+    const ReportStagePosition chosen{elsewhereStage.load(), elsewhereContact.load()};
+    return chosen == qxtest::anyStage || reportStageOfThisThread() == chosen;
 }
 
 bool refuseElsewhere() {
     if (!elsewhereArmed.load() || std::this_thread::get_id() == elsewhereExempt.load()) return false;
-    if (!inChosenHold()) return false;
+    if (!inChosenStage()) return false;
     for (int skip = elsewhereToSkip.load(); skip > 0;) {
         if (elsewhereToSkip.compare_exchange_weak(skip, skip - 1)) return false;
     }
@@ -76,9 +75,10 @@ FailingAllocations::~FailingAllocations() {
 }
 int FailingAllocations::refused() const { return allocationsRefused; }
 
-FailingAllocationsElsewhere::FailingAllocationsElsewhere(int count, int skip, std::uint64_t holds) {
+FailingAllocationsElsewhere::FailingAllocationsElsewhere(int count, int skip, ReportStagePosition stage) {
     elsewhereRefused = 0;
-    elsewhereHolds = holds;
+    elsewhereStage = stage.stage;
+    elsewhereContact = stage.contact;
     elsewhereToSkip = skip;
     elsewhereToFail = count;
     elsewhereExempt = std::this_thread::get_id();
@@ -88,7 +88,8 @@ FailingAllocationsElsewhere::~FailingAllocationsElsewhere() {
     elsewhereArmed = false;
     elsewhereToSkip = 0;
     elsewhereToFail = 0;
-    elsewhereHolds = anyHold;
+    elsewhereStage = ReportStage::none;
+    elsewhereContact = 0;
 }
 int FailingAllocationsElsewhere::refused() const { return elsewhereRefused; }
 

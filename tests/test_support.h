@@ -5,6 +5,7 @@
 #include "core/touch_manager.h"
 #include "input/input_pass_observer.h"
 #include "input/input_thread.h"
+#include "pipeline/report_stage.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
@@ -66,23 +67,20 @@ public:
     int refused() const;
 };
 
-// Lock holds of the input thread while it handles one report, as a mask
-// for FailingAllocationsElsewhere (sim::lockHoldOfThisThread numbers them
-// from 1): contact n of the report (from 1) is routed in hold 2n - 1 and
-// tracked in hold 2n, and a report of n contacts is classified in hold
-// 2n + 1. A report whose end forgets windows that are gone takes one
-// hold more after that.
-constexpr std::uint64_t anyHold = 0;
-constexpr std::uint64_t routingHold(int contact) { return std::uint64_t{1} << (2 * contact - 1); }
-constexpr std::uint64_t trackingHold(int contact) { return std::uint64_t{1} << (2 * contact); }
-constexpr std::uint64_t classificationHold(int contacts) { return std::uint64_t{1} << (2 * contacts + 1); }
+// Stages of the report in hand on the input thread, for
+// FailingAllocationsElsewhere (the pipeline marks them: reportStageOfThisThread):
+// the routing or the tracking of its contact n (from 1), its classification.
+constexpr ReportStagePosition anyStage{};
+constexpr ReportStagePosition routingOf(std::uint32_t contact) { return {ReportStage::routing, contact}; }
+constexpr ReportStagePosition trackingOf(std::uint32_t contact) { return {ReportStage::tracking, contact}; }
+constexpr ReportStagePosition classification{ReportStage::classification, 0};
 
 // The same for every thread but the calling one (the library's input
-// thread), while it lives. With `holds` other than anyHold, only the
-// allocations made inside those lock holds are counted and refused.
+// thread), while it lives. With `stage` other than anyStage, only the
+// allocations made in that stage are counted and refused.
 class FailingAllocationsElsewhere {
 public:
-    explicit FailingAllocationsElsewhere(int count = 1, int skip = 0, std::uint64_t holds = anyHold);
+    explicit FailingAllocationsElsewhere(int count = 1, int skip = 0, ReportStagePosition stage = anyStage);
     ~FailingAllocationsElsewhere();
     FailingAllocationsElsewhere(const FailingAllocationsElsewhere&) = delete;
     FailingAllocationsElsewhere& operator=(const FailingAllocationsElsewhere&) = delete;

@@ -26,7 +26,8 @@ struct DeliveredContact {
     std::size_t gestureTracks;  // gesture windows whose track took it
 };
 
-// Runs on the input thread, inside the pass: it must not block, throw or
+// Runs on the input thread, inside the pass (`delivered` with the manager's
+// lock held, as the report's routing holds it): it must not block, throw or
 // call the exported functions, and it must not take the manager's lock.
 class CQXReportObserver {
 public:

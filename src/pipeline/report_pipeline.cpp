@@ -2,6 +2,7 @@
 
 #include "pipeline/contact_state.h"
 #include "pipeline/report_observer.h"
+#include "pipeline/report_stage.h"
 #include "routing/gesture_slicing.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
@@ -9,6 +10,8 @@
 #include "routing/touch_routing.h"
 #include "routing/window_hit.h"
 #include "transform/screen_transform.h"
+
+#include <array>
 
 namespace {
 
@@ -45,24 +48,50 @@ void reportDropped(CQXTouchManager& manager) noexcept {
     manager.droppedRecords = 0;
 }
 
-// What lies under the point does not depend on which registered window
-// asks: routing and tracking share one answer. `slot` is the contact's as
-// its report gave it, for the observer; null for an up the library made.
-void deliverContact(CQXTouchManager& manager, const TouchPoint& contact, const ContactSlot* slot = nullptr,
-                    std::uint32_t fullScale = 0) {
-    const os::WindowHandle under = windowUnderPoint(os::Point{contact.x, contact.y});
-    const std::size_t records = routeTouch(manager, contact, under);
-    const std::size_t tracks = trackGestureContact(manager, contact, under);
-    if (slot != nullptr) {
-        tellReportObserver([&](CQXReportObserver& observer) {
-            observer.delivered(DeliveredContact{*slot, fullScale, contact, under, records, tracks});
-        });
+// A contact of the report in hand with the window under it, found before
+// the lock is taken. `slot` is the contact's as its report gave it, for the
+// observer; null for an up the library made.
+struct PlacedContact {
+    TouchPoint contact;
+    os::WindowHandle under;
+    const ContactSlot* slot;
+};
+
+// Routes and tracks the report's contacts in their order, then classifies,
+// all in one hold of the manager's lock: a client that fetches sees the
+// report whole or not at all. What lies under a point does not depend on
+// which registered window asks: routing and tracking share one answer.
+// Only the window services that routing needs run in the hold, none that
+// waits on another thread; the hit test ran before it, the posts and the
+// debugger lines come after it.
+void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::size_t count, std::uint32_t fullScale) {
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    for (std::size_t i = 0; i < count; ++i) {
+        const PlacedContact& p = placed[i];
+        const auto number = static_cast<std::uint32_t>(i + 1);
+        std::size_t records = 0;
+        {
+            const CQXStageMark mark(ReportStage::routing, number);
+            records = routeTouch(manager, p.contact, p.under);
+        }
+        std::size_t tracks = 0;
+        {
+            const CQXStageMark mark(ReportStage::tracking, number);
+            tracks = trackGestureContact(manager, p.contact, p.under);
+        }
+        if (p.slot != nullptr) {
+            tellReportObserver([&](CQXReportObserver& observer) {
+                observer.delivered(DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks});
+            });
+        }
     }
+    const CQXStageMark mark(ReportStage::classification, 0);
+    classifyGestures(manager);
 }
 
-// `now` is the pass's time for the checks that run at most once a second.
+// After the lock is released. `now` is the pass's time for the checks that
+// run at most once a second.
 void finishPass(CQXTouchManager& manager, std::uint32_t now) {
-    classifyGestures(manager);
     notifyClients(manager);
     forgetGoneWindows(manager, now);
     reportDropped(manager);
@@ -95,27 +124,33 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
     std::uint32_t now = 0;
     bool timed = false;
     const CQXWindowRects::CQXReportScope rects(manager.windowRects);
+    std::array<PlacedContact, ReportSlots::capacity> placed;
+    std::size_t count = 0;
     for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
-        TouchPoint contact{};
-        contact.device = os::handleValue(device);
+        PlacedContact& p = placed[count];
+        p.contact = TouchPoint{};
+        p.contact.device = os::handleValue(device);
         // The clock read as the report arrived serves its first contact.
-        contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
         arrival = nullptr;
-        now = contact.tick;
+        now = p.contact.tick;
         timed = true;
         try {
-            decodeSlot(slot, slots.fullScale, *info, info->activeContacts, contact);
+            decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
         } catch (...) {
             // Out of memory: a down that cannot be remembered is dropped.
             ++manager.droppedRecords;
             continue;
         }
-        deliverContact(manager, contact, &slot, slots.fullScale);
+        p.under = windowUnderPoint(os::Point{p.contact.x, p.contact.y});
+        p.slot = &slot;
+        ++count;
     }
     if (!timed) {
         now = arrival != nullptr ? *arrival : os::getTickCount();
     }
+    deliverReport(manager, placed.data(), count, slots.fullScale);
     finishPass(manager, now);
 }
 
@@ -144,15 +179,20 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
     // One reading for all of them: they all ended when the device went.
     const std::uint32_t tick = os::getTickCount();
     const CQXWindowRects::CQXReportScope rects(manager.windowRects);
+    std::array<PlacedContact, ActiveContacts::idCount> placed;
+    std::size_t count = 0;
     for (const auto& [contactId, position] : lost) {
-        TouchPoint contact{};
-        contact.device = os::handleValue(device);
-        contact.tick = tick;
-        contact.contactId = contactId;
-        contact.state = TOUCH_UP;
-        contact.x = position.x;
-        contact.y = position.y;
-        deliverContact(manager, contact);
+        PlacedContact& p = placed[count++];
+        p.contact = TouchPoint{};
+        p.contact.device = os::handleValue(device);
+        p.contact.tick = tick;
+        p.contact.contactId = contactId;
+        p.contact.state = TOUCH_UP;
+        p.contact.x = position.x;
+        p.contact.y = position.y;
+        p.under = windowUnderPoint(os::Point{position.x, position.y});
+        p.slot = nullptr;
     }
+    deliverReport(manager, placed.data(), count, 0);
     finishPass(manager, tick);
 }

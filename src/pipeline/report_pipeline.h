@@ -1,7 +1,8 @@
 // One report's pass through the pipeline, in the one order both families
 // share and the one place it is written: the family's parser, then for each
-// contact its state, its screen position, touch routing and the gesture
-// tracks; then classification and the notifications.
+// contact its state, its screen position and the window under it; then, in
+// one hold of the manager's lock, each contact's touch routing and gesture
+// tracks and the classification; then the notifications.
 #pragma once
 
 #include "core/touch_manager.h"

@@ -178,7 +178,6 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
 
 void classifyGestures(CQXTouchManager& manager) {
     CQXClassificationWatch watch;
-    const CQXGuardLock lock(manager.guard, os::infinite);
     GrownTracks& grown = manager.grownTracks;
     if (grown.everyTrack) {
         for (auto& [window, client] : manager.gestureClients) {

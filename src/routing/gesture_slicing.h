@@ -13,5 +13,6 @@
 // when a note could not be stored, classifies every one that ended with an
 // up or holds 26 samples or more, queues its begin, update or end events,
 // empties it, and marks its window for a QXM_GESTUREDATA; then empties the
-// notes. Runs once after every report; takes the manager's lock once.
+// notes. Runs once after every report, in the same hold of the manager's
+// lock as the report's routing and tracking; the caller holds it.
 void classifyGestures(CQXTouchManager& manager);

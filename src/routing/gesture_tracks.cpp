@@ -52,7 +52,6 @@ void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const Con
 }
 
 std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
-    const CQXGuardLock lock(manager.guard, os::infinite);
     const os::Point point{contact.x, contact.y};
     std::size_t took = 0;
     if (contact.state == TOUCH_UP) {

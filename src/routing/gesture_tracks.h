@@ -12,8 +12,8 @@
 // the manager's grownTracks for classification; a down starts the track
 // afresh. An up that lands off a window whose stroke it ends (a track with
 // samples, or an open gesture) is appended there all the same, so that
-// every stroke begun in a window also ends there. Takes the manager's lock
-// once. Returns how many tracks took the contact.
+// every stroke begun in a window also ends there. The caller holds the
+// manager's lock. Returns how many tracks took the contact.
 std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);
 
 // Notes that the track of `stroke` in `window` took a sample in this report,

@@ -40,7 +40,6 @@ bool deliver(CQXTouchManager& manager, os::WindowHandle window, TouchClient& cli
 }  // namespace
 
 std::size_t routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
-    const CQXGuardLock lock(manager.guard, os::infinite);
     const os::Point point{contact.x, contact.y};
     std::size_t queued = 0;
     if (contact.state == TOUCH_UP) {

@@ -11,6 +11,6 @@
 // the point, if any; an up for every registered touch window, so that no
 // window is left with a contact that never ends. Each record carries the
 // receiving window's clamped client coordinates, and the window is marked
-// for a QXM_TOUCHDATA after the report. Takes the manager's lock once.
-// Returns how many windows queued a record of it.
+// for a QXM_TOUCHDATA after the report. The caller holds the manager's
+// lock. Returns how many windows queued a record of it.
 std::size_t routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);

@@ -5,7 +5,9 @@
 // touches and gestures would read its rectangle twice. A window cannot move
 // between two contacts of one report on the input thread, so the first
 // reading serves the rest of the report. Only the rectangles are kept: the
-// client point is still asked for per contact.
+// client point is still asked for per contact, as ScreenToClient gives it
+// (a right-to-left window counts its client x from its right edge, which no
+// rectangle tells).
 #pragma once
 
 #include "platform/os.h"

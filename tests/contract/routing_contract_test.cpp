@@ -137,6 +137,38 @@ TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosed
     EXPECT_EQ(samples, (std::vector<Queued>{{"A", 50, 40}, {"A", 60, 100}, {"A", 300, 400}}));
 }
 
+// A right-to-left window counts its client x from its right edge, and its
+// records say what the system says: routing keeps the system's conversion
+// for every point, and clamps what it gives into the window's extents.
+TEST_F(RoutingContractTest, ContactsInARightToLeftWindowGetTheSystemsClientX) {
+    constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;
+    // R (800,400)-(1000,500), borderless: client x = 1000 - screen x.
+    const os::WindowHandle r = os::createWindowExW(wsExTopmost | wsExLayoutRtl, className, L"", wsPopup | os::wsVisible,
+                                                   800, 400, 200, 100, os::nullWindow, 0, os::nullModule, nullptr);
+    ASSERT_NE(r, os::nullWindow);
+    registerWindow(manager, r, false);
+    registerWindow(manager, r, true);
+    const TouchPoint stroke[] = {
+        {820, 450, 0x100, 1, TOUCH_DOWN, 10},  // 20 pixels inside the left edge
+        {999, 460, 0x100, 1, TOUCH_MOVE, 20},  // the last pixel on the right
+        {700, 430, 0x100, 1, TOUCH_UP, 30},    // lifted left of the window: clamped to its width
+    };
+    for (const TouchPoint& contact : stroke) {
+        const os::WindowHandle under = windowUnderPoint({contact.x, contact.y});
+        routeTouch(manager, contact, under);
+        trackGestureContact(manager, contact, under);
+    }
+    std::vector<Queued> records;
+    for (const TouchPoint& t : manager.touchClients.at(r).queue) records.push_back(Queued{"R", t.x, t.y});
+    std::vector<Queued> samples;
+    for (const TouchPoint& t : manager.gestureClients.at(r).tracks.at(ContactKey{0x100, 1}))
+        samples.push_back(Queued{"R", t.x, t.y});
+    const std::vector<Queued> expected{{"R", 180, 50}, {"R", 1, 60}, {"R", 200, 30}};
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(samples, expected);
+    os::destroyWindow(r);
+}
+
 // Windows destroyed while registered leave both tables: at once when a post
 // to them fails, otherwise at the next look at every entry, which comes at
 // most once a second. Live windows stay.

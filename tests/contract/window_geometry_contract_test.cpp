@@ -323,6 +323,78 @@ TEST_F(WindowGeometryTest, PointOnNoWindowGivesTheDesktopAndOffTheScreenNothing)
     EXPECT_EQ(os::windowFromPoint({30000, 30000}), os::nullWindow);
 }
 
+constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;
+constexpr std::uint32_t wsExNoInheritLayout = 0x00100000u;
+
+std::uint32_t exStyleOf(os::WindowHandle window) {
+    return static_cast<std::uint32_t>(os::getWindowLongW(window, os::gwlExStyle));
+}
+
+// A right-to-left window (WS_EX_LAYOUTRTL) keeps its window rectangle, but
+// its client x runs leftward from the right edge of its client area: the
+// pixel just inside that edge is client x 1, the edge itself 0, and a point
+// 20 pixels inside its left edge is the client width less 20. Its children
+// are placed from that edge and are right-to-left themselves, unless the
+// parent says WS_EX_NOINHERITLAYOUT; then a child is placed from the edge
+// all the same but counts its own x from the left.
+TEST_F(WindowGeometryTest, RightToLeftWindowCountsClientXFromItsRightEdge) {
+    const os::WindowHandle rtl =
+        make(wsPopup | os::wsVisible, {200, 150, 500, 350}, os::nullWindow, wsExTopmost | wsExLayoutRtl);
+    ASSERT_NE(rtl, os::nullWindow);
+    EXPECT_EQ(corners(windowRect(rtl)), (std::vector<int>{200, 150, 500, 350}));
+    EXPECT_NE(exStyleOf(rtl) & wsExLayoutRtl, 0u);
+    struct Case {
+        os::Point screen;
+        std::vector<int> client;
+    };
+    const Case cases[] = {
+        {{200, 190}, {300, 40}}, {{220, 190}, {280, 40}}, {{300, 190}, {200, 40}},
+        {{499, 190}, {1, 40}},   {{500, 190}, {0, 40}},   {{520, 190}, {-20, 40}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(coordinates(toClient(rtl, c.screen)), c.client) << c.screen.x << "," << c.screen.y;
+    }
+
+    const os::WindowHandle child = makeChild(rtl, {10, 20, 60, 60});
+    ASSERT_NE(child, os::nullWindow);
+    EXPECT_EQ(corners(windowRect(child)), (std::vector<int>{440, 170, 490, 210}));
+    EXPECT_NE(exStyleOf(child) & wsExLayoutRtl, 0u) << "inherited";
+    EXPECT_EQ(coordinates(toClient(child, {440, 170})), (std::vector<int>{50, 0}));
+    expectHits({{"the child, placed from the right", {445, 175}, child},
+                {"where the child would lie left to right", {215, 175}, rtl}});
+
+    const os::WindowHandle keeps = make(wsPopup | os::wsVisible, {600, 150, 900, 350}, os::nullWindow,
+                                        wsExTopmost | wsExLayoutRtl | wsExNoInheritLayout);
+    const os::WindowHandle plain = makeChild(keeps, {10, 20, 60, 60});
+    ASSERT_NE(plain, os::nullWindow);
+    EXPECT_EQ(corners(windowRect(plain)), (std::vector<int>{840, 170, 890, 210}));
+    EXPECT_EQ(exStyleOf(plain) & wsExLayoutRtl, 0u);
+    EXPECT_EQ(coordinates(toClient(plain, {840, 170})), (std::vector<int>{0, 0}));
+}
+
+TEST_F(WindowGeometryTest, RightToLeftWindowWithAFrameCountsFromItsClientArea) {
+    const os::WindowHandle framed =
+        make(wsOverlappedWindow | os::wsVisible, {200, 150, 600, 450}, os::nullWindow, wsExTopmost | wsExLayoutRtl);
+    ASSERT_NE(framed, os::nullWindow);
+    EXPECT_EQ(corners(windowRect(framed)), (std::vector<int>{200, 150, 600, 450}));
+    // The window's right edge lies a frame's width right of the client area's.
+    const std::int32_t frame = -toClient(framed, {600, 300}).x;
+    EXPECT_GT(frame, 0);
+    const std::int32_t width = 400 - 2 * frame;
+    EXPECT_EQ(toClient(framed, {600 - frame - 1, 300}).x, 1);
+    EXPECT_EQ(toClient(framed, {200 + frame + 20, 300}).x, width - 20) << "20 pixels inside the left edge";
+    EXPECT_EQ(toClient(framed, {200 + frame, 300}).x, width);
+}
+
+TEST_F(WindowGeometryTest, RightToLeftLayoutSetAfterCreationMirrorsAtOnce) {
+    const os::WindowHandle window = makeTopmost({200, 150, 500, 350});
+    EXPECT_EQ(toClient(window, {220, 190}).x, 20);
+    os::setWindowLongW(window, os::gwlExStyle, static_cast<os::LongPtr>(exStyleOf(window) | wsExLayoutRtl));
+    EXPECT_EQ(toClient(window, {220, 190}).x, 280);
+    const os::WindowHandle child = makeChild(window, {10, 20, 60, 60});
+    EXPECT_EQ(corners(windowRect(child)), (std::vector<int>{440, 170, 490, 210}));
+}
+
 TEST(PtInRectTest, RightAndBottomEdgesLieOutside) {
     const os::Rect r{10, 20, 30, 40};
     struct Case {

@@ -74,7 +74,10 @@ constexpr os::WindowHandle desktopWindow{0x10008};
 
 // A window as a test places it, without a window class or procedure. Unlike
 // createWindowExW, which derives the frame from the style, this takes the
-// client rectangle as given, and the style as given.
+// client rectangle as given, and the style as given (a child of a
+// right-to-left window is right-to-left only when its exStyle says so).
+// An exStyle with WS_EX_LAYOUTRTL mirrors the window's client x, as
+// createWindowExW's does: see ScreenToClient in window_geometry.cpp.
 struct WindowSpec {
     std::wstring className;  // empty: a plain window of a built-in class
     std::wstring title;
@@ -334,9 +337,13 @@ CQXDesktop& desktop();
 // The number of the calling thread's hold of critical sections that it is
 // in now, counted from 1 since its getMessageW last handed it a message (a
 // section entered while another is held belongs to that hold); 0 while it
-// holds none. The library's passes over one report each hold its lock once:
-// every contact is routed and then tracked, and the report is classified
-// last; so a test's allocator can fail allocations in one of them alone.
+// holds none. The library routes, tracks and classifies a report in one
+// hold of its lock, which a test can see here.
 std::uint32_t lockHoldOfThisThread();
+
+// How many threads wait in enterCriticalSection at this moment for a section
+// that another thread holds: a test that started a call on another thread
+// can tell when that call has come to the library's lock and waits there.
+std::uint32_t threadsWaitingForSections();
 
 }  // namespace sim

@@ -23,6 +23,10 @@ thread_local std::uint32_t lastErrorValue = 0;
 thread_local std::uint32_t sectionsHeld = 0;
 thread_local std::uint32_t holdsSinceMessage = 0;
 
+// Threads of the process inside enterCriticalSection, waiting for a section
+// another thread holds.
+std::atomic<std::uint32_t> sectionWaiters{0};
+
 void enteredSection() {
     if (sectionsHeld++ == 0) ++holdsSinceMessage;
 }
@@ -178,7 +182,11 @@ void initializeCriticalSection(CriticalSection* section) { new (section->opaque)
 
 void enterCriticalSection(CriticalSection* section) {
     CriticalSectionState* cs = sectionState(section);
-    cs->mutex.lock();
+    if (!cs->mutex.try_lock()) {
+        ++sectionWaiters;
+        cs->mutex.lock();
+        --sectionWaiters;
+    }
     if (cs->depth++ == 0) cs->owner.store(getCurrentThreadId());
     enteredSection();
 }
@@ -373,6 +381,8 @@ bool CQXDesktop::sendConsoleCtrlEvent(std::uint32_t ctrlType) {
 }
 
 std::uint32_t lockHoldOfThisThread() { return sectionsHeld != 0 ? holdsSinceMessage : 0; }
+
+std::uint32_t threadsWaitingForSections() { return sectionWaiters.load(); }
 
 void CQXDesktop::setTickCount(std::uint32_t ms) {
     State& s = state();

@@ -319,6 +319,12 @@ void destroyWindowsOfThreadLocked(State& s, std::uint32_t thread);
 // out, and the client area itself.
 constexpr std::uint32_t wsCaption = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
 inline bool isChild(const WindowRecord& w) { return w.parent != os::nullWindow; }
+// A right-to-left window (WS_EX_LAYOUTRTL): mirrored client coordinates, see
+// window_geometry.cpp. A child made by createWindowExW inside one is
+// mirrored too, unless the parent has WS_EX_NOINHERITLAYOUT.
+constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;
+constexpr std::uint32_t wsExNoInheritLayout = 0x00100000u;
+bool mirrored(const WindowRecord& w);
 // The non-client area that the default window procedure gives a style, in
 // the widths Windows 10 draws at 96 DPI: an overlapped window's client area
 // starts 8 pixels in and 31 down. Returns the client rectangle relative to

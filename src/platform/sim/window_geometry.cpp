@@ -1,6 +1,13 @@
 // Window geometry of the simulated desktop: the client area a style gives,
 // window rectangles in screen coordinates, hit testing and the conversion to
 // client coordinates.
+//
+// A window with WS_EX_LAYOUTRTL is mirrored, as measured under Wine: its
+// client x runs leftward from the right edge of its client area (a point at
+// screen x gives client x = that edge's screen x - x, so the pixel just left
+// of the edge is client x 1), and its children are placed from that edge
+// (a child at client x 10, 50 wide, spans screen edge - 60 to edge - 10).
+// Client y is unchanged.
 #include "platform/sim/state.h"
 
 #include <algorithm>
@@ -26,13 +33,18 @@ os::Point clientOriginLocked(State& s, const WindowRecord& w);
 
 os::Rect screenRectLocked(State& s, const WindowRecord& w) {
     if (!isChild(w)) return w.rect;
-    os::Point origin = clientOriginLocked(s, s.windows.at(os::handleValue(w.parent)));
-    return offset(w.rect, origin.x, origin.y);
+    const WindowRecord& parent = s.windows.at(os::handleValue(w.parent));
+    os::Point origin = clientOriginLocked(s, parent);
+    if (!mirrored(parent)) return offset(w.rect, origin.x, origin.y);
+    return {longDifference(origin.x, w.rect.right), longSum(w.rect.top, origin.y),
+            longDifference(origin.x, w.rect.left), longSum(w.rect.bottom, origin.y)};
 }
 
+// The screen point of client (0, 0): the client area's top-left corner, or
+// for a mirrored window its top-right corner, the right edge out.
 os::Point clientOriginLocked(State& s, const WindowRecord& w) {
     os::Rect r = screenRectLocked(s, w);
-    return {longSum(r.left, w.client.left), longSum(r.top, w.client.top)};
+    return {longSum(r.left, mirrored(w) ? w.client.right : w.client.left), longSum(r.top, w.client.top)};
 }
 
 // The desktop window covers the primary monitor, as GetWindowRect tells,
@@ -67,6 +79,8 @@ os::Rect clientAreaOf(std::uint32_t style, std::uint32_t exStyle, std::int32_t w
     const std::int32_t top = edge + ((style & wsCaption) == wsCaption ? caption : 0);
     return {edge, top, std::max(edge, width - edge), std::max(top, height - edge)};
 }
+
+bool mirrored(const WindowRecord& w) { return (w.exStyle & wsExLayoutRtl) != 0; }
 
 bool emptyRect(const os::Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -155,7 +169,7 @@ bool screenToClient(WindowHandle window, Point* point) {
     }
     const os::Rect desktop = desktopRectLocked(s);
     os::Point origin = w != nullptr ? clientOriginLocked(s, *w) : os::Point{desktop.left, desktop.top};
-    point->x = longDifference(point->x, origin.x);
+    point->x = w != nullptr && mirrored(*w) ? longDifference(origin.x, point->x) : longDifference(point->x, origin.x);
     point->y = longDifference(point->y, origin.y);
     return true;
 }

@@ -204,6 +204,10 @@ WindowHandle createWindowExW(std::uint32_t exStyle, const wchar_t* className, co
         record.client = clientAreaOf(style, exStyle, width, height);
         if ((style & wsChild) != 0) {
             record.parent = parent;
+            const WindowRecord* p = findWindowLocked(s, parent);
+            if (p != nullptr && mirrored(*p) && (p->exStyle & wsExNoInheritLayout) == 0) {
+                record.exStyle |= wsExLayoutRtl;
+            }
         } else {
             record.owner = parent;
         }
