@@ -1,7 +1,9 @@
 // The benchmarks' desktop for one report's pipeline: a manager with one
 // digitizer, windows tiling its monitor, and the report blocks of contacts
 // in the middle of the windows. Shared by the benchmarks of the tools' core
-// and of the DLL's core, which compile it each against their own.
+// and of the DLL's core, which compile it each against their own; the Wine
+// benchmark takes its layout of windows and contacts and its registrations,
+// not the simulated desktop's Rig.
 #pragma once
 
 #include "api/client_registry.h"
@@ -19,6 +21,52 @@ namespace bench {
 constexpr std::int32_t screenWidth = 1920;
 constexpr std::int32_t screenHeight = 1080;
 
+// `count` cells tiling a width x height screen, in as many columns as the
+// smallest square of at least `count` has, row after row.
+inline std::vector<os::Rect> tiledCells(int count, std::int32_t width, std::int32_t height) {
+    int columns = 1;
+    while (columns * columns < count) ++columns;
+    const int rows = (count + columns - 1) / columns;
+    const std::int32_t w = width / columns;
+    const std::int32_t h = height / rows;
+    std::vector<os::Rect> cells;
+    for (int i = 0; i < count; ++i) {
+        cells.push_back(os::Rect{(i % columns) * w, (i / columns) * h, (i % columns + 1) * w, (i / columns + 1) * h});
+    }
+    return cells;
+}
+
+// Where contact j of a report goes: near the middle of cell j (of the cell
+// count), 9 pixels apart when cells are fewer than contacts, `shift` pixels
+// to the right of that.
+inline os::Point contactPoint(const std::vector<os::Rect>& cells, int j, std::int32_t shift) {
+    const os::Rect& cell = cells[static_cast<std::size_t>(j) % cells.size()];
+    const std::int32_t spread = 9 * (j / static_cast<int>(cells.size()));
+    return os::Point{(cell.left + cell.right) / 2 + spread + shift, (cell.top + cell.bottom) / 2 + spread};
+}
+
+// The windows registered for touches, for gestures or for both in turn.
+inline void registerInTurn(CQXTouchManager& manager, const std::vector<os::WindowHandle>& windows,
+                           std::vector<os::WindowHandle>& touchWindows, std::vector<os::WindowHandle>& gestureWindows) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (i % 3 != 2) {
+            registerWindow(manager, windows[i], false);
+            touchWindows.push_back(windows[i]);
+        }
+        if (i % 3 != 1) {
+            registerWindow(manager, windows[i], true);
+            gestureWindows.push_back(windows[i]);
+        }
+    }
+}
+
+// What a client that discards its records does.
+inline void discardRecords(CQXTouchManager& manager, const std::vector<os::WindowHandle>& touchWindows,
+                           const std::vector<os::WindowHandle>& gestureWindows) {
+    for (os::WindowHandle w : touchWindows) discardTouches(manager, w);
+    for (os::WindowHandle w : gestureWindows) discardGestures(manager, w);
+}
+
 // A manager of the benchmark's own with one digitizer on a 1920 x 1080
 // monitor and `count` windows tiling the monitor, registered for touches,
 // for gestures or for both in turn.
@@ -30,39 +78,22 @@ struct Rig {
     std::vector<os::WindowHandle> touchWindows;
     std::vector<os::WindowHandle> gestureWindows;
 
-    Rig(DigitizerFamily family, int count) {
+    Rig(DigitizerFamily family, int count) : cells(tiledCells(count, screenWidth, screenHeight)) {
         sim::desktop().reset();
         DigitizerInfo& info = manager.deviceTable[device];
         info.family = family;
         info.monitorRect = os::Rect{0, 0, screenWidth, screenHeight};
-        int columns = 1;
-        while (columns * columns < count) ++columns;
-        const int rows = (count + columns - 1) / columns;
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t w = screenWidth / columns;
-            const std::int32_t h = screenHeight / rows;
+        for (const os::Rect& cell : cells) {
             sim::WindowSpec spec;
             spec.style = os::wsVisible;
-            spec.rect = os::Rect{(i % columns) * w, (i / columns) * h, (i % columns + 1) * w, (i / columns + 1) * h};
-            cells.push_back(spec.rect);
-            const os::WindowHandle window = sim::desktop().createWindow(spec);
-            windows.push_back(window);
-            if (i % 3 != 2) {
-                registerWindow(manager, window, false);
-                touchWindows.push_back(window);
-            }
-            if (i % 3 != 1) {
-                registerWindow(manager, window, true);
-                gestureWindows.push_back(window);
-            }
+            spec.rect = cell;
+            windows.push_back(sim::desktop().createWindow(spec));
         }
+        registerInTurn(manager, windows, touchWindows, gestureWindows);
     }
 
     // What a client that discards its records does.
-    void drain() {
-        for (os::WindowHandle w : touchWindows) discardTouches(manager, w);
-        for (os::WindowHandle w : gestureWindows) discardGestures(manager, w);
-    }
+    void drain() { discardRecords(manager, touchWindows, gestureWindows); }
 
     // The block of one report: contact j near the middle of window j (of
     // the window count), a few pixels apart when windows are fewer than
@@ -70,13 +101,10 @@ struct Rig {
     std::vector<std::uint8_t> block(scenario::Layout layout, int contacts, bool touching, std::int32_t shift) const {
         std::vector<scenario::Contact> slots;
         for (int j = 0; j < contacts; ++j) {
-            const os::Rect& cell = cells[static_cast<std::size_t>(j) % cells.size()];
-            const std::int32_t spread = 9 * (j / static_cast<int>(cells.size()));
-            const std::int32_t x = (cell.left + cell.right) / 2 + spread + shift;
-            const std::int32_t y = (cell.top + cell.bottom) / 2 + spread;
+            const os::Point at = contactPoint(cells, j, shift);
             slots.push_back(scenario::Contact{static_cast<std::uint8_t>(j), touching,
-                                              scenario::rawForPixel(layout, screenWidth, x),
-                                              scenario::rawForPixel(layout, screenHeight, y)});
+                                              scenario::rawForPixel(layout, screenWidth, at.x),
+                                              scenario::rawForPixel(layout, screenHeight, at.y)});
         }
         return sim::rawHidBlock(device, {scenario::encodeReport(layout, slots)});
     }

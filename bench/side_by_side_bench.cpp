@@ -131,11 +131,8 @@ struct SideBySideRig {
         PlannedReport report{
             sim::desktop().holdRawInputBlock(rig.block(layout, contacts, touching, shift)), {}, down, !touching, {}};
         for (int j = 0; j < contacts; ++j) {
-            const std::size_t cell = static_cast<std::size_t>(j) % rig.cells.size();
-            const std::int32_t spread = 9 * (j / static_cast<int>(rig.cells.size()));
-            const os::Rect& r = rig.cells[cell];
-            const os::Point point{(r.left + r.right) / 2 + spread + shift, (r.top + r.bottom) / 2 + spread};
-            report.contacts.push_back(PlannedContact{point, j + 1, static_cast<int>(cell)});
+            const int cell = static_cast<int>(static_cast<std::size_t>(j) % rig.cells.size());
+            report.contacts.push_back(PlannedContact{bench::contactPoint(rig.cells, j, shift), j + 1, cell});
         }
         return report;
     }

@@ -29,6 +29,7 @@
 #include "bare_sequence.h"
 #include "core/touch_manager.h"
 #include "input/raw_input_dispatch.h"
+#include "pipeline_rig.h"
 #include "platform/sim/raw_input_block.h"
 #include "round_medians.h"
 #include "scenario/reports.h"
@@ -75,15 +76,10 @@ void pumpMessages() {
 class CQXRealWindows {
 public:
     CQXRealWindows(int count, int width, int height) {
-        int columns = 1;
-        while (columns * columns < count) ++columns;
-        const int rows = (count + columns - 1) / columns;
-        const int w = width / columns;
-        const int h = height / rows;
-        for (int i = 0; i < count; ++i) {
-            const os::Rect cell{(i % columns) * w, (i / columns) * h, (i % columns + 1) * w, (i / columns + 1) * h};
-            HWND window = CreateWindowExW(0, windowClass, L"", WS_POPUP | WS_VISIBLE, cell.left, cell.top, w, h,
-                                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        for (const os::Rect& cell : bench::tiledCells(count, width, height)) {
+            HWND window = CreateWindowExW(0, windowClass, L"", WS_POPUP | WS_VISIBLE, cell.left, cell.top,
+                                          cell.right - cell.left, cell.bottom - cell.top, nullptr, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
             if (window == nullptr) continue;
             native.push_back(window);
             cells.push_back(cell);
@@ -120,17 +116,7 @@ struct WineRig {
         DigitizerInfo& info = manager.deviceTable[device];
         info.family = Family0EEF;
         info.monitorRect = os::Rect{0, 0, width, height};
-        for (std::size_t i = 0; i < desktop.windows.size(); ++i) {
-            const os::WindowHandle window = desktop.windows[i];
-            if (i % 3 != 2) {
-                registerWindow(manager, window, false);
-                touchWindows.push_back(window);
-            }
-            if (i % 3 != 1) {
-                registerWindow(manager, window, true);
-                gestureWindows.push_back(window);
-            }
-        }
+        bench::registerInTurn(manager, desktop.windows, touchWindows, gestureWindows);
     }
 
     // Contact j near the middle of window j (of the window count), a few
@@ -149,11 +135,10 @@ struct WineRig {
         std::vector<scenario::Contact> slots;
         for (int j = 0; j < contacts; ++j) {
             const std::size_t cell = static_cast<std::size_t>(j) % desktop.cells.size();
-            const std::int32_t spread = 9 * (j / static_cast<int>(desktop.cells.size()));
-            const os::Rect& r = desktop.cells[cell];
+            const os::Point middle = bench::contactPoint(desktop.cells, j, shift);
             const scenario::Contact slot{static_cast<std::uint8_t>(j), touching,
-                                         raw((r.left + r.right) / 2 + spread + shift, screen.right - screen.left),
-                                         raw((r.top + r.bottom) / 2 + spread, screen.bottom - screen.top)};
+                                         raw(middle.x, screen.right - screen.left),
+                                         raw(middle.y, screen.bottom - screen.top)};
             slots.push_back(slot);
             TouchPoint at{};
             digitizerToScreen(fullScale, slot.rawX, slot.rawY, info, at);
@@ -176,8 +161,7 @@ struct WineRig {
     void send(const PlannedReport& report) { dispatchRawInput(manager, report.bytes.data(), report.bytes.size()); }
 
     void drain() {
-        for (os::WindowHandle w : touchWindows) discardTouches(manager, w);
-        for (os::WindowHandle w : gestureWindows) discardGestures(manager, w);
+        bench::discardRecords(manager, touchWindows, gestureWindows);
         pumpMessages();
     }
 };

@@ -7,6 +7,7 @@
 #include "devices/digitizer_placement.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
+#include "scenario/registry_data.h"
 #include "test_support.h"
 
 #include <optional>
@@ -20,6 +21,7 @@ using qxtest::DesktopTest;
 using qxtest::qxWindow;
 using scenario::ConfigurationSpec;
 using scenario::Contact;
+using scenario::registryStringData;
 
 const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 constexpr os::RegistryKey user = os::hkeyCurrentUser;
@@ -299,17 +301,6 @@ struct BadValueCase {
 };
 void PrintTo(const BadValueCase& c, std::ostream* out) { *out << c.what; }
 
-std::vector<std::uint8_t> utf16(const std::wstring& text) {
-    std::vector<std::uint8_t> bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 class BadValueTest : public DesktopTest, public ::testing::WithParamInterface<BadValueCase> {};
 
 TEST_P(BadValueTest, IsPassedOverWithOneLine) {
@@ -335,25 +326,25 @@ const std::string onDisplay2 =
 INSTANTIATE_TEST_SUITE_P(
     Values, BadValueTest,
     ::testing::Values(
-        BadValueCase{"a missing monitor", L"Monitor", os::regSz, utf16(L"\\\\.\\DISPLAY9"),
+        BadValueCase{"a missing monitor", L"Monitor", os::regSz, registryStringData(L"\\\\.\\DISPLAY9"),
                      std::string(keyText) + "Monitor = \"\\\\.\\DISPLAY9\" (no monitor of that name)\n",
                      "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
         BadValueCase{"a monitor as REG_DWORD", L"Monitor", os::regDword, {2, 0, 0, 0},
                      std::string(keyText) + "Monitor = REG_DWORD 2 (not REG_SZ)\n",
                      "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
-        BadValueCase{"five numbers", L"Calibration", os::regSz, utf16(L"1 0 0 0 1"),
+        BadValueCase{"five numbers", L"Calibration", os::regSz, registryStringData(L"1 0 0 0 1"),
                      std::string(keyText) + "Calibration = \"1 0 0 0 1\" (not six numbers)\n", onDisplay2},
-        BadValueCase{"seven numbers", L"Calibration", os::regSz, utf16(L"1 0 0 0 1 0 0"),
+        BadValueCase{"seven numbers", L"Calibration", os::regSz, registryStringData(L"1 0 0 0 1 0 0"),
                      std::string(keyText) + "Calibration = \"1 0 0 0 1 0 0\" (not six numbers)\n", onDisplay2},
-        BadValueCase{"a decimal comma", L"Calibration", os::regSz, utf16(L"1 0 0,5 0 1 0"),
+        BadValueCase{"a decimal comma", L"Calibration", os::regSz, registryStringData(L"1 0 0,5 0 1 0"),
                      std::string(keyText) + "Calibration = \"1 0 0,5 0 1 0\" (not six numbers)\n", onDisplay2},
-        BadValueCase{"a singular matrix", L"Calibration", os::regSz, utf16(L"1 2 0 2 4 0"),
+        BadValueCase{"a singular matrix", L"Calibration", os::regSz, registryStringData(L"1 2 0 2 4 0"),
                      std::string(keyText) + "Calibration = \"1 2 0 2 4 0\" (not invertible)\n", onDisplay2},
         BadValueCase{"a calibration as REG_DWORD", L"Calibration", os::regDword, {1, 0, 0, 0},
                      std::string(keyText) + "Calibration = REG_DWORD 1 (not REG_SZ)\n", onDisplay2},
         BadValueCase{"orientation 7", L"Orientation", os::regDword, {7, 0, 0, 0},
                      std::string(keyText) + "Orientation = REG_DWORD 7 (not 0 to 3)\n", onDisplay2},
-        BadValueCase{"an orientation as REG_SZ", L"Orientation", os::regSz, utf16(L"1"),
+        BadValueCase{"an orientation as REG_SZ", L"Orientation", os::regSz, registryStringData(L"1"),
                      std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2}),
     qxtest::nameFromWhat<BadValueCase>);
 

@@ -1,5 +1,6 @@
 // Reading a key's values by index, as the display mapping searches them.
 #include "contract_fixture.h"
+#include "scenario/registry_data.h"
 
 #include <algorithm>
 #include <string>
@@ -10,22 +11,12 @@ namespace {
 
 using contract::ContractTest;
 using contract::RegistryValue;
-
-std::vector<std::uint8_t> utf16Bytes(const std::wstring& text) {
-    std::vector<std::uint8_t> bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
+using scenario::registryStringData;
 
 // Value names as the digitizer mapping finds them, of several types.
 const std::vector<RegistryValue>& testValues() {
     static const std::vector<RegistryValue> values = {
-        {L"\\\\?\\HID#VID_0EEF&PID_0001#7&1a2b3c4d", 1, utf16Bytes(L"\\\\.\\DISPLAY2")},
+        {L"\\\\?\\HID#VID_0EEF&PID_0001#7&1a2b3c4d", 1, registryStringData(L"\\\\.\\DISPLAY2")},
         {L"count", 4, {0x2A, 0x00, 0x00, 0x00}},
         {L"x", 7, {'a', 0, 0, 0, 0, 0}},
         {L"blob", 3, {}},
@@ -96,7 +87,7 @@ TEST_F(RegistryTest, DataOfAStringValueIsItsUtf16TextWithTerminator) {
         std::uint32_t dataLength = sizeof(data);
         ASSERT_EQ(os::regEnumValueW(key, index, name, &nameLength, &type, data, &dataLength), 0);
         if (type != 1) continue;
-        EXPECT_EQ(std::vector<std::uint8_t>(data, data + dataLength), utf16Bytes(L"\\\\.\\DISPLAY2"));
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + dataLength), registryStringData(L"\\\\.\\DISPLAY2"));
         return;
     }
     FAIL() << "no REG_SZ value was enumerated";
@@ -151,7 +142,7 @@ TEST_F(RegistryTest, WrittenKeysAndValuesReadBackAndATreeIsRemovedWhole) {
     for (const wchar_t* name : {L"beta", L"Alpha", L"gamma"}) {
         os::RegistryKey made{};
         ASSERT_EQ(os::regCreateKeyExW(os::hkeyCurrentUser, (base + L"\\" + name).c_str(), os::keyWrite, &made), 0);
-        const std::vector<std::uint8_t> text = utf16Bytes(name);
+        const std::vector<std::uint8_t> text = registryStringData(name);
         ASSERT_EQ(os::regSetValueExW(made, L"Match", 1, text.data(), static_cast<std::uint32_t>(text.size())), 0);
         const std::uint8_t dword[4] = {3, 0, 0, 0};
         ASSERT_EQ(os::regSetValueExW(made, L"Orientation", 4, dword, 4), 0);
@@ -180,7 +171,7 @@ TEST_F(RegistryTest, WrittenKeysAndValuesReadBackAndATreeIsRemovedWhole) {
     std::uint32_t size = sizeof(data), type = 0;
     ASSERT_EQ(os::regQueryValueExW(beta, L"match", &type, data, &size), 0);
     EXPECT_EQ(type, 1u);
-    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), utf16Bytes(L"beta"));
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), registryStringData(L"beta"));
     EXPECT_EQ(os::regCloseKey(beta), 0);
 
     EXPECT_EQ(os::regDeleteTreeW(digitizers, L"gamma"), 0);

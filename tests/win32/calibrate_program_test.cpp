@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,36 +14,8 @@ namespace {
 constexpr wchar_t calibrateProgram[] = L"qxtouch-calibrate.exe";
 constexpr DWORD programBoundMs = 60000;
 
-// Console lines end in CR LF; the text compared is without the CRs.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(static_cast<char>(c));
-    return out;
-}
-
-// The primary monitor's device name and rectangle as this process sees it,
-// "\\.\DISPLAY1" and "(0,0,1280,1024)".
-void primaryMonitor(std::string& device, std::string& rect) {
-    const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFOEXW info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(monitor, &info);
-    device = narrow(info.szDevice);
-    const RECT& r = info.rcMonitor;
-    rect = "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
+using qxtest::linesOf;
+using qxtest::narrow;
 
 // Every key and value under HKCU\Software\qxtouch, one line each, "(none)"
 // without the key: what the tool would have written shows as a difference.
@@ -112,9 +83,9 @@ TEST_F(CalibrateProgram, WithNoTouchScreenACalibrationOrAResetExitsOne) {
 // confirming one, a second each, then ends with 0. (wine-run.sh gives the
 // Xvfb screen 1280 x 1024, one monitor.)
 TEST_F(CalibrateProgram, PreviewOnTheMonitorEndsByItself) {
-    std::string device;
-    std::string rect;
-    primaryMonitor(device, rect);
+    const qxtest::MonitorSeen primary = qxtest::primaryMonitor();
+    const std::string& device = primary.device;
+    const std::string rect = qxtest::rectText(primary.rect);
     const DWORD start = GetTickCount();
     const qxtest::ProgramResult run = qxtest::runProgramBesideThis(
         calibrateProgram, L"--preview --preview-seconds 1 --monitor " + std::wstring(device.begin(), device.end()),

@@ -26,29 +26,14 @@ std::wstring scratchPath(const wchar_t* name) {
     return std::wstring(dir, length) + L"qxtouch-capture-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
 }
 
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(static_cast<char>(c));
-    return out;
-}
+using qxtest::linesOf;
+using qxtest::narrow;
 
 std::string readAll(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Console lines end in CR LF; the text compared is without the CRs.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 struct ProgramRun {
@@ -94,21 +79,15 @@ ProgramRun runCapture(const std::wstring& arguments, const wchar_t* currentDirec
 }
 
 // The primary monitor as the process sees it, "\\.\DISPLAY1(0,0,1280,1024)".
-std::string primaryMonitorText(RECT* rect) {
-    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFOEXW info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(monitor, &info);
-    *rect = info.rcMonitor;
-    return narrow(info.szDevice) + "(" + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
-           std::to_string(rect->right) + "," + std::to_string(rect->bottom) + ")";
+std::string primaryMonitorText() {
+    const qxtest::MonitorSeen primary = qxtest::primaryMonitor();
+    return primary.device + qxtest::rectText(primary.rect);
 }
 
 TEST(CaptureProgram, ListFindsNoDigitizersAndTheMonitor) {
     const ProgramRun run = runCapture(L"--list");
     EXPECT_EQ(run.exitCode, 0u) << run.err;
-    RECT rect{};
-    const std::string monitor = primaryMonitorText(&rect);
+    const std::string monitor = primaryMonitorText();
     EXPECT_EQ(linesOf(run.out),
               (std::vector<std::string>{
                   "Found 0 digitizers.",
@@ -135,14 +114,10 @@ TEST(CaptureProgram, TimedCaptureEndsByItselfWithARecordingOfTheMonitors) {
     std::ifstream in(recording.c_str(), std::ios::binary);
     ASSERT_TRUE(in.good());
     recording::CQXRecordingReader reader(in);
-    RECT rect{};
-    const std::string monitor = primaryMonitorText(&rect);
+    const std::string monitor = primaryMonitorText();
     ASSERT_EQ(reader.desktop().monitors.size(), 1u);
     const recording::RecordedMonitor& recorded = reader.desktop().monitors[0];
-    EXPECT_EQ(narrow(recorded.device) + "(" + std::to_string(recorded.rect.left) + "," +
-                  std::to_string(recorded.rect.top) + "," + std::to_string(recorded.rect.right) + "," +
-                  std::to_string(recorded.rect.bottom) + ")",
-              monitor);
+    EXPECT_EQ(narrow(recorded.device) + qxtest::rectText(recorded.rect), monitor);
     EXPECT_TRUE(recorded.primary);
     EXPECT_TRUE(reader.desktop().digitizers.empty());
     EXPECT_TRUE(reader.desktop().penMapping.empty());

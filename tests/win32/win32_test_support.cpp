@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 namespace qxtest {
 
@@ -227,6 +228,33 @@ bool childScenarioRequested(int argc, char** argv, int* exitCode) {
         return true;
     }
     return false;
+}
+
+// ------------------------------------------------ what a program printed
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+MonitorSeen primaryMonitor() {
+    const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(monitor, &info);
+    return MonitorSeen{narrow(info.szDevice), info.rcMonitor};
 }
 
 }  // namespace qxtest

@@ -112,4 +112,25 @@ ProgramResult runProgramBesideThis(const wchar_t* fileName, const std::wstring& 
 // Called by main(): runs the scenario named on the command line, if any.
 bool childScenarioRequested(int argc, char** argv, int* exitCode);
 
+// ------------------------------------------------ what a program printed
+
+// Console lines end in CR LF; the lines of `text` without the CRs.
+std::vector<std::string> linesOf(const std::string& text);
+// Each UTF-16 unit cut to a byte: for the names the tests know to be ASCII
+// (device names, arguments, scratch paths).
+std::string narrow(const std::wstring& text);
+// "(0,0,1280,1024)", as the tools print a rectangle.
+template <typename Rect>
+std::string rectText(const Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+// The primary monitor as this process sees it: "\\.\DISPLAY1" and its
+// rectangle.
+struct MonitorSeen {
+    std::string device;
+    RECT rect;
+};
+MonitorSeen primaryMonitor();
+
 }  // namespace qxtest

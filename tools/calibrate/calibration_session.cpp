@@ -1,14 +1,13 @@
 #include "calibration_session.h"
 
+#include "common/raw_input_read.h"
 #include "devices/digitizer_enumeration.h"
 #include "input/input_thread.h"
 #include "input/raw_input_dispatch.h"
 #include "pipeline/report_pipeline.h"
-#include "support/heap_buffer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 namespace calibrate {
@@ -129,10 +128,7 @@ void CQXCalibrationSession::run() {
                 os::dispatchMessageW(&message);
             }
             window_.store(os::nullWindow);
-            if (!preview_) {
-                const os::RawInputDevice removal{usagePageDigitizer, usageTouchScreen, os::ridevRemove, os::nullWindow};
-                os::registerRawInputDevices(&removal, 1, sizeof(removal));
-            }
+            if (!preview_) tools::unregisterTouchScreens();
         }
         os::destroyWindow(window);
     }
@@ -198,30 +194,18 @@ os::LResult CQXCalibrationSession::windowProc(os::WindowHandle window, std::uint
 }
 
 void CQXCalibrationSession::handleInput(os::LParam lParam) {
-    const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
-    const std::uint32_t headerSize = sizeof(os::RawInputHeader);
-    std::uint32_t size = 0;
-    os::getRawInputData(rawInput, os::ridInput, nullptr, &size, headerSize);
-    const CQXHeapBuffer buffer(size);
-    if (!buffer) {
+    const tools::CQXRawInputRead block(lParam);
+    if (!block.allocated()) {
         return;
     }
-    const std::uint32_t read = os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size, headerSize);
-    const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
-    const auto* block = buffer.as<std::uint8_t>();
-    os::RawInputHeader header{};
-    if (filled >= sizeof(header)) {
-        std::memcpy(&header, block, sizeof(header));
-    }
-    if (filled >= sizeof(header) && header.type == os::rimTypeHid && header.device == device_) {
-        const RawHidReports reports = wholeReports(block, filled);
+    if (block.isHid() && block.device() == device_) {
+        const RawHidReports reports = block.reports();
         const std::uint8_t* bytes = reports.first;
         for (std::size_t i = 0; i < reports.count && !finished(); ++i, bytes += reports.size) {
             decodeReport(bytes, reports.size);
         }
     }
-    void* const blocks[1] = {buffer.get()};
-    os::defRawInputProc(blocks, 1, headerSize);
+    block.passOn();
 }
 
 void CQXCalibrationSession::decodeReport(const std::uint8_t* bytes, std::uint32_t size) {

@@ -2,6 +2,7 @@
 
 #include "calibration_session.h"
 #include "calibration_store.h"
+#include "common/command_line.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
 #include "core/touch_manager.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,7 @@ int usageError(std::ostream& err, const std::string& what) {
     return 2;
 }
 
-int failure(std::ostream& err, const std::string& what) {
-    err << program << ": " << what << "\n";
-    return 1;
-}
+int failure(std::ostream& err, const std::string& what) { return tools::failure(err, program, what); }
 
 struct Options {
     bool list = false;
@@ -325,14 +324,9 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
     app.add_option("--preview-seconds", options.previewSeconds, "preview: the next target after N s (0: at a key)")
         ->type_name("N")
         ->check(CLI::Range(0u, 3600u));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        return usageError(err, error.what());
-    }
+    const std::optional<int> parsed = tools::parseCommandLine(
+        app, argc, argv, out, [&err](const std::string& what) { return usageError(err, what); });
+    if (parsed) return *parsed;
     const int modes = int(options.list) + int(options.preview) + int(options.reset);
     if (modes > 1) return usageError(err, "one of --list, --preview and --reset");
     if (options.reset && options.dryRun) return usageError(err, "--reset removes; --dry-run writes nothing to show");

@@ -1,7 +1,7 @@
 // qxtouch-calibrate: a touch screen calibrated over its monitor, and the
 // library's configuration of it written (docs/calibration.md).
 #include "command.h"
-#include "recording/recording.h"
+#include "common/command_line.h"
 
 #include <iostream>
 #include <string>
@@ -12,8 +12,7 @@
 #include <stdio.h>
 
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(recording::utf8FromWide(argv[i]));
+    const std::vector<std::string> arguments = tools::utf8Arguments(argc, argv);
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     pointers.push_back(nullptr);

@@ -1,13 +1,12 @@
 #include "capture_session.h"
 
+#include "common/raw_input_read.h"
 #include "devices/digitizer_enumeration.h"
 #include "input/input_thread.h"
 #include "input/raw_input_dispatch.h"
-#include "support/heap_buffer.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -185,9 +184,7 @@ void CQXCaptureSession::run() {
                 runMessageLoop(window);
             }
             window_.store(os::nullWindow);
-            // No input goes to a window that is gone.
-            const os::RawInputDevice removal{usagePageDigitizer, usageTouchScreen, os::ridevRemove, os::nullWindow};
-            os::registerRawInputDevices(&removal, 1, sizeof(removal));
+            tools::unregisterTouchScreens();
         }
         os::destroyWindow(window);
     }
@@ -236,25 +233,14 @@ os::LResult CQXCaptureSession::windowProc(os::WindowHandle window, std::uint32_t
 }
 
 void CQXCaptureSession::handleInput(os::LParam lParam) {
-    const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
-    const std::uint32_t headerSize = sizeof(os::RawInputHeader);
-    std::uint32_t size = 0;
-    os::getRawInputData(rawInput, os::ridInput, nullptr, &size, headerSize);
-    const CQXHeapBuffer buffer(size);
-    if (!buffer) {
+    const tools::CQXRawInputRead block(lParam);
+    if (!block.allocated()) {
         fail("out of memory for a raw-input block");
         return;
     }
-    const std::uint32_t read = os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size, headerSize);
-    const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
-    const auto* block = buffer.as<std::uint8_t>();
-    os::RawInputHeader header{};
-    if (filled >= sizeof(header)) {
-        std::memcpy(&header, block, sizeof(header));
-    }
-    if (filled >= sizeof(header) && header.type == os::rimTypeHid) {
-        const std::string* id = presentId(header.device);
-        const RawHidReports reports = wholeReports(block, filled);
+    if (block.isHid()) {
+        const std::string* id = presentId(block.device());
+        const RawHidReports reports = block.reports();
         if (id == nullptr) {
             unknownReports_.fetch_add(reports.count);
         } else {
@@ -264,7 +250,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
             report.tick = os::getTickCount();
             report.digitizer = *id;
             const std::uint8_t* bytes = reports.first;
-            const CapturedDigitizer* digitizer = presentDigitizer(header.device);
+            const CapturedDigitizer* digitizer = presentDigitizer(block.device());
             for (std::size_t i = 0; i < reports.count && !stopping_; ++i, bytes += reports.size) {
                 if (show_ && digitizer != nullptr) {
                     show_->report(*digitizer, bytes, reports.size, report.tick);
@@ -279,8 +265,7 @@ void CQXCaptureSession::handleInput(os::LParam lParam) {
             makeDurableIfDue();
         }
     }
-    void* const blocks[1] = {buffer.get()};
-    os::defRawInputProc(blocks, 1, headerSize);
+    block.passOn();
 }
 
 void CQXCaptureSession::writeLine(const recording::RecordedReport& line) {

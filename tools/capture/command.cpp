@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "capture_session.h"
+#include "common/command_line.h"
 #include "desktop_snapshot.h"
 #include "device_listing.h"
 #include "recording/recording.h"
@@ -11,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,10 +31,7 @@ int usageError(std::ostream& err, const std::string& what) {
     return 2;
 }
 
-int failure(std::ostream& err, const std::string& what) {
-    err << program << ": " << what << "\n";
-    return 1;
-}
+int failure(std::ostream& err, const std::string& what) { return tools::failure(err, program, what); }
 
 struct Options {
     std::string output;
@@ -144,14 +143,9 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
                  "print each report as it arrives, decoded: device, contact, state, raw and screen point, window");
     app.add_flag("--list", options.list,
                  "print the digitizers, the monitor the library puts each on and why, and record nothing");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        return usageError(err, error.what());
-    }
+    const std::optional<int> parsed = tools::parseCommandLine(
+        app, argc, argv, out, [&err](const std::string& what) { return usageError(err, what); });
+    if (parsed) return *parsed;
     const bool hasOutput = !options.output.empty() || !options.positional.empty();
     try {
         if (options.list) {
@@ -182,12 +176,6 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const std::exception& error) {
         return failure(err, error.what());
     }
-}
-
-std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(recording::utf8FromWide(argv[i]));
-    return arguments;
 }
 
 }  // namespace capture

@@ -2,6 +2,8 @@
 // status: 0 done, 1 the capture could not be made, 2 bad usage.
 #pragma once
 
+#include "common/command_line.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,6 @@ namespace capture {
 int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 // Windows hands a program its arguments in UTF-16 (wmain): the same in UTF-8,
 // for runCommand, so that no name is narrowed through the ANSI code page.
-std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv);
+using tools::utf8Arguments;
 
 }  // namespace capture
