@@ -1,5 +1,6 @@
 // The lock, stopwatch, handle and thread classes.
 #include "support/fifo.h"
+#include "support/flat_set.h"
 #include "support/guard_lock.h"
 #include "support/handle.h"
 #include "support/kept_at_exit.h"
@@ -519,6 +520,51 @@ TEST(FifoTest, WithoutMemoryForTheReserveEmptyingStillSucceeds) {
     fifo.push_back(numbered(7));
     ASSERT_EQ(fifo.size(), 1u);
     EXPECT_EQ(fifo[0].x, 7);
+}
+
+// The set looks first where the last insert went; whether that guess holds
+// or not, every insert lands in its ordered place, once.
+struct FlatSetCase {
+    const char* what;
+    std::vector<int> inserted;
+    std::vector<bool> added;  // what each insert answered
+    std::vector<int> held;
+};
+
+class FlatSetTest : public ::testing::TestWithParam<FlatSetCase> {};
+
+TEST_P(FlatSetTest, HoldsEachValueOnceInAscendingOrder) {
+    const FlatSetCase& c = GetParam();
+    TQXFlatSet<int> set;
+    std::vector<bool> added;
+    for (int v : c.inserted) added.push_back(set.insert(v));
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(std::vector<int>(set.begin(), set.end()), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlatSetTest,
+    ::testing::Values(
+        FlatSetCase{"ascending_twice", {1, 3, 5, 1, 3, 5}, {true, true, true, false, false, false}, {1, 3, 5}},
+        FlatSetCase{"descending", {5, 3, 1}, {true, true, true}, {1, 3, 5}},
+        FlatSetCase{"between_the_guess_and_its_neighbours",
+                    {2, 8, 5, 4, 6, 5, 9, 1},
+                    {true, true, true, true, true, false, true, true},
+                    {1, 2, 4, 5, 6, 8, 9}},
+        FlatSetCase{"same_value_again", {4, 4, 4}, {true, false, false}, {4}},
+        FlatSetCase{
+            "ascending_then_a_smaller_one", {1, 3, 5, 3, 0, 5}, {true, true, true, false, true, false}, {0, 1, 3, 5}}),
+    qxtest::nameFromWhat<FlatSetCase>);
+
+TEST(FlatSetTest, GuessBeyondAnEmptiedSetStillPlacesTheValue) {
+    TQXFlatSet<int> set;
+    for (int v : {1, 2, 3}) set.insert(v);
+    set.clear();
+    EXPECT_TRUE(set.insert(2));
+    set.erase(2);
+    EXPECT_TRUE(set.insert(7));
+    EXPECT_TRUE(set.insert(6));
+    EXPECT_EQ(std::vector<int>(set.begin(), set.end()), (std::vector<int>{6, 7}));
 }
 
 }  // namespace

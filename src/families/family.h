@@ -55,7 +55,11 @@ struct ReportSlots {
     std::uint32_t fullScale = 0;
     std::size_t count = 0;
     EmptyReport empty = EmptyReport::notEmpty;  // when count is 0
-    std::array<ContactSlot, capacity> slots{};
+    // Only the first `count` are written and read. The rest are left as
+    // they are: every report makes one of these, and clearing two kilobytes
+    // for the one or ten slots a report holds would cost more than decoding
+    // them.
+    std::array<ContactSlot, capacity> slots;
 };
 
 // Reads one report (report id first, `size` bytes as the system gave them)

@@ -7,6 +7,9 @@
 #include "qxtouch.h"
 #include "routing/window_rects.h"
 
+#include <algorithm>
+#include <cstdint>
+
 // The window that owns the point: WindowFromPoint's answer, or for a child
 // window (a control) the top-level window that holds it, so that a touch on
 // a button reaches the application's registered window. A registered child
@@ -21,20 +24,47 @@ os::Rect windowRectOf(os::WindowHandle window);
 // and the point is inside its window rectangle, right and bottom edges out.
 bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point);
 
+// The two below are defined here, inline: an up is placed in every touch
+// window and every open stroke, hundreds of times a report among many
+// windows, and a call for each would cost as much as the arithmetic.
+//
 // The point in the window's client coordinates, limited to 0 ... the
 // extents of its window rectangle (frame included, both bounds in), so that
 // a point on the caption or the frame still lands on the window's edge.
 // False, with `client` at 0, 0, when ScreenToClient fails (the window went
 // away since its rectangle was read): the screen point is no client point,
 // and passing it on clamped would place the contact where it never was.
-bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point, os::Point& client);
+inline bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point,
+                               os::Point& client) {
+    client = point;
+    if (!os::screenToClient(window, &client)) {
+        client = os::Point{0, 0};
+        return false;
+    }
+    // 64-bit extents: a rectangle from a broken window manager may span more
+    // than 32 bits can hold.
+    const std::int64_t width = std::int64_t{windowRect.right} - windowRect.left;
+    const std::int64_t height = std::int64_t{windowRect.bottom} - windowRect.top;
+    const auto clamp = [](std::int32_t value, std::int64_t extent) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max<std::int64_t>(extent, 0)));
+    };
+    client = os::Point{clamp(client.x, width), clamp(client.y, height)};
+    return true;
+}
 
 // The contact as `window` receives it: `record` is a copy of it with the
 // position in the window's clamped client coordinates. False, with the
 // position at 0, 0, where clampedClientPoint fails; the caller decides
 // whether such a record is passed on.
-bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
-                         TouchPoint& record);
+inline bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
+                                TouchPoint& record) {
+    os::Point at{};
+    const bool placed = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at);
+    record = contact;
+    record.x = at.x;
+    record.y = at.y;
+    return placed;
+}
 
 // For a down or a move: the table's entry of the window the contact lies
 // over, with that window's rectangle (from `rects`), or null. Only the window under the

@@ -1,8 +1,7 @@
 #include "routing/window_rects.h"
 
 #include "routing/window_hit.h"
-
-#include <algorithm>
+#include "support/sorted_place.h"
 
 CQXWindowRects::CQXWindowRects() noexcept {
     try {
@@ -16,12 +15,11 @@ os::Rect CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (!keeping) {
         return windowRectOf(window);
     }
-    // An up asks for the touch windows in ascending order: most readings
-    // go at the end, without a search.
-    const auto at = kept.empty() || kept.back().window < window
-                        ? kept.end()
-                        : std::lower_bound(kept.begin(), kept.end(), window,
-                                           [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+    // An up asks for the touch windows in ascending order, once per contact:
+    // the reading after the last one asked for is looked at first.
+    const auto at = lowerBoundFrom(kept.begin(), kept.end(), next, window,
+                                   [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+    next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
         return at->rect;
     }

@@ -32,6 +32,7 @@ public:
         ~CQXReportScope() {
             rects.keeping = false;
             rects.kept.clear();
+            rects.next = 0;
         }
         CQXReportScope(const CQXReportScope&) = delete;
         CQXReportScope& operator=(const CQXReportScope&) = delete;
@@ -52,5 +53,6 @@ private:
     };
 
     std::vector<Kept> kept;  // ascending window; the storage stays from report to report
+    std::size_t next = 0;    // where the next reading is looked for first: after the last one
     bool keeping = false;
 };

@@ -4,8 +4,11 @@
 // would allocate and free a node for every window on every report.
 #pragma once
 
+#include "support/sorted_place.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 template <typename T>
@@ -15,8 +18,11 @@ public:
 
     // True when the value was not there. Throws std::bad_alloc when the set
     // must grow and cannot; it is then unchanged.
+    // Values inserted in ascending order, round after round, are placed
+    // without a search (support/sorted_place.h).
     bool insert(const T& value) {
-        const auto at = std::lower_bound(items.begin(), items.end(), value);
+        const auto at = lowerBoundFrom(items.begin(), items.end(), next, value, std::less<T>());
+        next = static_cast<std::size_t>(at - items.begin()) + 1;
         if (at != items.end() && !(value < *at)) {
             return false;
         }
@@ -44,4 +50,5 @@ public:
 
 private:
     std::vector<T> items;  // ascending
+    std::size_t next = 0;  // where the next insert is looked for first: after the last one
 };
