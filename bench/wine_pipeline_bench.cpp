@@ -77,9 +77,9 @@ class CQXRealWindows {
 public:
     CQXRealWindows(int count, int width, int height) {
         for (const os::Rect& cell : bench::tiledCells(count, width, height)) {
-            HWND window = CreateWindowExW(0, windowClass, L"", WS_POPUP | WS_VISIBLE, cell.left, cell.top,
-                                          cell.right - cell.left, cell.bottom - cell.top, nullptr, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr);
+            HWND window =
+                CreateWindowExW(0, windowClass, L"", WS_POPUP | WS_VISIBLE, cell.left, cell.top, cell.right - cell.left,
+                                cell.bottom - cell.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
             if (window == nullptr) continue;
             native.push_back(window);
             cells.push_back(cell);

@@ -3,8 +3,8 @@
 namespace scenario {
 
 std::wstring configurationKey(os::RegistryKey root, const std::wstring& entry) {
-    const wchar_t* const base =
-        root == os::hkeyLocalMachine ? L"SOFTWARE\\WOW6432Node\\qxtouch\\Digitizers\\" : L"Software\\qxtouch\\Digitizers\\";
+    const wchar_t* const base = root == os::hkeyLocalMachine ? L"SOFTWARE\\WOW6432Node\\qxtouch\\Digitizers\\"
+                                                             : L"Software\\qxtouch\\Digitizers\\";
     return base + entry;
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 recording::RecordedDigitizer recordedDigitizer(const char* name) {
     const sim::DeviceSpec& d = digitizerNamed(name).device;
-    return recording::RecordedDigitizer{name, d.type, d.usagePage, d.usage, d.vendorId, d.productId, d.versionNumber,
-                                        d.name};
+    return recording::RecordedDigitizer{name,       d.type,      d.usagePage,     d.usage,
+                                        d.vendorId, d.productId, d.versionNumber, d.name};
 }
 
 recording::RecordedDesktop randomDesktop() {
@@ -133,7 +133,8 @@ void writeRandomRecording(std::uint64_t reports, std::uint32_t seed, std::ostrea
             move(draw, panel.fullScale, f.x, f.stepX);
             move(draw, panel.fullScale, f.y, f.stepY);
             const bool lifts = draw.oneIn(25);
-            contacts.push_back(Contact{f.number, !lifts, static_cast<std::uint16_t>(f.x), static_cast<std::uint16_t>(f.y)});
+            contacts.push_back(
+                Contact{f.number, !lifts, static_cast<std::uint16_t>(f.x), static_cast<std::uint16_t>(f.y)});
             if (lifts) lifted.push_back(f.number);
         }
         panel.fingers.erase(std::remove_if(panel.fingers.begin(), panel.fingers.end(),

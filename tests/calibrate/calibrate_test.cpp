@@ -71,13 +71,16 @@ protected:
         std::ostringstream out;
         std::ostringstream err;
         std::thread command([&] {
-            result.status = calibrate::runCommand(static_cast<int>(arguments.size()), arguments.data(), nullptr, out, err);
+            result.status =
+                calibrate::runCommand(static_cast<int>(arguments.size()), arguments.data(), nullptr, out, err);
         });
         os::WindowHandle window = os::nullWindow;
         for (int i = 0; i < 2000 && window == os::nullWindow; ++i) {
             const auto windows = desktop.windowsOfClass(calibrate::calibrationWindowClass);
-            if (!windows.empty()) window = windows.front();
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!windows.empty())
+                window = windows.front();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (window != os::nullWindow) {
             EXPECT_TRUE(desktop.waitUntilIdle());
@@ -118,30 +121,33 @@ protected:
 const os::Rect secondMonitor{1920, 0, 3840, 1080};
 
 TEST_F(CalibrateTest, TapsThroughADistortedPanelWriteItsConfiguration) {
-    const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
+    const ToolRun run =
+        calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"),
               L"\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Monitor"), L"\\\\.\\DISPLAY2");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Calibration"), L"-1 0 1.00990633 0 1.05269923 -0.0211308674");
-    EXPECT_EQ(run.out, "Calibrating \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030} on "
-              "\\\\.\\DISPLAY2(1920,0,3840,1080): touch each target; Escape cancels.\n"
-              "target 1 at 2112,108: residual 0.00 px\n"
-              "target 2 at 3648,108: residual 0.00 px\n"
-              "target 3 at 3648,972: residual 0.00 px\n"
-              "target 4 at 2112,972: residual 0.00 px\n"
-              "target 5 at 2880,540: residual 0.00 px\n"
-              "residual error 0.00 px root mean square\n"
-              "confirming tap: target at 2496,756, the new calibration puts it at 2496.50,756.50 (0.00 px away)\n"
-              "Wrote:\n"
-              "   HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
-              "##?#HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
-              "      Match        REG_SZ  "
-              "\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
-              "      Monitor      REG_SZ  \\\\.\\DISPLAY2\n"
-              "      Calibration  REG_SZ  -1 0 1.00990633 0 1.05269923 -0.0211308674\n"
-              "A running library takes it within a second.\n");
+    EXPECT_EQ(
+        run.out,
+        "Calibrating \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030} on "
+        "\\\\.\\DISPLAY2(1920,0,3840,1080): touch each target; Escape cancels.\n"
+        "target 1 at 2112,108: residual 0.00 px\n"
+        "target 2 at 3648,108: residual 0.00 px\n"
+        "target 3 at 3648,972: residual 0.00 px\n"
+        "target 4 at 2112,972: residual 0.00 px\n"
+        "target 5 at 2880,540: residual 0.00 px\n"
+        "residual error 0.00 px root mean square\n"
+        "confirming tap: target at 2496,756, the new calibration puts it at 2496.50,756.50 (0.00 px away)\n"
+        "Wrote:\n"
+        "   HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
+        "##?#HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+        "      Match        REG_SZ  "
+        "\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+        "      Monitor      REG_SZ  \\\\.\\DISPLAY2\n"
+        "      Calibration  REG_SZ  -1 0 1.00990633 0 1.05269923 -0.0211308674\n"
+        "A running library takes it within a second.\n");
 }
 
 // What the calibration is for: after it, the library puts a finger's
@@ -176,12 +182,12 @@ TEST_F(CalibrateTest, AfterTheCalibrationTheLibraryPutsAStrokeUnderTheFinger) {
     // which every touch window gets, arrives, held to the window's edge.
     EXPECT_EQ(strokeLandsAt(), (std::vector<std::vector<std::int32_t>>{{0, 877, TOUCH_UP}}));
 
-    const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
+    const ToolRun run =
+        calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(strokeLandsAt(), (std::vector<std::vector<std::int32_t>>{{180, 200, TOUCH_DOWN},
-                                                                       {580, 500, TOUCH_MOVE},
-                                                                       {1080, 900, TOUCH_MOVE},
-                                                                       {1080, 900, TOUCH_UP}}));
+    EXPECT_EQ(strokeLandsAt(),
+              (std::vector<std::vector<std::int32_t>>{
+                  {180, 200, TOUCH_DOWN}, {580, 500, TOUCH_MOVE}, {1080, 900, TOUCH_MOVE}, {1080, 900, TOUCH_UP}}));
 }
 
 TEST_F(CalibrateTest, ResetRemovesThePanelsEntry) {
@@ -200,9 +206,8 @@ TEST_F(CalibrateTest, ResetRemovesThePanelsEntry) {
 }
 
 TEST_F(CalibrateTest, EscapeWritesNothing) {
-    const ToolRun run = calibrateWith({}, [&](os::WindowHandle window) {
-        os::postMessageW(window, calibrate::wmKeyDown, calibrate::vkEscape, 0);
-    });
+    const ToolRun run = calibrateWith(
+        {}, [&](os::WindowHandle window) { os::postMessageW(window, calibrate::wmKeyDown, calibrate::vkEscape, 0); });
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "qxtouch-calibrate: cancelled; nothing written\n");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"(none)");

@@ -3,6 +3,7 @@
 // its target; with noise on the taps, within the noise; and inputs that say
 // nothing about both axes refused.
 #include "calibration_fit.h"
+
 #include "targets.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,8 @@ Outcome fitThrough(const Distortion& d, int points, double noisePixels) {
         double x = 0.0;
         double y = 0.0;
         calibrate::applyCalibration(outcome.fit.matrix, p.rawX, p.rawY, x, y);
-        outcome.worstPixels = std::fmax(outcome.worstPixels, std::hypot((x - p.intendedX) * width, (y - p.intendedY) * height));
+        outcome.worstPixels =
+            std::fmax(outcome.worstPixels, std::hypot((x - p.intendedX) * width, (y - p.intendedY) * height));
     }
     return outcome;
 }
@@ -108,8 +110,8 @@ TEST(CalibrationFit, TapsOffByTwoPixelsLeaveAResidualOfTwoPixelsAtMost) {
             ASSERT_TRUE(outcome.fit.fitted) << d.name << ": " << outcome.fit.refusal;
             EXPECT_LE(outcome.fit.rmsPixels, 2.0) << d.name << ", " << points << " points";
             EXPECT_EQ(outcome.fit.residualPixels.size(), static_cast<std::size_t>(points));
-            std::printf("%-15s %d points: +-2 px noise, RMS residual %.3f px, worst target %.3f px\n", d.name,
-                        points, outcome.fit.rmsPixels, outcome.worstPixels);
+            std::printf("%-15s %d points: +-2 px noise, RMS residual %.3f px, worst target %.3f px\n", d.name, points,
+                        outcome.fit.rmsPixels, outcome.worstPixels);
         }
     }
 }

@@ -3,20 +3,18 @@
 // HKEY_CURRENT_USER\Software\qxtouch\Digitizers and removed afterwards.
 #include "devices/digitizer_placement.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
 const wchar_t* const keyPath[] = {L"Software\\qxtouch", L"Software\\qxtouch\\Digitizers",
                                   L"Software\\qxtouch\\Digitizers\\qxtouch-win32-test"};
-const char devicePath[] =
-    "\\\\?\\HID#VID_0EEF&PID_C0DE&Col01#7&2c7a5d1e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const char devicePath[] = "\\\\?\\HID#VID_0EEF&PID_C0DE&Col01#7&2c7a5d1e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 bool keyExists(const wchar_t* path) {
     HKEY key = nullptr;
@@ -100,10 +98,12 @@ TEST_F(ConfigurationKey, AMissingMonitorAndABadMatrixArePassedOver) {
 
     EXPECT_EQ(info.placementSource, PlacementSource::familyRule);
     EXPECT_FALSE(info.calibrated);
-    const std::wstring entry = L"QXTOUCH: configuration value ignored: HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
-                             L"qxtouch-win32-test\\";
-    EXPECT_EQ(problems, (std::vector<std::wstring>{entry + L"Calibration = \"1 2 0 2 4 0\" (not invertible)\n",
-                                                   entry + L"Monitor = \"\\\\.\\DISPLAY99\" (no monitor of that name)\n"}));
+    const std::wstring entry =
+        L"QXTOUCH: configuration value ignored: HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\"
+        L"qxtouch-win32-test\\";
+    EXPECT_EQ(problems,
+              (std::vector<std::wstring>{entry + L"Calibration = \"1 2 0 2 4 0\" (not invertible)\n",
+                                         entry + L"Monitor = \"\\\\.\\DISPLAY99\" (no monitor of that name)\n"}));
 }
 
 }  // namespace

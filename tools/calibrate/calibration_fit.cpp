@@ -19,8 +19,7 @@ constexpr double oneLine = 1e-3;
 
 // det of a 3 x 3 matrix in row order.
 double det3(const double m[9]) {
-    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-           m[2] * (m[3] * m[7] - m[4] * m[6]);
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
 // Cramer's rule: the normal equations of these fits are small and, once the

@@ -22,7 +22,7 @@ struct CalibrationPair {
 
 struct CalibrationFit {
     bool fitted = false;
-    std::string refusal;  // why there is no fit, when fitted is false
+    std::string refusal;                                         // why there is no fit, when fitted is false
     std::array<double, 6> matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0};  // a b c d e f
     // Per pair, in its order: how far the fitted map puts the tap from its
     // target, in pixels of the monitor; and the root mean square of those.

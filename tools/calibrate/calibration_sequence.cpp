@@ -36,8 +36,8 @@ void CQXCalibrationSequence::showTarget(const std::wstring& detail) {
         scene_.hasTarget = true;
         scene_.target = targets_[taps_.size()];
         scene_.number = static_cast<int>(taps_.size()) + 1;
-        scene_.instruction = L"Target " + std::to_wstring(scene_.number) + L" of " + std::to_wstring(scene_.count) +
-                             L". " + tapWords;
+        scene_.instruction =
+            L"Target " + std::to_wstring(scene_.number) + L" of " + std::to_wstring(scene_.count) + L". " + tapWords;
     } else {
         scene_.hasTarget = true;
         scene_.target = confirmationPoint(placement_.monitorRect);
@@ -102,8 +102,8 @@ CalibrationScene previewScene(const ScreenPlacement& placement, int count, std::
     if (index < targets.size()) {
         scene.target = targets[index];
         scene.number = static_cast<int>(index) + 1;
-        scene.instruction = L"Target " + std::to_wstring(scene.number) + L" of " + std::to_wstring(scene.count) +
-                            L". " + tapWords;
+        scene.instruction =
+            L"Target " + std::to_wstring(scene.number) + L" of " + std::to_wstring(scene.count) + L". " + tapWords;
     } else {
         scene.target = confirmationPoint(placement.monitorRect);
         scene.instruction = confirmWords;

@@ -122,8 +122,7 @@ void CQXCalibrationSession::run() {
             view_->shown(window);
             showScene();
             os::Message message{};
-            while (!stopRequested_.load() && !stopping_ && !finished() &&
-                   os::getMessageW(&message, window, 0, 0) > 0) {
+            while (!stopRequested_.load() && !stopping_ && !finished() && os::getMessageW(&message, window, 0, 0) > 0) {
                 os::translateMessage(&message);
                 os::dispatchMessageW(&message);
             }
@@ -153,9 +152,7 @@ os::LResult CQXCalibrationSession::windowProc(os::WindowHandle window, std::uint
         return result;
     }
     switch (message) {
-        case os::wmInput:
-            try {
-                session->handleInput(lParam);
+        case os::wmInput: try { session->handleInput(lParam);
             } catch (const std::exception& error) {
                 session->failure_ = std::string("cannot read a report: ") + error.what();
                 session->stopping_ = true;

@@ -192,7 +192,8 @@ int reset(const Panel& panel, const Options& options, std::ostream& out, std::os
         out << "No configuration to remove: " << key << " does not exist.\n";
         return 0;
     }
-    if (result != static_cast<std::int32_t>(os::errorSuccess)) return refusedWrite(result, options.machine, err, "remove");
+    if (result != static_cast<std::int32_t>(os::errorSuccess))
+        return refusedWrite(result, options.machine, err, "remove");
     out << "Removed " << key << ".\n";
     return 0;
 }
@@ -296,7 +297,8 @@ int calibrateNow(const Panel& chosen, const Options& options, std::ostream& out,
         return 0;
     }
     const std::int32_t result = writeEntry(options.machine, entry);
-    if (result != static_cast<std::int32_t>(os::errorSuccess)) return refusedWrite(result, options.machine, err, "write");
+    if (result != static_cast<std::int32_t>(os::errorSuccess))
+        return refusedWrite(result, options.machine, err, "write");
     out << "Wrote:\n";
     printEntry(options.machine, entry, out);
     out << "A running library takes it within a second.\n";
@@ -306,9 +308,10 @@ int calibrateNow(const Panel& chosen, const Options& options, std::ostream& out,
 }  // namespace
 
 int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Calibrates a touch screen over its monitor: taps at targets, a least-squares fit, and the "
-                 "library's configuration of the panel written to the registry.",
-                 program};
+    CLI::App app{
+        "Calibrates a touch screen over its monitor: taps at targets, a least-squares fit, and the "
+        "library's configuration of the panel written to the registry.",
+        program};
     app.allow_windows_style_options(false);
     Options options;
     app.add_flag("--list", options.list, "print the touch screens, the monitor the library puts each on and why");

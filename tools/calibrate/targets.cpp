@@ -20,8 +20,8 @@ std::vector<os::Point> targetPoints(const os::Rect& m, int count) {
     const std::int32_t middleY = along(m.top, m.bottom, 0.5);
     const std::int32_t bottom = along(m.top, m.bottom, 0.9);
     if (count == 9) {
-        return {{left, top},     {middleX, top},     {right, top},     {left, middleY},  {middleX, middleY},
-                {right, middleY}, {left, bottom},     {middleX, bottom}, {right, bottom}};
+        return {{left, top},      {middleX, top}, {right, top},      {left, middleY}, {middleX, middleY},
+                {right, middleY}, {left, bottom}, {middleX, bottom}, {right, bottom}};
     }
     return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {middleX, middleY}};
 }

@@ -3,15 +3,16 @@
 // ring where the new calibration puts the confirming tap.
 #include "target_view.h"
 
-#include <windows.h>
-
 #include <cstdint>
+#include <windows.h>
 
 namespace calibrate {
 
 namespace {
 
-HWND nativeOf(os::WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(os::handleValue(window))); }
+HWND nativeOf(os::WindowHandle window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(os::handleValue(window)));
+}
 
 constexpr int crossArm = 24;
 constexpr int ringRadius = 12;
