@@ -92,17 +92,7 @@ void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<Configu
 }
 
 // REG_SZ data as text up to its first terminator (which need not be stored).
-std::wstring textOf(const StoredValue& value) {
-    std::wstring text;
-    for (std::size_t at = 0; at + 1 < value.data.size(); at += 2) {
-        const auto unit = static_cast<wchar_t>(value.data[at] | (value.data[at + 1] << 8));
-        if (unit == L'\0') {
-            break;
-        }
-        text += unit;
-    }
-    return text;
-}
+std::wstring textOf(const StoredValue& value) { return registryText(value.data.data(), value.data.size()); }
 
 const wchar_t* typeName(std::uint32_t type) {
     switch (type) {
@@ -136,9 +126,12 @@ std::wstring shownValue(const StoredValue& value) {
            std::to_wstring(value.data.size()) + L" bytes";
 }
 
+std::wstring problem(const std::wstring& key, const wchar_t* valueName, const std::wstring& shown, const wchar_t* why) {
+    return L"QXTOUCH: configuration value ignored: " + key + L"\\" + valueName + L" = " + shown + L" (" + why + L")\n";
+}
+
 std::wstring problem(const std::wstring& key, const wchar_t* valueName, const StoredValue& value, const wchar_t* why) {
-    return L"QXTOUCH: configuration value ignored: " + key + L"\\" + valueName + L" = " + shownValue(value) + L" (" +
-           why + L")\n";
+    return problem(key, valueName, shownValue(value), why);
 }
 
 // Six numbers separated by spaces or tabs, each read whole as the C locale
@@ -271,13 +264,7 @@ DigitizerSettings settingsFor(const Configuration& configuration, const std::str
 }
 
 std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor) {
-    StoredValue shown;
-    shown.type = os::regSz;
-    for (wchar_t c : monitor.name) {
-        shown.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        shown.data.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    return problem(monitor.key, L"Monitor", shown, L"no monitor of that name");
+    return problem(monitor.key, L"Monitor", L"\"" + monitor.name + L"\"", L"no monitor of that name");
 }
 
 namespace {

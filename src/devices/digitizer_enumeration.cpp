@@ -7,10 +7,8 @@
 #include "pipeline/report_pipeline.h"
 #include "support/heap_buffer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,17 +145,11 @@ void placeAgain(CQXTouchManager& manager) {
             // every contact to (0, 0) until the next change. A query that
             // succeeds fills every field it stands for, so nothing stale
             // survives a placement that worked.
+            // Placing changes only the placement's fields; the copy is there
+            // so that a placement cut short by a lack of memory changes none.
             DigitizerInfo placed = info;
             placeOnMonitor(placed, manager.configuration.inForce(), &problems);
-            info.monitorRect = placed.monitorRect;
-            info.modeRect = placed.modeRect;
-            info.orientation = placed.orientation;
-            info.monitorName = std::move(placed.monitorName);
-            info.isPrimary = placed.isPrimary;
-            info.placementSource = placed.placementSource;
-            info.orientationConfigured = placed.orientationConfigured;
-            info.calibrated = placed.calibrated;
-            std::copy(std::begin(placed.calibration), std::end(placed.calibration), std::begin(info.calibration));
+            info = std::move(placed);
         } catch (...) {
             // Out of memory while this digitizer was placed: it stays on the
             // monitor it had, and the others are placed all the same.

@@ -88,5 +88,3 @@ void placeOnMonitor(DigitizerInfo& info, const Configuration& configuration, std
     info.calibrated = settings.calibrated;
     std::copy(std::begin(settings.calibration), std::end(settings.calibration), std::begin(info.calibration));
 }
-
-void placeOnMonitor(DigitizerInfo& info) { placeOnMonitor(info, Configuration{}); }

@@ -35,11 +35,10 @@ ScreenChoice chooseScreen(const DigitizerFamilyTraits& traits, const DigitizerIn
 // on no monitor. The fields of a query that fails keep what they held:
 // their initial values at enumeration, the digitizer's monitor before a
 // display change. `problems`, when given, receives a debugger line for each
-// bad value of the configuration that was passed over.
-void placeOnMonitor(DigitizerInfo& info, const Configuration& configuration,
+// bad value of the configuration that was passed over. Without a
+// configuration, as with none of the library's own.
+void placeOnMonitor(DigitizerInfo& info, const Configuration& configuration = Configuration{},
                     std::vector<std::wstring>* problems = nullptr);
-// With no configuration of the library's own.
-void placeOnMonitor(DigitizerInfo& info);
 
 // The configured monitor that places the digitizer: the first of the
 // settings' monitors that exists, and in `chosen` (when given) the setting

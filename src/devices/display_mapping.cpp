@@ -75,16 +75,7 @@ TQXString<wchar_t> stringData(os::RegistryKey key, std::uint32_t index, const st
     if (!readAgain(data.data()) || bytes > data.size()) {
         return {};
     }
-    // UTF-16LE as stored, which need not end with its terminator.
-    TQXString<wchar_t> text;
-    for (std::size_t at = 0; at + 1 < bytes; at += 2) {
-        const auto unit = static_cast<wchar_t>(data[at] | (data[at + 1] << 8));
-        if (unit == L'\0') {
-            break;
-        }
-        text += unit;
-    }
-    return text;
+    return registryText(data.data(), bytes);
 }
 
 // The search of the pen settings. `matchedValue` and `data`, when given,

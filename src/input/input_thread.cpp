@@ -61,7 +61,6 @@ void tearDown(CQXTouchManager& manager) {
     manager.queueDrops.clear();
     manager.goneWindows.clear();
     manager.deviceTable.clear();
-    manager.digitizerList.clear();
     destroyInputWindow(manager);
 }
 
@@ -172,8 +171,8 @@ void runInput(CQXTouchManager& manager) {
 
 void runInputThread(CQXTouchManager& manager) {
     runInput(manager);
-    // A thread that ended at its setup did not tear down: the table may
-    // still hold what it found, but a library without its input thread
+    // However the thread ended, torn down or at its setup (when the table
+    // may still hold what it found), a library without its input thread
     // hears no digitizer, and says so.
     withdrawDigitizers(manager);
 }

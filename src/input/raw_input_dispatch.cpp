@@ -27,7 +27,6 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
     // the configuration (one written a second ago or more is in force from
     // this report on) and as that report's own first reading.
     std::uint32_t arrival = 0;
-    bool arrived = false;
     const std::uint8_t* report = reports.first;
     for (std::size_t i = 0; i < reports.count; ++i, report += reports.size) {
         // Decoding a report may re-enumerate; a device gone from the table
@@ -44,14 +43,14 @@ void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::
             });
             return;
         }
-        if (!arrived) {
+        // Every report before the one in hand was decoded: a report that
+        // is not ends the block.
+        const bool first = i == 0;
+        if (first) {
             arrival = os::getTickCount();
-            arrived = true;
             followConfigurationChange(manager, arrival);
-            decodeReport(manager, header.device, *traits, report, reports.size, &arrival);
-            continue;
         }
-        decodeReport(manager, header.device, *traits, report, reports.size);
+        decodeReport(manager, header.device, *traits, report, reports.size, first ? &arrival : nullptr);
     }
 }
 

@@ -2,6 +2,7 @@
 // text, with conversions between them and case folding for comparisons.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 template <typename CharT, typename Traits = std::char_traits<CharT>, typename Alloc = std::allocator<CharT>>
@@ -27,6 +28,10 @@ TQXString<char> toNarrow(const TQXString<wchar_t>& source);
 // The same, replacing the whole contents of an existing string; returns it.
 TQXString<wchar_t>& convert(const TQXString<char>& source, TQXString<wchar_t>& target);
 TQXString<char>& convert(const TQXString<wchar_t>& source, TQXString<char>& target);
+
+// REG_SZ data as the registry stores it (UTF-16LE, which need not end with
+// its terminator): the text up to its first terminator.
+TQXString<wchar_t> registryText(const unsigned char* data, std::size_t bytes);
 
 // Lower-cases in place as the wide ctype facet of the classic locale does:
 // with the C runtime's towlower.

@@ -70,3 +70,15 @@ TQXString<wchar_t>& makeLower(TQXString<wchar_t>& text) {
     }
     return text;
 }
+
+TQXString<wchar_t> registryText(const unsigned char* data, std::size_t bytes) {
+    TQXString<wchar_t> text;
+    for (std::size_t at = 0; at + 1 < bytes; at += 2) {
+        const auto unit = static_cast<wchar_t>(data[at] | (data[at + 1] << 8));
+        if (unit == L'\0') {
+            break;
+        }
+        text += unit;
+    }
+    return text;
+}
