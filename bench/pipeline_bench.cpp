@@ -74,9 +74,7 @@ void BM_PipelineTap(benchmark::State& state, Layout layout) {
 
 // Contacts that are down already, moving two pixels to and fro: every
 // report is a move for each contact, and every 26th sample a gesture slice.
-void BM_PipelineMove(benchmark::State& state, Layout layout) {
-    const auto contacts = static_cast<int>(state.range(0));
-    Rig rig(familyOf(layout), static_cast<int>(state.range(1)));
+void moveToAndFro(benchmark::State& state, Rig& rig, Layout layout, int contacts) {
     const std::vector<std::uint8_t> here = rig.block(layout, contacts, true, 0);
     const std::vector<std::uint8_t> there = rig.block(layout, contacts, true, 2);
     rig.send(here);
@@ -84,6 +82,12 @@ void BM_PipelineMove(benchmark::State& state, Layout layout) {
         rig.send(there);
         rig.send(here);
     });
+}
+
+void BM_PipelineMove(benchmark::State& state, Layout layout) {
+    const auto contacts = static_cast<int>(state.range(0));
+    Rig rig(familyOf(layout), static_cast<int>(state.range(1)));
+    moveToAndFro(state, rig, layout, contacts);
 }
 
 // The same moves on a digitizer whose configuration gives a calibration (a
@@ -96,13 +100,7 @@ void BM_PipelineMoveCalibrated(benchmark::State& state, Layout layout) {
     info.calibrated = true;
     const double calibration[6] = {0.98, 0.01, 0.01, 0.0, 0.99, 0.005};
     std::copy(std::begin(calibration), std::end(calibration), std::begin(info.calibration));
-    const std::vector<std::uint8_t> here = rig.block(layout, contacts, true, 0);
-    const std::vector<std::uint8_t> there = rig.block(layout, contacts, true, 2);
-    rig.send(here);
-    timedLoop(state, rig, 2, contacts, [&] {
-        rig.send(there);
-        rig.send(here);
-    });
+    moveToAndFro(state, rig, layout, contacts);
 }
 
 // Ten contacts moving over one window, registered for touches and gestures,

@@ -32,6 +32,7 @@
 #include "pipeline_rig.h"
 #include "qxtouch.h"
 #include "round_medians.h"
+#include "side_by_side_cases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::caseName;
 using bench::CQXBareSequence;
+using bench::Kind;
 using bench::PlannedContact;
 using bench::PlannedReport;
 using scenario::Layout;
@@ -104,8 +107,6 @@ std::uint64_t total(const Calls& calls) {
     return sum;
 }
 
-enum class Kind { move, tap };
-
 // The rig of bench::Rig with what the input thread has around it: its
 // window, whose user data is the manager, and the rig's windows owned by
 // this thread, so that what is posted to them can be taken off again.
@@ -160,11 +161,6 @@ struct CaseResult {
 std::map<std::string, CaseResult> results;
 bool callsDiffered = false;
 
-std::string caseName(Kind kind, int contacts, int windows) {
-    return std::string(kind == Kind::move ? "move" : "tap") + "/contacts:" + std::to_string(contacts) +
-           "/windows:" + std::to_string(windows);
-}
-
 void printCalls(const char* who, const Calls& calls) {
     std::fprintf(stderr, "  %-8s", who);
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -178,17 +174,7 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
     const auto windowCount = static_cast<int>(state.range(1));
     SideBySideRig side(windowCount);
     CQXBareSequence bare(side.rig.windows, side.rig.touchWindows, side.rig.gestureWindows, side.inputWindow);
-    // Moves: the contacts go down first and then move two pixels to and fro.
-    // Taps: one report puts them all down, the next lifts them.
-    std::array<PlannedReport, 2> reports;
-    if (kind == Kind::move) {
-        const PlannedReport first = side.plan(contacts, true, true, 0);
-        side.send(first);
-        bare.follow(first);
-        reports = {side.plan(contacts, true, false, 2), side.plan(contacts, true, false, 0)};
-    } else {
-        reports = {side.plan(contacts, true, true, 0), side.plan(contacts, false, false, 0)};
-    }
+    const std::array<PlannedReport, 2> reports = bench::plannedReports(side, bare, kind, contacts);
     side.drain();
 
     bench::CQXRoundMedians medians;
@@ -295,18 +281,7 @@ void printTable() {
             }
         }
     }
-    std::printf("\nlibrary's own work, 64 / 1 windows\n");
-    for (Kind kind : {Kind::move, Kind::tap}) {
-        for (int contacts : {1, 10}) {
-            const auto many = results.find(caseName(kind, contacts, 64));
-            const auto one = results.find(caseName(kind, contacts, 1));
-            if (many == results.end() || one == results.end()) continue;
-            const double ownMany = many->second.ownNs;
-            const double ownOne = one->second.ownNs;
-            std::printf("%-5s %2d contact%s %9.2f\n", kind == Kind::move ? "move" : "tap", contacts,
-                        contacts == 1 ? " " : "s", ownMany / ownOne);
-        }
-    }
+    bench::printOwnRatios(results);
 }
 
 }  // namespace

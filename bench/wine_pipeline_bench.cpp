@@ -33,6 +33,7 @@
 #include "platform/sim/raw_input_block.h"
 #include "round_medians.h"
 #include "scenario/reports.h"
+#include "side_by_side_cases.h"
 #include "transform/screen_transform.h"
 
 #include <array>
@@ -48,7 +49,9 @@
 
 namespace {
 
+using bench::caseName;
 using bench::CQXBareSequence;
+using bench::Kind;
 using bench::PlannedContact;
 using bench::PlannedReport;
 using Clock = std::chrono::steady_clock;
@@ -170,26 +173,11 @@ struct CaseResult {
     double pipelineNs, servicesNs, ownNs, allocs;
 };
 
-enum class Kind { move, tap };
-
-std::string caseName(Kind kind, int contacts, int windows) {
-    return std::string(kind == Kind::move ? "move" : "tap") + "/contacts:" + std::to_string(contacts) +
-           "/windows:" + std::to_string(windows);
-}
-
 bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, int contacts, int rounds,
              CaseResult& result) {
     WineRig rig(desktop, width, height);
     CQXBareSequence bare(desktop.windows, rig.touchWindows, rig.gestureWindows);
-    std::array<PlannedReport, 2> reports;
-    if (kind == Kind::move) {
-        const PlannedReport first = rig.plan(contacts, true, true, 0);
-        rig.send(first);
-        bare.follow(first);
-        reports = {rig.plan(contacts, true, false, 2), rig.plan(contacts, true, false, 0)};
-    } else {
-        reports = {rig.plan(contacts, true, true, 0), rig.plan(contacts, false, false, 0)};
-    }
+    const std::array<PlannedReport, 2> reports = bench::plannedReports(rig, bare, kind, contacts);
     if (!rig.pointsOverTheirWindows(reports[0]) || !rig.pointsOverTheirWindows(reports[1])) {
         std::fprintf(stderr, "%s: a contact's point is not over its window\n",
                      caseName(kind, contacts, static_cast<int>(desktop.windows.size())).c_str());
@@ -281,16 +269,7 @@ int main() {
             }
         }
     }
-    std::printf("\nlibrary's own work, 64 / 1 windows\n");
-    for (Kind kind : {Kind::move, Kind::tap}) {
-        for (int contacts : {1, 10}) {
-            const auto many = results.find(caseName(kind, contacts, 64));
-            const auto one = results.find(caseName(kind, contacts, 1));
-            if (many == results.end() || one == results.end()) continue;
-            std::printf("%-5s %2d contact%s %9.2f\n", kind == Kind::move ? "move" : "tap", contacts,
-                        contacts == 1 ? " " : "s", many->second.ownNs / one->second.ownNs);
-        }
-    }
+    bench::printOwnRatios(results);
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,56 @@
+// The cases the two side-by-side benchmarks (the host's on the simulated
+// desktop, the Windows build's on real windows) both run: moves and taps of
+// 1 or 10 contacts among 1, 8 or 64 windows, the reports each plans for
+// them, and the closing table of the own work among 64 windows divided by
+// that among one.
+#pragma once
+
+#include "bare_sequence.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace bench {
+
+enum class Kind { move, tap };
+
+inline const char* kindName(Kind kind) { return kind == Kind::move ? "move" : "tap"; }
+
+inline std::string caseName(Kind kind, int contacts, int windows) {
+    return std::string(kindName(kind)) + "/contacts:" + std::to_string(contacts) +
+           "/windows:" + std::to_string(windows);
+}
+
+// The two reports a block alternates. Moves: the contacts go down first
+// (sent now, and followed by the bare sequence) and then move two pixels to
+// and fro. Taps: one report puts them all down, the next lifts them.
+template <class Rig>
+std::array<PlannedReport, 2> plannedReports(Rig& rig, CQXBareSequence& bare, Kind kind, int contacts) {
+    if (kind == Kind::move) {
+        const PlannedReport first = rig.plan(contacts, true, true, 0);
+        rig.send(first);
+        bare.follow(first);
+        return {rig.plan(contacts, true, false, 2), rig.plan(contacts, true, false, 0)};
+    }
+    return {rig.plan(contacts, true, true, 0), rig.plan(contacts, false, false, 0)};
+}
+
+// The own work among 64 windows divided by that among one, for every kind
+// and contact count that ran in both.
+template <class CaseResult>
+void printOwnRatios(const std::map<std::string, CaseResult>& results) {
+    std::printf("\nlibrary's own work, 64 / 1 windows\n");
+    for (Kind kind : {Kind::move, Kind::tap}) {
+        for (int contacts : {1, 10}) {
+            const auto many = results.find(caseName(kind, contacts, 64));
+            const auto one = results.find(caseName(kind, contacts, 1));
+            if (many == results.end() || one == results.end()) continue;
+            std::printf("%-5s %2d contact%s %9.2f\n", kindName(kind), contacts, contacts == 1 ? " " : "s",
+                        many->second.ownNs / one->second.ownNs);
+        }
+    }
+}
+
+}  // namespace bench
