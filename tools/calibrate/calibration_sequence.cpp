@@ -19,6 +19,25 @@ std::wstring pixelsText(double value) {
     return text;
 }
 
+// Target `index` of `targets` (0-based; targets.size() is the confirming
+// one) with its instruction, as both the calibration and the preview show
+// it.
+CalibrationScene targetScene(const std::vector<os::Point>& targets, const os::Rect& monitor, std::size_t index) {
+    CalibrationScene scene;
+    scene.hasTarget = true;
+    scene.count = static_cast<int>(targets.size());
+    if (index < targets.size()) {
+        scene.target = targets[index];
+        scene.number = static_cast<int>(index) + 1;
+        scene.instruction =
+            L"Target " + std::to_wstring(scene.number) + L" of " + std::to_wstring(scene.count) + L". " + tapWords;
+    } else {
+        scene.target = confirmationPoint(monitor);
+        scene.instruction = confirmWords;
+    }
+    return scene;
+}
+
 double width(const ScreenPlacement& p) { return static_cast<double>(p.monitorRect.right) - p.monitorRect.left; }
 double height(const ScreenPlacement& p) { return static_cast<double>(p.monitorRect.bottom) - p.monitorRect.top; }
 
@@ -30,19 +49,7 @@ CQXCalibrationSequence::CQXCalibrationSequence(const ScreenPlacement& placement,
 }
 
 void CQXCalibrationSequence::showTarget(const std::wstring& detail) {
-    scene_ = CalibrationScene{};
-    scene_.count = static_cast<int>(targets_.size());
-    if (taps_.size() < targets_.size()) {
-        scene_.hasTarget = true;
-        scene_.target = targets_[taps_.size()];
-        scene_.number = static_cast<int>(taps_.size()) + 1;
-        scene_.instruction =
-            L"Target " + std::to_wstring(scene_.number) + L" of " + std::to_wstring(scene_.count) + L". " + tapWords;
-    } else {
-        scene_.hasTarget = true;
-        scene_.target = confirmationPoint(placement_.monitorRect);
-        scene_.instruction = confirmWords;
-    }
+    scene_ = targetScene(targets_, placement_.monitorRect, taps_.size());
     scene_.detail = detail;
 }
 
@@ -95,19 +102,7 @@ void CQXCalibrationSequence::cancel() {
 }
 
 CalibrationScene previewScene(const ScreenPlacement& placement, int count, std::size_t index) {
-    const std::vector<os::Point> targets = targetPoints(placement.monitorRect, count);
-    CalibrationScene scene;
-    scene.hasTarget = true;
-    scene.count = static_cast<int>(targets.size());
-    if (index < targets.size()) {
-        scene.target = targets[index];
-        scene.number = static_cast<int>(index) + 1;
-        scene.instruction =
-            L"Target " + std::to_wstring(scene.number) + L" of " + std::to_wstring(scene.count) + L". " + tapWords;
-    } else {
-        scene.target = confirmationPoint(placement.monitorRect);
-        scene.instruction = confirmWords;
-    }
+    CalibrationScene scene = targetScene(targetPoints(placement.monitorRect, count), placement.monitorRect, index);
     scene.detail = L"Preview: a key shows the next target.";
     return scene;
 }

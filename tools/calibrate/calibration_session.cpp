@@ -1,7 +1,6 @@
 #include "calibration_session.h"
 
 #include "common/raw_input_read.h"
-#include "devices/digitizer_enumeration.h"
 #include "input/input_thread.h"
 #include "input/raw_input_dispatch.h"
 #include "pipeline/report_pipeline.h"

@@ -1,5 +1,7 @@
 #include "calibration_store.h"
 
+#include "scenario/registry_data.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -15,15 +17,7 @@ constexpr std::uint32_t deleteAccess = 0x00010000u;
 os::RegistryKey rootOf(bool machine) { return machine ? os::hkeyLocalMachine : os::hkeyCurrentUser; }
 
 std::int32_t setString(os::RegistryKey key, const wchar_t* name, const std::wstring& text) {
-    // REG_SZ is UTF-16LE with its terminator, whatever wchar_t is here.
-    std::vector<std::uint8_t> data;
-    for (const wchar_t c : text) {
-        const auto unit = static_cast<std::uint32_t>(c);
-        data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        data.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
-    }
-    data.push_back(0);
-    data.push_back(0);
+    const std::vector<std::uint8_t> data = scenario::registryStringData(text);
     return os::regSetValueExW(key, name, os::regSz, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 

@@ -12,7 +12,6 @@
 #include "targets.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -90,30 +89,25 @@ std::vector<Panel> touchScreens() {
     return panels;
 }
 
-struct MonitorSearch {
-    std::wstring name;
-    os::MonitorHandle found;
-    os::MonitorHandle primary;
-};
-
-bool visitMonitor(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
-    auto& search = *reinterpret_cast<MonitorSearch*>(data);
+bool visitPrimary(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
     os::MonitorInfoEx info{};
     info.size = sizeof(info);
-    if (!os::getMonitorInfoW(monitor, &info)) return true;
-    const std::size_t chars = sizeof(info.device) / sizeof(info.device[0]);
-    const std::wstring device(info.device, std::find(info.device, info.device + chars, L'\0'));
-    if ((info.flags & os::monitorInfoPrimary) != 0 && search.primary == os::nullMonitor) search.primary = monitor;
-    if (!search.name.empty() && lowered(device) == lowered(search.name)) search.found = monitor;
-    return true;
+    if (!os::getMonitorInfoW(monitor, &info) || (info.flags & os::monitorInfoPrimary) == 0) return true;
+    *reinterpret_cast<os::MonitorHandle*>(data) = monitor;
+    return false;
+}
+
+os::MonitorHandle primaryMonitor() {
+    os::MonitorHandle primary = os::nullMonitor;
+    os::enumDisplayMonitors(&visitPrimary, reinterpret_cast<os::LParam>(&primary));
+    return primary;
 }
 
 // The monitor named (or the primary, for an empty name) as the library
-// places a panel on it. False for a name no monitor has.
+// places a panel on it, the name compared as the library compares the
+// configuration's. False for a name no monitor has.
 bool placeOnMonitor(const std::wstring& name, DigitizerInfo& info) {
-    MonitorSearch search{name, os::nullMonitor, os::nullMonitor};
-    os::enumDisplayMonitors(&visitMonitor, reinterpret_cast<os::LParam>(&search));
-    const os::MonitorHandle monitor = name.empty() ? search.primary : search.found;
+    const os::MonitorHandle monitor = name.empty() ? primaryMonitor() : monitorNamed(TQXString<wchar_t>(name));
     return monitor != os::nullMonitor && fillMonitorFields(monitor, info);
 }
 

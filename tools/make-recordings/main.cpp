@@ -6,9 +6,10 @@
 #include "scenario/random_recording.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -51,6 +52,22 @@ int checkAll(const std::string& dir) {
     return stale == 0 ? 0 : 1;
 }
 
+// One recording written by `write` to `path`, - for standard output: 0, or
+// 1 when it could not be written.
+int writeTo(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    if (path == "-") {
+        write(std::cout);
+        return std::cout ? 0 : 1;
+    }
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+    if (!out) {
+        std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int writeMany(const std::vector<std::string>& many) {
     std::uint64_t count = 0;
     try {
@@ -61,18 +78,7 @@ int writeMany(const std::vector<std::string>& many) {
         std::cerr << "qxtouch-make-recordings: --many takes a count of reports, not " << many.at(0) << "\n";
         return 2;
     }
-    const std::string& path = many.at(1);
-    if (path == "-") {
-        examples::writeMany(count, std::cout);
-        return std::cout ? 0 : 1;
-    }
-    std::ofstream out(path, std::ios::binary);
-    examples::writeMany(count, out);
-    if (!out) {
-        std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
-        return 1;
-    }
-    return 0;
+    return writeTo(many.at(1), [count](std::ostream& out) { examples::writeMany(count, out); });
 }
 
 // A count or a seed as given on the command line: digits only, within `most`.
@@ -97,18 +103,9 @@ int writeRandom(const std::vector<std::string>& random) {
         std::cerr << "qxtouch-make-recordings: --random takes a seed of 0 to 4294967295, not " << random.at(1) << "\n";
         return 2;
     }
-    const std::string& path = random.at(2);
-    if (path == "-") {
-        scenario::writeRandomRecording(count, static_cast<std::uint32_t>(seed), std::cout);
-        return std::cout ? 0 : 1;
-    }
-    std::ofstream out(path, std::ios::binary);
-    scenario::writeRandomRecording(count, static_cast<std::uint32_t>(seed), out);
-    if (!out) {
-        std::cerr << "qxtouch-make-recordings: cannot write " << path << "\n";
-        return 1;
-    }
-    return 0;
+    return writeTo(random.at(2), [count, seed](std::ostream& out) {
+        scenario::writeRandomRecording(count, static_cast<std::uint32_t>(seed), out);
+    });
 }
 
 }  // namespace
