@@ -10,8 +10,6 @@
 
 namespace {
 
-const wchar_t digitizersKey[] = L"Software\\qxtouch\\Digitizers";
-
 // A key name is at most 255 characters.
 constexpr std::uint32_t maxKeyName = 256;
 // No setting needs more: a device path is a few hundred characters. Longer
@@ -57,7 +55,7 @@ void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<Configu
     // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
     // its own view (WOW6432Node on 64-bit Windows), where its installer
     // writes them.
-    if (os::regOpenKeyExW(root, digitizersKey, 0, os::keyRead, &digitizers) !=
+    if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead, &digitizers) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
         return;
     }
@@ -80,7 +78,7 @@ void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<Configu
             continue;
         }
         ConfigurationEntry entry;
-        entry.key = std::wstring(rootName) + L"\\" + digitizersKey + L"\\" + entryName;
+        entry.key = std::wstring(rootName) + L"\\" + configurationEntriesKey + L"\\" + entryName;
         entry.match = readValue(entryKey, L"Match");
         entry.monitor = readValue(entryKey, L"Monitor");
         entry.orientation = readValue(entryKey, L"Orientation");

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The key below which each entry is a key of its own, in either root.
+inline constexpr wchar_t configurationEntriesKey[] = L"Software\\qxtouch\\Digitizers";
+
 // One value of an entry as the registry holds it; present false when the
 // entry has no value of that name.
 struct StoredValue {

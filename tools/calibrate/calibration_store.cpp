@@ -1,5 +1,6 @@
 #include "calibration_store.h"
 
+#include "devices/digitizer_configuration.h"
 #include "scenario/registry_data.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@ namespace calibrate {
 
 namespace {
 
-const wchar_t digitizersKey[] = L"Software\\qxtouch\\Digitizers";
 // DELETE, which RegDeleteTreeW needs on the parent beside reading it.
 constexpr std::uint32_t deleteAccess = 0x00010000u;
 
@@ -32,7 +32,7 @@ std::wstring entryName(const std::wstring& devicePath) {
 }
 
 std::wstring entryPath(const std::wstring& devicePath) {
-    return std::wstring(digitizersKey) + L"\\" + entryName(devicePath);
+    return std::wstring(configurationEntriesKey) + L"\\" + entryName(devicePath);
 }
 
 std::string matrixText(const std::array<double, 6>& matrix) {
@@ -69,7 +69,7 @@ std::int32_t writeEntry(bool machine, const CalibrationEntry& entry) {
 
 std::int32_t removeEntry(bool machine, const std::wstring& devicePath) {
     os::RegistryKey parent{};
-    std::int32_t result = os::regOpenKeyExW(rootOf(machine), digitizersKey, 0,
+    std::int32_t result = os::regOpenKeyExW(rootOf(machine), configurationEntriesKey, 0,
                                             os::keyRead | os::keyWrite | deleteAccess | os::keyWow64_32Key, &parent);
     if (result != static_cast<std::int32_t>(os::errorSuccess)) {
         return result;
