@@ -594,6 +594,23 @@ TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
     }
 }
 
+// A customer's capture holds the configuration of the machine it was made
+// on, and the replay applies it: the panel is where the customer put it,
+// mirrored as the customer calibrated it, and the devices line says so.
+TEST(RecordedConfiguration, PlacesThePanelAsOnTheMachineItWasCapturedOn) {
+    const std::string recording =
+        "{\"format\":\"qxtouch-recording\",\"version\":1,\"monitors\":[{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"rect\":[0,0,1920,1080],\"primary\":true},{\"device\":\"\\\\\\\\.\\\\DISPLAY2\",\"rect\":[1920,0,3840,1080]}],\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\",\"path\":\"\\\\\\\\?\\\\HID#VID_0EEF&PID_7200#1\"}],\"configuration\":[{\"root\":\"HKEY_CURRENT_USER\",\"key\":\"Digitizers\\\\panel\",\"values\":[{\"name\":\"Match\",\"type\":\"REG_SZ\",\"data\":\"VID_0EEF&PID_7200\"},{\"name\":\"Monitor\",\"type\":\"REG_SZ\",\"data\":\"\\\\\\\\.\\\\DISPLAY2\"},{\"name\":\"Calibration\",\"type\":\"REG_SZ\",\"data\":\"-1 0 1 0 1 0\"}]}]}\n"
+        "{\"tick\":1000,\"digitizer\":\"panel\",\"report\":\"048b00300040\"}\n"
+        "{\"tick\":1020,\"digitizer\":\"panel\",\"report\":\"048800300040\"}\n";
+    const ToolRun run = runTool(replayTool, {"--only", "touches", scratchRecording("configured", recording)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"kind\":\"devices\",\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\",\"family\":\"0EEF\",\"monitor\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitorRect\":[1920,0,3840,1080],\"orientation\":0,\"primary\":false,\"reason\":\"configuration HKEY_CURRENT_USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel gives the monitor \\\\\\\\.\\\\DISPLAY2 (the monitor at 1920, 0); calibration -1 0 1 0 1 0 from the configuration\"}]}\n"
+              "{\"kind\":\"touch\",\"report\":0,\"tick\":1000,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"down\",\"stateValue\":1,\"x\":1199,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor1\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1920,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1199,\"y\":540}\n");
+}
+
 // ------------------------------------------------------------ bad input
 struct BadInputCase {
     const char* what;
