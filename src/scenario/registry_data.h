@@ -22,4 +22,10 @@ inline std::vector<std::uint8_t> registryStringData(const std::wstring& text) {
     return bytes;
 }
 
+// A REG_DWORD value's data: four bytes, little-endian.
+inline std::vector<std::uint8_t> registryDwordData(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
 }  // namespace scenario
