@@ -308,10 +308,10 @@ void Kiosk::moment(Panel& panel, bool arrivals) {
 // Nobody touches the kiosk for a while: the same person thinks, the next one
 // comes, or the night falls.
 void Kiosk::idleGap() {
-    if (draw_.oneIn(3000)) {
+    if (draw_.oneIn(1500)) {
         advance(8 * 3600000u + draw_.below(4 * 3600000u));
     } else if (draw_.oneIn(10)) {
-        advance(20000 + draw_.below(2400000));
+        advance(40000 + draw_.below(4800000));
     } else {
         advance(200 + draw_.below(2800));
     }
