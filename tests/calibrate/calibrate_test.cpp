@@ -1,7 +1,8 @@
 // qxtouch-calibrate on the simulated desktop, in-process: taps through a
 // distorted panel at each target it shows, then the configuration it
-// writes, which Match it chooses and which entries it replaces; --reset;
-// Escape; no panel; the machine's part refused.
+// writes, which Match it chooses and which entries it replaces, and the
+// orientation it fits with; --reset; Escape; no panel; the machine's part
+// refused.
 #include "calibration_session.h"
 #include "command.h"
 #include "platform/sim/desktop.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -132,6 +134,31 @@ protected:
         return result;
     }
 
+    // The command where it must end before the first target: a calibration
+    // window that shows all the same is cancelled at once, so that the run
+    // ends and says so rather than waiting for taps.
+    ToolRun runUntargeted(std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "qxtouch-calibrate");
+        ToolRun result;
+        std::ostringstream out;
+        std::ostringstream err;
+        std::atomic<bool> ended{false};
+        std::thread command([&] {
+            result.status =
+                calibrate::runCommand(static_cast<int>(arguments.size()), arguments.data(), nullptr, out, err);
+            ended.store(true);
+        });
+        while (!ended.load()) {
+            for (const os::WindowHandle window : desktop.windowsOfClass(calibrate::calibrationWindowClass))
+                os::postMessageW(window, calibrate::wmKeyDown, calibrate::vkEscape, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        command.join();
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
     // What the distorted panel reports for a finger on `pixel` of the
     // monitor it is mounted over, whatever the monitor's orientation: the
     // panel is fixed to the glass.
@@ -194,11 +221,12 @@ TEST_F(CalibrateTest, TapsThroughADistortedPanelWriteItsConfiguration) {
     EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01"}));
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"\\\\?\\HID#VID_0EEF&PID_7200&Col01");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Monitor"), L"\\\\.\\DISPLAY2");
+    EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Orientation"), L"0");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Calibration"), L"-1 0 1.00990633 0 1.05269923 -0.0211308674");
     EXPECT_EQ(
         run.out,
         "Calibrating \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030} on "
-        "\\\\.\\DISPLAY2(1920,0,3840,1080): touch each target; Escape cancels.\n"
+        "\\\\.\\DISPLAY2(1920,0,3840,1080), orientation 0: touch each target; Escape cancels.\n"
         "target 1 at 2112,108: residual 0.00 px\n"
         "target 2 at 3648,108: residual 0.00 px\n"
         "target 3 at 3648,972: residual 0.00 px\n"
@@ -208,9 +236,10 @@ TEST_F(CalibrateTest, TapsThroughADistortedPanelWriteItsConfiguration) {
         "confirming tap: target at 2496,756, the new calibration puts it at 2496.50,756.50 (0.00 px away)\n"
         "Wrote:\n"
         "   HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\##?#HID#VID_0EEF&PID_7200&Col01\n"
-        "      Match        REG_SZ  \\\\?\\HID#VID_0EEF&PID_7200&Col01\n"
-        "      Monitor      REG_SZ  \\\\.\\DISPLAY2\n"
-        "      Calibration  REG_SZ  -1 0 1.00990633 0 1.05269923 -0.0211308674\n"
+        "      Match        REG_SZ     \\\\?\\HID#VID_0EEF&PID_7200&Col01\n"
+        "      Monitor      REG_SZ     \\\\.\\DISPLAY2\n"
+        "      Orientation  REG_DWORD  0\n"
+        "      Calibration  REG_SZ     -1 0 1.00990633 0 1.05269923 -0.0211308674\n"
         "The Match applies to 1 touch screen present:\n"
         "   \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
         "A running library takes it within a second.\n");
@@ -308,14 +337,10 @@ TEST_F(CalibrateTest, MatchChoosesTheTextWritten) {
         {{"--reset", "--match", "VID_0EEF"}, 2, "qxtouch-calibrate: --match chooses what a calibration writes\n"},
     };
     for (const Case& c : refused) {
-        std::vector<const char*> arguments = c.arguments;
-        arguments.insert(arguments.begin(), "qxtouch-calibrate");
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(calibrate::runCommand(static_cast<int>(arguments.size()), arguments.data(), nullptr, out, err),
-                  c.status);
-        EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
-        EXPECT_EQ(out.str(), "");
+        const ToolRun refusal = runUntargeted(c.arguments);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_EQ(refusal.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(refusal.out, "");
     }
     EXPECT_TRUE(desktop.windowsOfClass(calibrate::calibrationWindowClass).empty());
     EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"vid_0eef&PID_7200"}));
@@ -337,6 +362,77 @@ TEST_F(CalibrateTest, WritingRemovesTheOlderWholePathEntry) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(strokeLandsAt(secondMonitor, strokeOnTheSecond, panel), underTheFinger);
+}
+
+// The fit is made with the orientation the library will use, and the entry
+// gives it: the mode's on a turned monitor, a configured one where the
+// configuration has one, also in an older entry that the new one replaces.
+TEST_F(CalibrateTest, TheFitTakesTheOrientationTheLibraryWillUse) {
+    const os::Rect portrait{1920, 0, 3000, 1920};
+    const std::vector<os::Point> portraitStroke = {{2000, 200}, {2400, 1000}, {2900, 1800}};
+    struct Case {
+        const char* what;
+        std::uint32_t modeOrientation;  // of \\.\DISPLAY2
+        os::RegistryKey root;           // of the entry written beforehand
+        scenario::ConfigurationSpec entry;
+        std::wstring orientation;  // written
+        std::string placed;        // the calibration's first line, from " on "
+        Landed landed;             // within a pixel of the finger: raw steps of 4095 and truncation
+    };
+    const Case cases[] = {
+        {"a turned monitor",
+         1,
+         os::hkeyCurrentUser,
+         {L"unrelated", L"VID_0596"},
+         L"1",
+         " on \\\\.\\DISPLAY2(1920,0,3000,1920), orientation 1: ",
+         {{80, 201, TOUCH_DOWN}, {480, 1001, TOUCH_MOVE}, {980, 1801, TOUCH_MOVE}, {980, 1801, TOUCH_UP}}},
+        {"the machine's orientation under the user's calibration",
+         0,
+         os::hkeyLocalMachine,
+         {L"machine", L"VID_0EEF&PID_7200", std::nullopt, 2},
+         L"2",
+         " on \\\\.\\DISPLAY2(1920,0,3000,1920), orientation 2 from the configuration: ",
+         {{81, 201, TOUCH_DOWN}, {481, 1001, TOUCH_MOVE}, {981, 1801, TOUCH_MOVE}, {981, 1801, TOUCH_UP}}},
+        {"an orientation in the user's older entry, on a turned monitor",
+         1,
+         os::hkeyCurrentUser,
+         {wholePathEntry, panelPath, L"\\\\.\\DISPLAY1", 0},
+         L"0",
+         " on \\\\.\\DISPLAY2(1920,0,3000,1920), orientation 0 from the configuration: ",
+         {{80, 200, TOUCH_DOWN}, {480, 1000, TOUCH_MOVE}, {980, 1800, TOUCH_MOVE}, {980, 1800, TOUCH_UP}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        scenario::addMonitors({"a portrait monitor beside the primary",
+                               {scenario::monitorSpec(L"\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, true),
+                                scenario::monitorSpec(L"\\\\.\\DISPLAY2", portrait, false, c.modeOrientation)}});
+        panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        scenario::writeConfiguration(c.root, c.entry);
+        const ToolRun run =
+            calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(portrait); });
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Orientation"), c.orientation);
+        EXPECT_NE(run.out.find(c.placed), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("(0.00 px away)"), std::string::npos) << run.out;
+        EXPECT_EQ(strokeLandsAt(portrait, portraitStroke, panel), c.landed);
+    }
+}
+
+// The user's entry gives the monitor over the machine's: a calibration for
+// the machine on another monitor would never be where the touches go.
+TEST_F(CalibrateTest, AMachineCalibrationThatTheUsersMonitorOverridesIsRefused) {
+    scenario::writeConfiguration(os::hkeyCurrentUser, {L"user", L"VID_0EEF&PID_7200", L"\\\\.\\DISPLAY1"});
+    const ToolRun run = runUntargeted({"--machine", "--monitor", "\\\\.\\DISPLAY2"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "qxtouch-calibrate: the library would put the touch screen on \\\\.\\DISPLAY1, not on \\\\.\\DISPLAY2: "
+              "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\user gives the monitor \\\\.\\DISPLAY1 "
+              "(the monitor at 0, 0); nothing written\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(desktop.windowsOfClass(calibrate::calibrationWindowClass).empty());
 }
 
 // --reset finds the entries by their Match: every one of the root that

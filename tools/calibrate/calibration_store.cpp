@@ -21,6 +21,11 @@ std::int32_t setString(os::RegistryKey key, const wchar_t* name, const std::wstr
     return os::regSetValueExW(key, name, os::regSz, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
+std::int32_t setNumber(os::RegistryKey key, const wchar_t* name, std::uint32_t number) {
+    const std::vector<std::uint8_t> data = scenario::registryDwordData(number);
+    return os::regSetValueExW(key, name, os::regDword, data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
 }  // namespace
 
 std::wstring rootName(bool machine) { return machine ? L"HKEY_LOCAL_MACHINE" : L"HKEY_CURRENT_USER"; }
@@ -64,6 +69,8 @@ std::int32_t writeEntry(bool machine, const CalibrationEntry& entry) {
     }();
     result = setString(key, L"Match", entry.match);
     if (result == static_cast<std::int32_t>(os::errorSuccess)) result = setString(key, L"Monitor", entry.monitorName);
+    if (result == static_cast<std::int32_t>(os::errorSuccess))
+        result = setNumber(key, L"Orientation", entry.orientation);
     if (result == static_cast<std::int32_t>(os::errorSuccess)) result = setString(key, L"Calibration", matrix);
     os::regCloseKey(key);
     return result;

@@ -23,9 +23,13 @@ std::wstring entryPath(const std::wstring& match);
 // float precision and more (%.9g), '.' as the decimal point.
 std::string matrixText(const std::array<double, 6>& matrix);
 
+// Whole: the calibration holds only with the monitor and the orientation
+// it was fitted on, so the entry gives both rather than leave them to
+// whatever else is configured.
 struct CalibrationEntry {
     std::wstring match;
     std::wstring monitorName;  // Monitor
+    std::uint32_t orientation = 0;
     std::array<double, 6> matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
 };
 

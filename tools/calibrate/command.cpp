@@ -185,9 +185,10 @@ std::string pixels(double value) {
 
 void printEntry(bool machine, const CalibrationEntry& entry, std::ostream& out) {
     out << "   " << keyText(machine, entry.match) << "\n"
-        << "      Match        REG_SZ  " << tools::utf8FromWide(entry.match) << "\n"
-        << "      Monitor      REG_SZ  " << tools::utf8FromWide(entry.monitorName) << "\n"
-        << "      Calibration  REG_SZ  " << matrixText(entry.matrix) << "\n";
+        << "      Match        REG_SZ     " << tools::utf8FromWide(entry.match) << "\n"
+        << "      Monitor      REG_SZ     " << tools::utf8FromWide(entry.monitorName) << "\n"
+        << "      Orientation  REG_DWORD  " << entry.orientation << "\n"
+        << "      Calibration  REG_SZ     " << matrixText(entry.matrix) << "\n";
 }
 
 // The paths of the present panels besides `chosen` that `match` applies
@@ -323,21 +324,33 @@ MatchChoice matchOf(const Panel& chosen, const TouchScreens& found, const Option
 
 int calibrateNow(const Panel& chosen, const TouchScreens& found, const Options& options, std::ostream& out,
                  std::ostream& err) {
-    DigitizerInfo placement = chosen.info;
+    std::wstring monitorName = wideOf(chosen.info.monitorName);
     if (!options.monitor.empty()) {
-        if (!placeOnNamedMonitor(wideOfUtf8(options.monitor), placement)) {
+        DigitizerInfo named;
+        if (!placeOnNamedMonitor(wideOfUtf8(options.monitor), named)) {
             return failure(err, "no monitor " + options.monitor + "; --list shows the monitors");
         }
-        // The configuration names the monitor; the mode's orientation is the
-        // one the library will use there.
-    } else if (placement.monitorName.empty()) {
+        monitorName = wideOf(named.monitorName);
+    } else if (monitorName.empty()) {
         return failure(err, "the touch screen is on no monitor; --monitor names one");
     }
     std::string refused;
     const MatchChoice match = matchOf(chosen, found, options, refused);
     if (!refused.empty()) return failure(err, refused + "; nothing written");
     const std::size_t index = found.indexOf(chosen);
-    const EntryPlan plan = planEntry(chosen.info, found.paths(), index, found.configuration, options.machine, match);
+    // The fit is made where the library will put the touches once the entry
+    // is in force: its monitor, and the orientation that the configuration
+    // gives in place of the mode's.
+    const EntryPlan plan =
+        planEntry(chosen.info, found.paths(), index, found.configuration, options.machine, monitorName, match);
+    const DigitizerInfo& placement = plan.placement;
+    if (wideOf(placement.monitorName) != monitorName) {
+        return failure(err, "the library would put the touch screen on " +
+                                (placement.monitorName.empty() ? std::string("no monitor")
+                                                               : tools::utf8FromAnsi(placement.monitorName)) +
+                                ", not on " + tools::utf8FromWide(monitorName) + ": " +
+                                tools::placementReason(placement) + "; nothing written");
+    }
     if (!match.sharedWith.empty()) {
         out << "The device's own text, " << tools::utf8FromWide(deviceText(chosen.info.deviceName))
             << ", is in the path of another touch screen present, " << tools::utf8FromAnsi(match.sharedWith)
@@ -345,7 +358,8 @@ int calibrateNow(const Panel& chosen, const TouchScreens& found, const Options& 
                "to another port, or choose the text with --match.\n";
     }
     out << "Calibrating " << tools::utf8FromAnsi(placement.deviceName) << " on "
-        << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect)
+        << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect) << ", orientation "
+        << placement.orientation << (placement.orientationConfigured ? " from the configuration" : "")
         << ": touch each target; Escape cancels.\n"
         << std::flush;
     CQXCalibrationSession session(chosen.device, placement, options.points);
@@ -375,7 +389,8 @@ int calibrateNow(const Panel& chosen, const TouchScreens& found, const Options& 
         << " px away)\n";
     CalibrationEntry entry;
     entry.match = match.match;
-    entry.monitorName = wideOf(placement.monitorName);
+    entry.monitorName = monitorName;
+    entry.orientation = static_cast<std::uint32_t>(placement.orientation);
     entry.matrix = fit.matrix;
     if (options.dryRun) {
         out << "--dry-run: nothing written; the configuration would be:\n";
