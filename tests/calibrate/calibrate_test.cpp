@@ -72,12 +72,12 @@ std::wstring valueOf(os::RegistryKey root, const std::wstring& path, const wchar
     return text;
 }
 
-// The names of the current user's entries, in the registry's order.
-std::vector<std::wstring> userEntries() {
+// The names of a root's entries, in the registry's order, as the library
+// sees them.
+std::vector<std::wstring> entriesOf(os::RegistryKey root) {
     std::vector<std::wstring> names;
     os::RegistryKey key{};
-    if (os::regOpenKeyExW(os::hkeyCurrentUser, L"Software\\qxtouch\\Digitizers", 0, os::keyRead, &key) != 0)
-        return names;
+    if (os::regOpenKeyExW(root, L"Software\\qxtouch\\Digitizers", 0, os::keyRead, &key) != 0) return names;
     std::uint32_t count = 0;
     os::regQueryInfoKeyW(key, &count, nullptr, nullptr);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -218,7 +218,7 @@ TEST_F(CalibrateTest, TapsThroughADistortedPanelWriteItsConfiguration) {
         calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01"}));
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01"}));
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"\\\\?\\HID#VID_0EEF&PID_7200&Col01");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Monitor"), L"\\\\.\\DISPLAY2");
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Orientation"), L"0");
@@ -287,7 +287,7 @@ TEST_F(CalibrateTest, TwoPanelsOfOneKindAreToldApartByTheWholePath) {
                                       [&](os::WindowHandle) { tapTargets(secondMonitor); });
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{wholePathEntry, L"kiosk"}));
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{wholePathEntry, L"kiosk"}));
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, L"Software\\qxtouch\\Digitizers\\" + wholePathEntry, L"Match"), panelPath);
     const std::string out = run.out;
     EXPECT_EQ(out.substr(0, out.find('\n') + 1),
@@ -315,7 +315,7 @@ TEST_F(CalibrateTest, MatchChoosesTheTextWritten) {
         tapTargets(os::Rect{0, 0, 1920, 1080});
     });
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"vid_0eef&PID_7200"}));
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{L"vid_0eef&PID_7200"}));
     EXPECT_EQ(valueOf(os::hkeyCurrentUser, L"Software\\qxtouch\\Digitizers\\vid_0eef&PID_7200", L"Match"),
               L"vid_0eef&PID_7200");
 
@@ -343,25 +343,39 @@ TEST_F(CalibrateTest, MatchChoosesTheTextWritten) {
         EXPECT_EQ(refusal.out, "");
     }
     EXPECT_TRUE(desktop.windowsOfClass(calibrate::calibrationWindowClass).empty());
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"vid_0eef&PID_7200"}));
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{L"vid_0eef&PID_7200"}));
 }
 
 // An older calibration's entry, named from the whole path, would win over
 // the new one as the longer match: writing removes the entries that apply
 // to the panel, and leaves the others.
 TEST_F(CalibrateTest, WritingRemovesTheOlderWholePathEntry) {
-    scenario::writeConfiguration(os::hkeyCurrentUser,
-                                 {wholePathEntry, panelPath, L"\\\\.\\DISPLAY1", std::nullopt, L"1 0 0 0 1 0"});
-    scenario::writeConfiguration(os::hkeyCurrentUser, {L"other", L"VID_0596", L"\\\\.\\DISPLAY2"});
-    const ToolRun run =
-        calibrateWith({"--monitor", "\\\\.\\DISPLAY2"}, [&](os::WindowHandle) { tapTargets(secondMonitor); });
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01", L"other"}));
-    EXPECT_NE(run.out.find("Removed HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\" + narrow(wholePathEntry) +
-                           " (Match \"" + narrow(panelPath) + "\"): it applies to this touch screen.\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(strokeLandsAt(secondMonitor, strokeOnTheSecond, panel), underTheFinger);
+    struct Case {
+        os::RegistryKey root;
+        std::vector<const char*> arguments;
+        std::string rootName;
+    };
+    const Case cases[] = {
+        {os::hkeyCurrentUser, {"--monitor", "\\\\.\\DISPLAY2"}, "HKEY_CURRENT_USER"},
+        {os::hkeyLocalMachine, {"--monitor", "\\\\.\\DISPLAY2", "--machine"}, "HKEY_LOCAL_MACHINE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rootName);
+        desktop.reset();
+        scenario::addMonitors(scenario::sideBySideMonitors());
+        panel = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+        scenario::writeConfiguration(c.root,
+                                     {wholePathEntry, panelPath, L"\\\\.\\DISPLAY1", std::nullopt, L"1 0 0 0 1 0"});
+        scenario::writeConfiguration(c.root, {L"other", L"VID_0596", L"\\\\.\\DISPLAY2"});
+        const ToolRun run = calibrateWith(c.arguments, [&](os::WindowHandle) { tapTargets(secondMonitor); });
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(entriesOf(c.root), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01", L"other"}));
+        EXPECT_NE(run.out.find("Removed " + c.rootName + "\\Software\\qxtouch\\Digitizers\\" + narrow(wholePathEntry) +
+                               " (Match \"" + narrow(panelPath) + "\"): it applies to this touch screen.\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(strokeLandsAt(secondMonitor, strokeOnTheSecond, panel), underTheFinger);
+    }
 }
 
 // The fit is made with the orientation the library will use, and the entry
@@ -441,13 +455,14 @@ TEST_F(CalibrateTest, ResetRemovesTheEntriesThatApplyToThePanel) {
     calibrateWith({}, [&](os::WindowHandle) { tapTargets(os::Rect{0, 0, 1920, 1080}); });
     scenario::writeConfiguration(os::hkeyCurrentUser, {L"by hand", L"vid_0eef&pid_7200", std::nullopt, 2});
     scenario::writeConfiguration(os::hkeyCurrentUser, {L"other", L"VID_0596", L"\\\\.\\DISPLAY2"});
-    ASSERT_EQ(userEntries(), (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01", L"by hand", L"other"}));
+    ASSERT_EQ(entriesOf(os::hkeyCurrentUser),
+              (std::vector<std::wstring>{L"##?#HID#VID_0EEF&PID_7200&Col01", L"by hand", L"other"}));
     const char* const reset[] = {"qxtouch-calibrate", "--reset", "--device", "vid_0eef"};
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(calibrate::runCommand(4, reset, nullptr, out, err), 0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(userEntries(), (std::vector<std::wstring>{L"other"}));
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{L"other"}));
     EXPECT_EQ(out.str(),
               "Removed HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\##?#HID#VID_0EEF&PID_7200&Col01 (Match "
               "\"\\\\?\\HID#VID_0EEF&PID_7200&Col01\").\n"
