@@ -183,14 +183,13 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
             problems.push_back(problem(entry.key, L"Match", entry.match, L"not REG_SZ"));
             continue;
         }
-        TQXString<wchar_t> match(textOf(entry.match));
+        const std::wstring match = textOf(entry.match);
         if (match.empty()) {
             // An empty text is in every path: it would take every digitizer.
             problems.push_back(problem(entry.key, L"Match", entry.match, L"empty"));
             continue;
         }
-        makeLower(match);
-        if (match.size() > longest && path.find(match) != std::wstring::npos) {
+        if (match.size() > longest && matchApplies(match, path)) {
             winner = &entry;
             longest = match.size();
         }
@@ -246,13 +245,25 @@ Configuration readConfiguration() {
     return configuration;
 }
 
+std::wstring matchedPath(const std::string& deviceName) {
+    TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
+    return makeLower(path);
+}
+
+bool matchApplies(const std::wstring& match, const std::wstring& path) {
+    if (match.empty()) {
+        return false;
+    }
+    TQXString<wchar_t> lowered(match);
+    return path.find(makeLower(lowered)) != std::wstring::npos;
+}
+
 DigitizerSettings settingsFor(const Configuration& configuration, const std::string& deviceName) {
     DigitizerSettings settings;
     if (configuration.currentUser.empty() && configuration.localMachine.empty()) {
         return settings;
     }
-    TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
-    makeLower(path);
+    const std::wstring path = matchedPath(deviceName);
     for (const auto* root : {&configuration.currentUser, &configuration.localMachine}) {
         if (const ConfigurationEntry* winner = winnerOf(*root, path, settings.problems)) {
             takeFields(*winner, settings);

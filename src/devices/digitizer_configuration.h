@@ -71,6 +71,13 @@ struct DigitizerSettings {
     std::vector<std::wstring> problems;
 };
 
+// A device path (the ANSI name the raw-input list gives) in the form a
+// Match text is looked for in: widened and in lower case.
+std::wstring matchedPath(const std::string& deviceName);
+// Whether the Match text `match` applies to a path of that form: the text is
+// found in it without regard to case. An empty text applies to none.
+bool matchApplies(const std::wstring& match, const std::wstring& path);
+
 // The pure part: which entries match the device path (the ANSI name the
 // raw-input list gives) and what their values say.
 DigitizerSettings settingsFor(const Configuration& configuration, const std::string& deviceName);

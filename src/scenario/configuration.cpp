@@ -1,5 +1,7 @@
 #include "scenario/configuration.h"
 
+#include "scenario/registry_data.h"
+
 namespace scenario {
 
 std::wstring configurationKey(os::RegistryKey root, const std::wstring& entry) {
@@ -16,10 +18,7 @@ void writeConfiguration(os::RegistryKey root, const ConfigurationSpec& spec) {
         desktop.setRegistryString(root, key, L"Monitor", *spec.monitor);
     }
     if (spec.orientation) {
-        const std::uint32_t value = *spec.orientation;
-        desktop.setRegistryValue(root, key, L"Orientation", os::regDword,
-                                 {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+        desktop.setRegistryValue(root, key, L"Orientation", os::regDword, registryDwordData(*spec.orientation));
     }
     if (spec.calibration) {
         desktop.setRegistryString(root, key, L"Calibration", *spec.calibration);
