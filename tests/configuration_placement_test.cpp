@@ -283,11 +283,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationCase{"rotation by 90 degrees", L"0 1 0 -1 0 1", {2400, 809}, {2880, 269}},
                       CalibrationCase{"offset", L"1 0 0.01 0 1 -0.02", {2419, 248}, {3379, 518}},
                       CalibrationCase{"scale", L"0.9 0 0.05 0 0.9 0.05", {2448, 297}, {3312, 540}},
-                      // Beyond the panel: held at the monitor's edge.
-                      CalibrationCase{"beyond the right edge", L"1 0 0.8 0 1 0", {3840, 270}, {3840, 540}},
+                      // Beyond the panel: held at the monitor's last pixel.
+                      CalibrationCase{"beyond the right edge", L"1 0 0.8 0 1 0", {3839, 270}, {3839, 540}},
                       CalibrationCase{"white space around and between", L"  1\t0 0   0 1 0 ", {2400, 270},
                                       {3360, 540}}),
     qxtest::nameFromWhat<CalibrationCase>);
+
+// A touch at the panel's right edge, however the configuration turns or
+// calibrates the panel on \\.\DISPLAY1, lands on that monitor's last
+// column, in its window, not in the window on \\.\DISPLAY2 beside it.
+struct PanelEdgeCase {
+    const char* what;
+    std::optional<std::uint32_t> orientation;
+    std::optional<std::wstring> calibration;
+    std::uint16_t rawX;
+};
+void PrintTo(const PanelEdgeCase& c, std::ostream* out) { *out << c.what; }
+
+class PanelEdgeTest : public DesktopTest, public ::testing::WithParamInterface<PanelEdgeCase> {};
+
+TEST_P(PanelEdgeTest, TheDownGoesToTheWindowOnThePanelsMonitor) {
+    const PanelEdgeCase& c = GetParam();
+    scenario::addMonitors(scenario::sideBySideMonitors());
+    if (c.orientation || c.calibration) {
+        scenario::writeConfiguration(
+            user, ConfigurationSpec{L"panel", L"VID_0EEF&PID_7200", std::nullopt, c.orientation, c.calibration});
+    }
+    const os::DeviceHandle device = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    const os::WindowHandle onDisplay1 = makeWindow(os::Rect{0, 0, 1920, 1080});
+    const os::WindowHandle onDisplay2 = makeWindow(os::Rect{1920, 0, 3840, 1080});
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(onDisplay1), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(onDisplay2), false));
+    startLibrary();
+
+    ASSERT_TRUE(desktop.sendReport(device, scenario::encodeReport0EEF({{0, true, c.rawX, 2048}})));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+
+    TouchPoint touches[2]{};
+    ASSERT_EQ(qxTouchGetTouches(qxWindow(onDisplay1), touches, 2), 1u);
+    EXPECT_EQ(touches[0].state, TOUCH_DOWN);
+    EXPECT_EQ(touches[0].x, 1919);
+    EXPECT_EQ(touches[0].y, 540);
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(onDisplay2)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, PanelEdgeTest,
+    ::testing::Values(PanelEdgeCase{"raw x at the full scale", std::nullopt, std::nullopt, 4095},
+                      PanelEdgeCase{"raw x 0 turned by 180 degrees", 2u, std::nullopt, 0},
+                      PanelEdgeCase{"raw x 0 calibrated mirrored", std::nullopt, L"-1 0 1 0 1 0", 0},
+                      PanelEdgeCase{"raw x 2048 calibrated beyond the panel", std::nullopt, L"1 0 0.8 0 1 0", 2048}),
+    qxtest::nameFromWhat<PanelEdgeCase>);
 
 // A bad value is passed over for the digitizer, the field falls to the next
 // source, and one line names the key and the value.

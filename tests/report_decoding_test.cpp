@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "transform/screen_transform.h"
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -432,24 +433,142 @@ constexpr os::Rect leftOfPrimary{-1280, -24, 0, 1000};
 INSTANTIATE_TEST_SUITE_P(
     Points, TransformTest,
     ::testing::Values(
-        TransformCase{"FullScaleIsTheFirstPixelBeyond", 4095, 4095, 0, fullHd, 0, 1920, 0},
+        TransformCase{"FullScaleIsTheLastPixel", 4095, 4095, 0, fullHd, 0, 1919, 0},
         TransformCase{"TruncatesNotRounds", 4095, 2047, 0, fullHd, 0, 959, 0},
         TransformCase{"TruncatesJustBelowFullScale", 0x8000, 0x7FFF, 0, fullHd, 0, 1919, 0},
         TransformCase{"SecondScreenTop", 0x8000, 0, 0, below, 0, 0, 1080},
         TransformCase{"SecondScreenMiddle", 0x8000, 0, 0x4000, below, 0, 0, 1620},
-        TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1080},
+        TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1079},
         TransformCase{"Orientation1FullScaleY", 0x8000, 0x2000, 0x8000, fullHd, 1, 480, 0},
         TransformCase{"Orientation2MirrorsBoth", 0x8000, 0x2000, 0x2000, fullHd, 2, 1440, 810},
         TransformCase{"Orientation3MirrorsX", 0x8000, 0x2000, 0x2000, fullHd, 3, 1440, 270},
         TransformCase{"Orientation3FullScaleX", 0x8000, 0x8000, 0, fullHd, 3, 0, 0},
         TransformCase{"BeyondFullScaleOrientation0", 0x8000, 0xFFFF, 0, fullHd, 0, 3839, 0},
-        TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1080},
+        TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1079},
         TransformCase{"Report22FullScale", 0x10000, 0x8000, 0xFFFF, fullHd, 0, 960, 1079},
         TransformCase{"NegativeOrigin", 4095, 0, 0, leftOfPrimary, 0, -1280, -24},
-        TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, 0, 1000},
+        TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, -1, 999},
         TransformCase{"OrientationOutsideTheRangeWritesNothing", 4095, 2047, 2047, fullHd, 4, 0, 0},
         TransformCase{"NegativeOrientationWritesNothing", 4095, 2047, 2047, fullHd, -1, 0, 0}),
     [](const ::testing::TestParamInfo<TransformCase>& param) { return std::string(param.param.name); });
+
+// The panel's edges on a monitor with an edge on every side of it (right
+// of and below another): raw 0, one below the full scale, the full scale
+// and the largest raw value, the same on both axes, in every orientation.
+// Within the full scale a point stays on the monitor, its last pixel
+// 3839, 2159; beyond it, it is not held. For full scale 0x10000, which a
+// 16-bit field cannot reach, 0xFFFF is the panel's far edge.
+struct EdgeCase {
+    std::uint32_t fullScale;
+    std::int32_t orientation;
+    std::uint32_t raw;
+    std::int32_t x;
+    std::int32_t y;
+    bool offMonitor;  // what the transform answers
+};
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << "full scale " << c.fullScale << ", orientation " << c.orientation << ", raw " << c.raw;
+}
+
+class TransformEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(TransformEdgeTest, APointOfThePanelStaysOnItsMonitor) {
+    const EdgeCase& c = GetParam();
+    ScreenPlacement placement;
+    placement.monitorRect = os::Rect{1920, 1080, 3840, 2160};
+    placement.orientation = c.orientation;
+    TouchPoint point{};
+    EXPECT_EQ(digitizerToScreen(c.fullScale, c.raw, c.raw, placement, point), c.offMonitor);
+    EXPECT_EQ(point.x, c.x);
+    EXPECT_EQ(point.y, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TransformEdgeTest,
+    ::testing::Values(EdgeCase{4095, 0, 0, 1920, 1080, false}, EdgeCase{4095, 0, 4094, 3839, 2159, false},
+                      EdgeCase{4095, 0, 4095, 3839, 2159, false}, EdgeCase{4095, 0, 0xFFFF, 32647, 18363, true},
+                      EdgeCase{4095, 1, 0, 1920, 2159, false}, EdgeCase{4095, 1, 4094, 3839, 1081, false},
+                      EdgeCase{4095, 1, 4095, 3839, 1080, false}, EdgeCase{4095, 1, 0xFFFF, 32647, -15123, true},
+                      EdgeCase{4095, 2, 0, 3839, 2159, false}, EdgeCase{4095, 2, 4094, 1921, 1081, false},
+                      EdgeCase{4095, 2, 4095, 1920, 1080, false}, EdgeCase{4095, 2, 0xFFFF, -26887, -15123, true},
+                      EdgeCase{4095, 3, 0, 3839, 1080, false}, EdgeCase{4095, 3, 4094, 1921, 2159, false},
+                      EdgeCase{4095, 3, 4095, 1920, 2159, false}, EdgeCase{4095, 3, 0xFFFF, -26887, 18363, true},
+                      EdgeCase{0x8000, 0, 0, 1920, 1080, false}, EdgeCase{0x8000, 0, 0x7FFF, 3839, 2159, false},
+                      EdgeCase{0x8000, 0, 0x8000, 3839, 2159, false}, EdgeCase{0x8000, 0, 0xFFFF, 5759, 3239, true},
+                      EdgeCase{0x8000, 1, 0, 1920, 2159, false}, EdgeCase{0x8000, 1, 0x7FFF, 3839, 1081, false},
+                      EdgeCase{0x8000, 1, 0x8000, 3839, 1080, false}, EdgeCase{0x8000, 1, 0xFFFF, 5759, 1, true},
+                      EdgeCase{0x8000, 2, 0, 3839, 2159, false}, EdgeCase{0x8000, 2, 0x7FFF, 1921, 1081, false},
+                      EdgeCase{0x8000, 2, 0x8000, 1920, 1080, false}, EdgeCase{0x8000, 2, 0xFFFF, 1, 1, true},
+                      EdgeCase{0x8000, 3, 0, 3839, 1080, false}, EdgeCase{0x8000, 3, 0x7FFF, 1921, 2159, false},
+                      EdgeCase{0x8000, 3, 0x8000, 1920, 2159, false}, EdgeCase{0x8000, 3, 0xFFFF, 1, 3239, true},
+                      EdgeCase{0x10000, 0, 0, 1920, 1080, false}, EdgeCase{0x10000, 0, 0xFFFE, 3839, 2159, false},
+                      EdgeCase{0x10000, 0, 0xFFFF, 3839, 2159, false}, EdgeCase{0x10000, 1, 0, 1920, 2159, false},
+                      EdgeCase{0x10000, 1, 0xFFFE, 3839, 1081, false}, EdgeCase{0x10000, 1, 0xFFFF, 3839, 1081, false},
+                      EdgeCase{0x10000, 2, 0, 3839, 2159, false}, EdgeCase{0x10000, 2, 0xFFFE, 1921, 1081, false},
+                      EdgeCase{0x10000, 2, 0xFFFF, 1921, 1081, false}, EdgeCase{0x10000, 3, 0, 3839, 1080, false},
+                      EdgeCase{0x10000, 3, 0xFFFE, 1921, 2159, false}, EdgeCase{0x10000, 3, 0xFFFF, 1921, 2159, false}),
+    [](const ::testing::TestParamInfo<EdgeCase>& param) {
+        return "FullScale" + std::to_string(param.param.fullScale) + "Orientation" +
+               std::to_string(param.param.orientation) + "Raw" + std::to_string(param.param.raw);
+    });
+
+// Placements the table above does not cover: a calibration, which holds
+// whatever the raw values, and a rectangle without pixels, which holds
+// nothing.
+struct HeldCase {
+    const char* what;
+    os::Rect monitor;
+    std::int32_t orientation;
+    const double* calibration;  // null: none
+    std::uint32_t fullScale;
+    std::uint32_t rawX;
+    std::uint32_t rawY;
+    std::int32_t x;
+    std::int32_t y;
+    bool offMonitor;
+};
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.what; }
+
+class TransformHoldTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(TransformHoldTest, HoldsWhereThereIsAMonitorToHoldTo) {
+    const HeldCase& c = GetParam();
+    ScreenPlacement placement;
+    placement.monitorRect = c.monitor;
+    placement.orientation = c.orientation;
+    if (c.calibration != nullptr) {
+        placement.calibrated = true;
+        std::copy(c.calibration, c.calibration + 6, placement.calibration);
+    }
+    TouchPoint point{};
+    EXPECT_EQ(digitizerToScreen(c.fullScale, c.rawX, c.rawY, placement, point), c.offMonitor);
+    EXPECT_EQ(point.x, c.x);
+    EXPECT_EQ(point.y, c.y);
+}
+
+constexpr os::Rect display2{1920, 0, 3840, 1080};
+constexpr double mirrorX[6] = {-1, 0, 1, 0, 1, 0};
+constexpr double shiftedRight[6] = {1, 0, 0.8, 0, 1, 0};
+constexpr double identity[6] = {1, 0, 0, 0, 1, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, TransformHoldTest,
+    ::testing::Values(
+        HeldCase{"a mirroring calibration at raw 0", display2, 0, mirrorX, 4095, 0, 0, 3839, 0, false},
+        HeldCase{"a calibration beyond the panel", display2, 0, shiftedRight, 4095, 2048, 4095, 3839, 1079, false},
+        HeldCase{"a calibrated raw value beyond the full scale", display2, 0, identity, 4095, 0xFFFF, 0xFFFF, 3839,
+                 1079, false},
+        HeldCase{"a calibrated raw 0 on a mirrored axis", display2, 2, identity, 4095, 0, 0, 3839, 1079, false},
+        HeldCase{"a monitor of no pixels", os::Rect{100, 200, 100, 200}, 0, nullptr, 4095, 4095, 4095, 100, 200, false},
+        HeldCase{"a monitor of no pixels, mirrored", os::Rect{100, 200, 100, 200}, 2, nullptr, 4095, 0, 0, 100, 200,
+                 false},
+        HeldCase{"a monitor of no pixels beyond the full scale", os::Rect{100, 200, 100, 200}, 0, nullptr, 4095, 0xFFFF,
+                 0, 100, 200, true},
+        HeldCase{"a rectangle turned inside out", os::Rect{100, 200, 50, 150}, 0, nullptr, 4095, 4095, 4095, 50, 150,
+                 false},
+        HeldCase{"beyond the full scale on one axis only", display2, 0, nullptr, 4095, 0xFFFF, 4095, 32647, 1079,
+                 true}),
+    qxtest::nameFromWhat<HeldCase>);
 
 // ---------------------------------------------------------------- decoders
 

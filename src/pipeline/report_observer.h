@@ -24,6 +24,7 @@ struct DeliveredContact {
     os::WindowHandle under;     // windowUnderPoint of the position
     std::size_t touchRecords;   // touch windows that queued a record of it
     std::size_t gestureTracks;  // gesture windows whose track took it
+    bool offMonitor;            // a raw value beyond the full scale left it off its monitor (digitizerToScreen)
 };
 
 // Runs on the input thread, inside the pass (`delivered` with the manager's

@@ -55,6 +55,7 @@ struct PlacedContact {
     TouchPoint contact;
     os::WindowHandle under;
     const ContactSlot* slot;
+    bool offMonitor;
 };
 
 // Routes and tracks the report's contacts in their order, then classifies,
@@ -81,7 +82,8 @@ void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::s
         }
         if (p.slot != nullptr) {
             tellReportObserver([&](CQXReportObserver& observer) {
-                observer.delivered(DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks});
+                observer.delivered(
+                    DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks, p.offMonitor});
             });
         }
     }
@@ -137,7 +139,7 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         now = p.contact.tick;
         timed = true;
         try {
-            decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
+            p.offMonitor = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact).offMonitor;
         } catch (...) {
             // Out of memory: a down that cannot be remembered is dropped.
             ++manager.droppedRecords;
@@ -164,12 +166,14 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
     runSlots(manager, device, slots, frame, arrival);
 }
 
-void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                ActiveContacts& active, TouchPoint& contact) {
+DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                       ActiveContacts& active, TouchPoint& contact) {
+    DecodedSlot decoded;
     contact.contactId = slot.contactNumber + 1;
     contact.state = nextContactState(active, contact.contactId, slot.lifted);
-    digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
     rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
+    return decoded;
 }
 
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
@@ -192,6 +196,7 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
         p.contact.y = position.y;
         p.under = windowUnderPoint(os::Point{position.x, position.y});
         p.slot = nullptr;
+        p.offMonitor = false;
     }
     deliverReport(manager, placed.data(), count, 0);
     finishPass(manager, tick);

@@ -41,6 +41,7 @@ void CQXReportWitness::delivered(const DeliveredContact& contact) noexcept {
     fate.under = contact.under;
     fate.touchRecords = contact.touchRecords;
     fate.gestureTracks = contact.gestureTracks;
+    fate.offMonitor = contact.offMonitor;
     keep(fate);
 }
 

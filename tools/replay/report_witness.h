@@ -31,6 +31,7 @@ struct ReportFate {
     os::WindowHandle under{};
     std::size_t touchRecords = 0;
     std::size_t gestureTracks = 0;
+    bool offMonitor = false;
 };
 
 class CQXReportWitness final : public CQXReportObserver {

@@ -93,7 +93,9 @@ ordered_json contactLine(const CQXReplaySession& session, const ReportEffects& e
     const bool beyondX = fate.slot.rawX > fate.fullScale;
     const bool beyondY = fate.slot.rawY > fate.fullScale;
     const std::size_t index = fate.under != os::nullWindow ? session.windowOf(fate.under) : noWindow;
-    if (beyondX || beyondY) {
+    // A raw value beyond the full scale is said only where the transform,
+    // which holds every other point to the monitor, left the point off it.
+    if (fate.offMonitor) {
         reason = "beyondFullScale";
         why = std::string("raw ") + (beyondX ? "x " + std::to_string(fate.slot.rawX) : "") +
               (beyondX && beyondY ? " and " : "") + (beyondY ? "y " + std::to_string(fate.slot.rawY) : "") +
