@@ -312,6 +312,8 @@ std::vector<Post> Model::report(std::uint32_t device, const Bytes& bytes, std::u
         contact.contactId = slot.number + 1;
         contact.tick = tick;
         if (digitizer.active.count(contact.contactId) == 0) {
+            // A finger lifted that never came down gives nothing.
+            if (slot.lifted) continue;
             contact.state = stateDown;
             digitizer.active.insert(contact.contactId);
         } else if (!slot.lifted) {

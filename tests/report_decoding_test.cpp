@@ -13,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -362,10 +363,11 @@ TEST(ContactStateTest, DownMoveUpFromTheActiveSet) {
     const Step steps[] = {
         {1, false, TOUCH_DOWN, {1}},
         {1, false, TOUCH_MOVE, {1}},
-        {2, true, TOUCH_DOWN, {1, 2}},  // a lifted slot of an inactive contact is a down
-        {1, true, TOUCH_UP, {2}},
+        {2, true, noContactState, {1}},  // a lifted slot of an inactive contact gives nothing
+        {1, true, TOUCH_UP, {}},
+        {1, true, noContactState, {}},  // nor does a second release
+        {2, false, TOUCH_DOWN, {2}},
         {2, true, TOUCH_UP, {}},
-        {1, true, TOUCH_DOWN, {1}},
     };
     ActiveContacts active;
     for (const Step& step : steps) {
@@ -685,6 +687,68 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryLayoutTest, ::testing::ValuesIn(everyDe
                              std::string name = param.param.digitizer + "_" + scenario::layoutInfo(param.param.layout).name;
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
+                         });
+
+// A finger the library never saw come down lifts: its release gives no
+// record, and the finger's next touch is a down. On the running library,
+// for every layout of every digitizer it decodes.
+enum class LiftStep { touch, lift, replug };
+struct LiftCase {
+    const char* what;
+    std::vector<LiftStep> steps;
+    std::vector<std::int32_t> states;  // the window's records of the contact, in order
+};
+void PrintTo(const LiftCase& c, std::ostream* out) { *out << c.what; }
+
+class LiftedContactTest : public DesktopTest,
+                          public ::testing::WithParamInterface<std::tuple<LiftCase, LayoutOfDigitizer>> {};
+
+TEST_P(LiftedContactTest, ALiftOfAContactThatIsNotDownGivesNoRecord) {
+    const LiftCase& c = std::get<0>(GetParam());
+    const LayoutOfDigitizer& of = std::get<1>(GetParam());
+    addPrimaryMonitor();
+    const sim::DeviceSpec& spec = scenario::digitizerNamed(of.digitizer).device;
+    os::DeviceHandle device = desktop.plugDevice(spec);
+    const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
+    ASSERT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), false));
+    startLibrary();
+    for (const LiftStep step : c.steps) {
+        if (step == LiftStep::replug) {
+            desktop.unplugDevice(device);
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            device = desktop.plugDevice(spec);
+        } else {
+            const Contact contact{3, step == LiftStep::touch, 0x0400, 0x0400};
+            ASSERT_TRUE(desktop.sendReport(device, scenario::encodeReport(of.layout, {contact})));
+        }
+        ASSERT_TRUE(desktop.waitUntilIdle());
+    }
+    TouchPoint touches[8]{};
+    const std::uint32_t count = qxTouchGetTouches(qxtest::qxWindow(window), touches, 8);
+    std::vector<std::int32_t> states;
+    for (std::uint32_t i = 0; i < count && i < 8; ++i) {
+        EXPECT_EQ(touches[i].contactId, 4);
+        states.push_back(touches[i].state);
+    }
+    EXPECT_EQ(states, c.states);
+}
+
+constexpr LiftStep touch = LiftStep::touch;
+constexpr LiftStep lift = LiftStep::lift;
+const LiftCase liftCases[] = {
+    {"a release as the first report after the start", {lift, touch, lift}, {TOUCH_DOWN, TOUCH_UP}},
+    // The removal ends the contact; the panel, plugged in again under the
+    // finger, sends its release.
+    {"a replug under a finger", {touch, LiftStep::replug, lift, touch}, {TOUCH_DOWN, TOUCH_UP, TOUCH_DOWN}},
+    {"a release repeated three times", {touch, lift, lift, lift, touch}, {TOUCH_DOWN, TOUCH_UP, TOUCH_DOWN}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lifts, LiftedContactTest,
+                         ::testing::Combine(::testing::ValuesIn(liftCases), ::testing::ValuesIn(everyDecodedLayout())),
+                         [](const ::testing::TestParamInfo<std::tuple<LiftCase, LayoutOfDigitizer>>& param) {
+                             const LayoutOfDigitizer& of = std::get<1>(param.param);
+                             return qxtest::nameFromWords(std::string(std::get<0>(param.param).what) + " " +
+                                                          of.digitizer + " " + scenario::layoutInfo(of.layout).name);
                          });
 
 // Panels with more fingers down than one report holds: the first report

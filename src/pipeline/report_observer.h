@@ -36,6 +36,9 @@ public:
     // After the parser: the slots it read (`slots.empty` says why there are
     // none).
     virtual void parsed(os::DeviceHandle device, const ReportSlots& slots) noexcept = 0;
+    // A lifted slot of a contact that is not down, which yields no record
+    // (before the report's contacts are delivered).
+    virtual void passedOver(os::DeviceHandle device, const ContactSlot& slot) noexcept = 0;
     virtual void delivered(const DeliveredContact& contact) noexcept = 0;
 
 protected:

@@ -133,18 +133,24 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         PlacedContact& p = placed[count];
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(device);
-        // The clock read as the report arrived serves its first contact.
-        p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
-        arrival = nullptr;
-        now = p.contact.tick;
-        timed = true;
+        DecodedSlot decoded;
         try {
-            p.offMonitor = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact).offMonitor;
+            decoded = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
         } catch (...) {
             // Out of memory: a down that cannot be remembered is dropped.
             ++manager.droppedRecords;
             continue;
         }
+        if (!decoded.record) {
+            tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(device, slot); });
+            continue;
+        }
+        // The clock read as the report arrived serves its first contact.
+        p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        arrival = nullptr;
+        now = p.contact.tick;
+        timed = true;
+        p.offMonitor = decoded.offMonitor;
         p.under = windowUnderPoint(os::Point{p.contact.x, p.contact.y});
         p.slot = &slot;
         ++count;
@@ -171,6 +177,10 @@ DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const S
     DecodedSlot decoded;
     contact.contactId = slot.contactNumber + 1;
     contact.state = nextContactState(active, contact.contactId, slot.lifted);
+    if (contact.state == noContactState) {
+        decoded.record = false;
+        return decoded;
+    }
     decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
     rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
     return decoded;

@@ -1112,6 +1112,10 @@ INSTANTIATE_TEST_SUITE_P(Reasons, WhyTest,
                                      report(1000, true, 0, 1024, 4096),
                                  {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWindow","contactId":1,"state":"down","raw":[1024,4096],"fullScale":4095,"screen":[1440,0],"under":"other","why":"the point (1440, 0) lies on no registered window; under it: window \"other\", registered for nothing"})w"}},
                              WhyCase{
+                                 "ALiftOfAContactThatIsNotDown",
+                                 header(threeWindows) + report(1000, false, 0, 1024, 1024),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"notDown","contactId":1,"raw":[1024,1024],"why":"contact 1 is lifted but was not down: the lift of a finger the library did not see come down gives no record"})w"}},
+                             WhyCase{
                                  "OnAWindowRegisteredForNothing",
                                  header(threeWindows) + report(1000, true, 0, 3072, 1024),
                                  {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWindow","contactId":1,"state":"down","raw":[3072,1024],"fullScale":4095,"screen":[1440,270],"under":"other","why":"the point (1440, 270) lies on no registered window; under it: window \"other\", registered for nothing"})w"}},

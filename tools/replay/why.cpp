@@ -131,6 +131,23 @@ ordered_json contactLine(const CQXReplaySession& session, const ReportEffects& e
     };
 }
 
+// A lifted slot of a contact that was not down.
+ordered_json passedOverLine(const ReportEffects& effects, const ReportFate& fate) {
+    const std::int32_t contactId = fate.slot.contactNumber + 1;
+    return ordered_json{
+        {"kind", "why"},
+        {"report", effects.report},
+        {"tick", effects.tick},
+        {"device", effects.reportDigitizer},
+        {"reason", "notDown"},
+        {"contactId", contactId},
+        {"raw", ordered_json::array({fate.slot.rawX, fate.slot.rawY})},
+        {"why", "contact " + std::to_string(contactId) +
+                    " is lifted but was not down: the lift of a finger the library did not see come down gives no "
+                    "record"},
+    };
+}
+
 }  // namespace
 
 std::vector<ordered_json> whyNothing(const CQXReplaySession& session, const ReportEffects& effects) {
@@ -158,6 +175,7 @@ std::vector<ordered_json> whyNothing(const CQXReplaySession& session, const Repo
                 }
                 contacts = contacts || fate.slots != 0;
                 break;
+            case ReportFate::Stage::passedOver: lines.push_back(passedOverLine(effects, fate)); break;
             case ReportFate::Stage::delivered: lines.push_back(contactLine(session, effects, fate)); break;
         }
     }
