@@ -47,7 +47,8 @@ std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t&
             }
             return slots;
         }
-        if (b.size() < 2) return slots;
+        // Not even one slot: the frame is left as it was.
+        if (b.size() < 12) return slots;
         const int count = static_cast<std::int8_t>(b[1]);
         if (count < 0) {
             toCome = 0;

@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                   EmptyReport::zeroCount},
         EmptyCase{"CountNegative0EEF", parseReport0EEF, encodeReport0EEF({{0, true, 5, 6}}, 0x80), 3,
                   EmptyReport::negativeCount},
+        EmptyCase{"CountNegativeInEleven0EEFBytes", parseReport0EEF, cut(encodeReport0EEF({{0, true, 5, 6}}, 0x80), 11),
+                  3, EmptyReport::noWholeSlot},
         EmptyCase{"EverySlotEmpty0596", parseReport0596, encodeReport0596(16, {}, 1), 0, EmptyReport::everySlotEmpty}),
     [](const ::testing::TestParamInfo<EmptyCase>& param) { return std::string(param.param.name); });
 
@@ -347,6 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"FollowUpCutShortReadsItsWholeSlots", parseReport0EEF, cut(report0EEF6(5, 5, 0), 31), 7, {5, 6},
                   5},
         FrameCase{"ReportWithoutCountLeavesTheFrame", parseReport0EEF, Bytes{0x06}, 7, {}, 7},
+        // Too short for one slot, whatever the count says: the frame stays,
+        // as a vendor-0x0596 report too short for its layout leaves it.
+        FrameCase{"CountWithoutAWholeSlotLeavesTheFrame", parseReport0EEF, cut(report0EEF6(0, 5, 12), 11), 7, {}, 7},
+        FrameCase{"CountWithoutAWholeSlotOpensNoFrame", parseReport0EEF, Bytes{0x06, 0x03}, 0, {}, 0},
+        FrameCase{"NegativeCountWithoutAWholeSlotLeavesTheFrame", parseReport0EEF, Bytes{0x06, 0x80, 0, 0}, 7, {}, 7},
         FrameCase{"SingleTouchTakesNoPartInTheFrame", parseReport0EEF, Bytes{0x04, 0x83, 0, 0, 0, 0}, 7, {0}, 7},
         FrameCase{"PenReportLeavesTheFrame", parseReport0EEF, Bytes{0x02, 0x03, 0, 0, 0, 0}, 7, {}, 7}),
     [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
