@@ -391,7 +391,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"orientation 7", L"Orientation", os::regDword, {7, 0, 0, 0},
                      std::string(keyText) + "Orientation = REG_DWORD 7 (not 0 to 3)\n", onDisplay2},
         BadValueCase{"an orientation as REG_SZ", L"Orientation", os::regSz, registryStringData(L"1"),
-                     std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2}),
+                     std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2},
+        // Too long to be read: told by type and size.
+        BadValueCase{"a match longer than 4096 bytes", L"Match", os::regSz,
+                     registryStringData(L"VID_0EEF&PID_7200" + std::wstring(2100, L'#')),
+                     std::string(keyText) + "Match = REG_SZ of 4236 bytes (longer than 4,096 bytes)\n",
+                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+        BadValueCase{"a monitor longer than 4096 bytes", L"Monitor", os::regSz,
+                     registryStringData(std::wstring(2500, L'M')),
+                     std::string(keyText) + "Monitor = REG_SZ of 5002 bytes (longer than 4,096 bytes)\n",
+                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+        BadValueCase{"a calibration longer than 4096 bytes", L"Calibration", os::regSz,
+                     registryStringData(L"1 0 0 0 1 0" + std::wstring(3000, L' ')),
+                     std::string(keyText) + "Calibration = REG_SZ of 6024 bytes (longer than 4,096 bytes)\n", onDisplay2},
+        BadValueCase{"an orientation longer than 4096 bytes", L"Orientation", os::regBinary,
+                     std::vector<std::uint8_t>(4097, 1),
+                     std::string(keyText) + "Orientation = REG_BINARY of 4097 bytes (longer than 4,096 bytes)\n",
+                     onDisplay2}),
     qxtest::nameFromWhat<BadValueCase>);
 
 // A bad value of the current user's entry falls to the machine's.

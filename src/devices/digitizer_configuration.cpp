@@ -19,9 +19,6 @@ constexpr std::uint32_t maxDataBytes = 4096;
 // Below this the matrix maps the panel onto a line, or nearly so.
 constexpr double smallestDeterminant = 1e-9;
 
-// Marks a value whose data was too long to read.
-constexpr std::uint32_t tooLongType = 0xFFFFFFFFu;
-
 StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     StoredValue value;
     std::uint32_t type = os::regNone;
@@ -32,7 +29,7 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     value.present = true;
     value.type = type;
     if (bytes > maxDataBytes) {
-        value.type = tooLongType;
+        value.unreadBytes = bytes;
         return value;
     }
     value.data.resize(bytes);
@@ -41,7 +38,7 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
                            static_cast<std::int32_t>(os::errorSuccess) ||
                        read > bytes)) {
         // Changed between the two calls: it is read again a second later.
-        value.type = tooLongType;
+        value.unreadBytes = bytes;
         value.data.clear();
         return value;
     }
@@ -107,8 +104,10 @@ const wchar_t* typeName(std::uint32_t type) {
 // The value as a person would write it: text in quotes, a number as it is,
 // anything else by its type and size.
 std::wstring shownValue(const StoredValue& value) {
-    if (value.type == tooLongType) {
-        return L"data longer than " + std::to_wstring(maxDataBytes) + L" bytes";
+    const wchar_t* name = typeName(value.type);
+    const std::wstring type = name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type);
+    if (value.unreadBytes != 0) {
+        return type + L" of " + std::to_wstring(value.unreadBytes) + L" bytes";
     }
     if (value.type == os::regSz || value.type == os::regExpandSz) {
         const std::wstring text = L"\"" + textOf(value) + L"\"";
@@ -119,9 +118,15 @@ std::wstring shownValue(const StoredValue& value) {
         std::memcpy(&number, value.data.data(), 4);
         return L"REG_DWORD " + std::to_wstring(number);
     }
-    const wchar_t* name = typeName(value.type);
-    return (name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type)) + L" of " +
-           std::to_wstring(value.data.size()) + L" bytes";
+    return type + L" of " + std::to_wstring(value.data.size()) + L" bytes";
+}
+
+// Why a value that was not read cannot be used; null for one that was.
+const wchar_t* unreadWhy(const StoredValue& value) {
+    if (value.unreadBytes == 0) {
+        return nullptr;
+    }
+    return value.unreadBytes > maxDataBytes ? L"longer than 4,096 bytes" : L"changed while it was read";
 }
 
 std::wstring problem(const std::wstring& key, const wchar_t* valueName, const std::wstring& shown, const wchar_t* why) {
@@ -179,6 +184,10 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
         if (!entry.match.present) {
             continue;
         }
+        if (const wchar_t* why = unreadWhy(entry.match)) {
+            problems.push_back(problem(entry.key, L"Match", entry.match, why));
+            continue;
+        }
         if (entry.match.type != os::regSz) {
             problems.push_back(problem(entry.key, L"Match", entry.match, L"not REG_SZ"));
             continue;
@@ -200,7 +209,9 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
 
 void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     if (entry.monitor.present) {
-        if (entry.monitor.type != os::regSz) {
+        if (const wchar_t* why = unreadWhy(entry.monitor)) {
+            settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, why));
+        } else if (entry.monitor.type != os::regSz) {
             settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"not REG_SZ"));
         } else {
             std::wstring name = textOf(entry.monitor);
@@ -213,7 +224,9 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     }
     if (entry.orientation.present && !settings.orientationGiven) {
         std::uint32_t number = 0;
-        if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
+        if (const wchar_t* why = unreadWhy(entry.orientation)) {
+            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, why));
+        } else if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
             settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not REG_DWORD"));
         } else if (std::memcpy(&number, entry.orientation.data.data(), 4), number > 3) {
             settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not 0 to 3"));
@@ -224,7 +237,9 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     }
     if (entry.calibration.present && !settings.calibrated) {
         double numbers[6] = {};
-        if (entry.calibration.type != os::regSz) {
+        if (const wchar_t* why = unreadWhy(entry.calibration)) {
+            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, why));
+        } else if (entry.calibration.type != os::regSz) {
             settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not REG_SZ"));
         } else if (!parseCalibration(textOf(entry.calibration), numbers)) {
             settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not six numbers"));

@@ -18,8 +18,12 @@ struct StoredValue {
     bool present = false;
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
+    // Not 0 for data that was not read: its size as the registry gave it,
+    // more than any setting needs (4096 bytes), or one it no longer had
+    // when the data was asked for.
+    std::uint32_t unreadBytes = 0;
     bool operator==(const StoredValue& other) const {
-        return present == other.present && type == other.type && data == other.data;
+        return present == other.present && type == other.type && data == other.data && unreadBytes == other.unreadBytes;
     }
 };
 
