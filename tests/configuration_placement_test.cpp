@@ -10,6 +10,7 @@
 #include "scenario/registry_data.h"
 #include "test_support.h"
 
+#include <cwchar>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -409,6 +410,50 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(keyText) + "Orientation = REG_BINARY of 4097 bytes (longer than 4,096 bytes)\n",
                      onDisplay2}),
     qxtest::nameFromWhat<BadValueCase>);
+
+// However many entries a root holds, the library reads the first 256 by
+// name of each root and says once how many more it passed over, again
+// when that number changes.
+TEST_F(DesktopTest, OnlyTheFirst256EntriesOfARootAreRead) {
+    const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(scenario::threeMonitors());
+    for (int i = 0; i < 300; ++i) {
+        wchar_t name[16];
+        std::swprintf(name, 16, L"entry%03d", i);
+        scenario::writeConfiguration(user, ConfigurationSpec{name, L"VID_FFFF"});
+    }
+    // The 256th by name is read; the 257th, whose longer Match would win,
+    // is not.
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry255", L"VID_0EEF", L"\\\\.\\DISPLAY2"});
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry256", L"VID_0EEF&PID_7200", L"\\\\.\\DISPLAY3", 2u});
+    // The machine's entries are read whatever the user's hold.
+    scenario::writeConfiguration(machine,
+                                 ConfigurationSpec{L"panel", L"VID_0EEF", std::nullopt, std::nullopt, L"-1 0 1 0 1 0"});
+    desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    startLibrary();
+    const std::string passedOver =
+        "QXTOUCH: configuration entries ignored: 44 of the 300 under "
+        "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers (only the first 256 by name are read)\n";
+    const std::string onDisplay2Calibrated =
+        "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080) by configuration, "
+        "orientation: 0, calibration: -1 0 1 0 1 0\n";
+    EXPECT_EQ(output(), (std::vector<std::string>{passedOver, "Found 1 digitizers.\n", onDisplay2Calibrated}));
+
+    // Read again at a display change: the same number is not told again.
+    desktop.clearDebugOutput();
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(1), {1920, 0, 3840, 1080}, os::dmdoDefault));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(output(), (std::vector<std::string>{"Found 1 digitizers.\n", onDisplay2Calibrated}));
+
+    // One entry more: told again.
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry300", L"VID_FFFF"});
+    desktop.clearDebugOutput();
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(1), {1920, 0, 3840, 1080}, os::dmdoDefault));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(output(), (std::vector<std::string>{
+                            "QXTOUCH: configuration entries ignored: 45 of the 301 under "
+                            "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers (only the first 256 by name are read)\n",
+                            "Found 1 digitizers.\n", onDisplay2Calibrated}));
+}
 
 // A bad value of the current user's entry falls to the machine's.
 TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {

@@ -47,19 +47,24 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     return value;
 }
 
-void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
+// The root's entries up to the first configurationEntriesRead; returns how
+// many more there are.
+std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
     os::RegistryKey digitizers{};
     // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
     // its own view (WOW6432Node on 64-bit Windows), where its installer
     // writes them.
     if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead, &digitizers) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
-        return;
+        return 0;
     }
     std::uint32_t subKeys = 0;
     os::regQueryInfoKeyW(digitizers, &subKeys, nullptr, nullptr);
+    // The registry lists sub-keys by name: the first ones listed are the
+    // first by name.
+    const std::uint32_t read = subKeys < configurationEntriesRead ? subKeys : configurationEntriesRead;
     wchar_t name[maxKeyName];
-    for (std::uint32_t index = 0; index < subKeys; ++index) {
+    for (std::uint32_t index = 0; index < read; ++index) {
         std::uint32_t length = maxKeyName;
         const std::int32_t result = os::regEnumKeyExW(digitizers, index, name, &length);
         if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) {
@@ -84,6 +89,23 @@ void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<Configu
         entries.push_back(std::move(entry));
     }
     os::regCloseKey(digitizers);
+    return subKeys - read;
+}
+
+constexpr wchar_t currentUserName[] = L"HKEY_CURRENT_USER";
+constexpr wchar_t localMachineName[] = L"HKEY_LOCAL_MACHINE";
+
+// Once for each number of entries a root holds past those read: a
+// configuration grown that large is told, not taken in part unnoticed.
+void tellPassedOver(const wchar_t* rootName, std::uint32_t passed, std::uint32_t told) {
+    if (passed == 0 || passed == told) {
+        return;
+    }
+    const std::wstring line = L"QXTOUCH: configuration entries ignored: " + std::to_wstring(passed) + L" of the " +
+                              std::to_wstring(passed + configurationEntriesRead) + L" under " + rootName + L"\\" +
+                              configurationEntriesKey + L" (only the first " +
+                              std::to_wstring(configurationEntriesRead) + L" by name are read)\n";
+    os::outputDebugStringW(line.c_str());
 }
 
 // REG_SZ data as text up to its first terminator (which need not be stored).
@@ -254,10 +276,14 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
 
 }  // namespace
 
-Configuration readConfiguration() {
+Configuration readConfiguration(PassedOverEntries* passedOver) {
     Configuration configuration;
-    readRoot(os::hkeyCurrentUser, L"HKEY_CURRENT_USER", configuration.currentUser);
-    readRoot(os::hkeyLocalMachine, L"HKEY_LOCAL_MACHINE", configuration.localMachine);
+    PassedOverEntries passed;
+    passed.currentUser = readRoot(os::hkeyCurrentUser, currentUserName, configuration.currentUser);
+    passed.localMachine = readRoot(os::hkeyLocalMachine, localMachineName, configuration.localMachine);
+    if (passedOver != nullptr) {
+        *passedOver = passed;
+    }
     return configuration;
 }
 
@@ -320,9 +346,14 @@ std::string calibrationText(const double (&calibration)[6]) {
 }
 
 bool CQXConfigurationState::readNow(std::uint32_t tick) {
-    Configuration read = readConfiguration();
+    PassedOverEntries passed;
+    Configuration read = readConfiguration(&passed);
     lastRead_ = tick;
     everRead_ = true;
+    const PassedOverEntries told = passedOver_;
+    passedOver_ = passed;
+    tellPassedOver(currentUserName, passed.currentUser, told.currentUser);
+    tellPassedOver(localMachineName, passed.localMachine, told.localMachine);
     if (read == inForce_) {
         return false;
     }
