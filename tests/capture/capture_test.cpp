@@ -291,9 +291,12 @@ TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) 
         "1080 touch2 contact 1 up raw 4096,8192 screen 240,270 window " + desktopWindow,
         "1080 touch2 contact 2 up raw 24576,20480 screen 1440,675 window " + desktopWindow,
         "1096 touch1: no contacts (a negative count)",
+        // Its release again: the contact is no longer down.
+        "1112 touch1 contact 1 lifted but not down, no record raw 2304,1792",
     };
     std::vector<Step> steps = strokes();
     steps.push_back(Step{1096, 0, {encodeReport0EEF({{0, true, 1, 1}}, 0xFF)}});
+    steps.push_back(Step{1112, 0, {encodeReport0EEF({{0, false, 2304, 1792}})}});
 
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording ? "with a file" : "without a file");
@@ -324,7 +327,7 @@ TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) 
         std::ifstream file(path, std::ios::binary);
         std::size_t written = 0;
         for (std::string line; std::getline(file, line);) ++written;
-        EXPECT_EQ(written, recording ? 10u : 0u);
+        EXPECT_EQ(written, recording ? 11u : 0u);
     }
 }
 
