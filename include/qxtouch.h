@@ -315,7 +315,8 @@ uint32_t QXTOUCH_CALL qxTouchGetDigitizerCount(void);
  *     every entry it copies; entries past the copied ones are left as they
  *     were.
  *   - Refused, with nothing written and QXTOUCH_REFUSED returned: digitizers
- *     NULL with maximum above 0, a size below QXTOUCH_DIGITIZER_INFO_SIZE_1,
+ *     NULL with maximum above 0, a size below QXTOUCH_DIGITIZER_INFO_SIZE_1
+ *     or above 4096 bytes (a size never set: 0xCCCCCCCC in a debug build),
  *     or size times maximum beyond what the address space holds. */
 uint32_t QXTOUCH_CALL qxTouchGetDigitizers(QXDigitizerInfo *digitizers, uint32_t maximum);
 

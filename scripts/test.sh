@@ -3,18 +3,23 @@
 # win32 test suites (the last under Wine, headless) with their presets, then
 # builds the host-fuzz preset and gives each fuzz target a short run from its
 # seed corpus. Stops at the first suite that fails, with a non-zero exit
-# status. QXTOUCH_JOBS, if set,
-# caps the parallel build and test jobs (the presets' own counts otherwise).
+# status. Tests run as many at once as this process may use cores (at most
+# four under Wine, where each test starts its own Wine processes);
+# QXTOUCH_JOBS, if set, caps the parallel build and test jobs instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# nproc counts the cores this process may run on (taskset narrows it).
+cores=$(nproc)
 for preset in host host-asan host-tsan win32; do
     echo "==== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
-    if ! ctest --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}; then
+    test_jobs=${QXTOUCH_JOBS:-$cores}
+    if [ "$preset" = win32 ] && [ -z "${QXTOUCH_JOBS:-}" ] && [ "$test_jobs" -gt 4 ]; then test_jobs=4; fi
+    if ! ctest --preset "$preset" -j "$test_jobs"; then
         echo "==== $preset: tests failed" >&2
         exit 1
     fi

@@ -478,9 +478,13 @@ TEST_F(ConcurrencyStressTest, FetchesWhileReportsArriveTakeWholeReports) {
     for (int c = 0; c < clientThreads; ++c) {
         clients.emplace_back([&, c] {
             TouchPoint records[64];
-            for (bool last = false; !last;) {
-                last = !sending.load();
+            // Once the reports have stopped, a client drains until a fetch
+            // finds nothing: a client starved while the reports arrived may
+            // wake to many of them still queued.
+            for (bool drained = false; !drained;) {
+                const bool stopped = !sending.load();
                 const std::uint32_t n = qxTouchGetTouches(qxWindow(windows[0]), records, 64);
+                drained = stopped && n == 0;
                 fetched += n;
                 if (n % contacts != 0) faults[c].push_back(std::to_string(n) + " records in one fetch");
                 for (std::uint32_t i = 0; i + 1 < n; ++i) {

@@ -10,6 +10,7 @@
 #include "scenario/registry_data.h"
 #include "test_support.h"
 
+#include <cwchar>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -283,11 +284,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationCase{"rotation by 90 degrees", L"0 1 0 -1 0 1", {2400, 809}, {2880, 269}},
                       CalibrationCase{"offset", L"1 0 0.01 0 1 -0.02", {2419, 248}, {3379, 518}},
                       CalibrationCase{"scale", L"0.9 0 0.05 0 0.9 0.05", {2448, 297}, {3312, 540}},
-                      // Beyond the panel: held at the monitor's edge.
-                      CalibrationCase{"beyond the right edge", L"1 0 0.8 0 1 0", {3840, 270}, {3840, 540}},
+                      // Beyond the panel: held at the monitor's last pixel.
+                      CalibrationCase{"beyond the right edge", L"1 0 0.8 0 1 0", {3839, 270}, {3839, 540}},
                       CalibrationCase{"white space around and between", L"  1\t0 0   0 1 0 ", {2400, 270},
                                       {3360, 540}}),
     qxtest::nameFromWhat<CalibrationCase>);
+
+// A touch at the panel's right edge, however the configuration turns or
+// calibrates the panel on \\.\DISPLAY1, lands on that monitor's last
+// column, in its window, not in the window on \\.\DISPLAY2 beside it.
+struct PanelEdgeCase {
+    const char* what;
+    std::optional<std::uint32_t> orientation;
+    std::optional<std::wstring> calibration;
+    std::uint16_t rawX;
+};
+void PrintTo(const PanelEdgeCase& c, std::ostream* out) { *out << c.what; }
+
+class PanelEdgeTest : public DesktopTest, public ::testing::WithParamInterface<PanelEdgeCase> {};
+
+TEST_P(PanelEdgeTest, TheDownGoesToTheWindowOnThePanelsMonitor) {
+    const PanelEdgeCase& c = GetParam();
+    scenario::addMonitors(scenario::sideBySideMonitors());
+    if (c.orientation || c.calibration) {
+        scenario::writeConfiguration(
+            user, ConfigurationSpec{L"panel", L"VID_0EEF&PID_7200", std::nullopt, c.orientation, c.calibration});
+    }
+    const os::DeviceHandle device = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    const os::WindowHandle onDisplay1 = makeWindow(os::Rect{0, 0, 1920, 1080});
+    const os::WindowHandle onDisplay2 = makeWindow(os::Rect{1920, 0, 3840, 1080});
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(onDisplay1), false));
+    ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(onDisplay2), false));
+    startLibrary();
+
+    ASSERT_TRUE(desktop.sendReport(device, scenario::encodeReport0EEF({{0, true, c.rawX, 2048}})));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+
+    TouchPoint touches[2]{};
+    ASSERT_EQ(qxTouchGetTouches(qxWindow(onDisplay1), touches, 2), 1u);
+    EXPECT_EQ(touches[0].state, TOUCH_DOWN);
+    EXPECT_EQ(touches[0].x, 1919);
+    EXPECT_EQ(touches[0].y, 540);
+    EXPECT_EQ(qxTouchGetTouchCount(qxWindow(onDisplay2)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, PanelEdgeTest,
+    ::testing::Values(PanelEdgeCase{"raw x at the full scale", std::nullopt, std::nullopt, 4095},
+                      PanelEdgeCase{"raw x 0 turned by 180 degrees", 2u, std::nullopt, 0},
+                      PanelEdgeCase{"raw x 0 calibrated mirrored", std::nullopt, L"-1 0 1 0 1 0", 0},
+                      PanelEdgeCase{"raw x 2048 calibrated beyond the panel", std::nullopt, L"1 0 0.8 0 1 0", 2048}),
+    qxtest::nameFromWhat<PanelEdgeCase>);
 
 // A bad value is passed over for the digitizer, the field falls to the next
 // source, and one line names the key and the value.
@@ -345,8 +392,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"orientation 7", L"Orientation", os::regDword, {7, 0, 0, 0},
                      std::string(keyText) + "Orientation = REG_DWORD 7 (not 0 to 3)\n", onDisplay2},
         BadValueCase{"an orientation as REG_SZ", L"Orientation", os::regSz, registryStringData(L"1"),
-                     std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2}),
+                     std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2},
+        // Too long to be read: told by type and size.
+        BadValueCase{"a match longer than 4096 bytes", L"Match", os::regSz,
+                     registryStringData(L"VID_0EEF&PID_7200" + std::wstring(2100, L'#')),
+                     std::string(keyText) + "Match = REG_SZ of 4236 bytes (longer than 4,096 bytes)\n",
+                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+        BadValueCase{"a monitor longer than 4096 bytes", L"Monitor", os::regSz,
+                     registryStringData(std::wstring(2500, L'M')),
+                     std::string(keyText) + "Monitor = REG_SZ of 5002 bytes (longer than 4,096 bytes)\n",
+                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+        BadValueCase{"a calibration longer than 4096 bytes", L"Calibration", os::regSz,
+                     registryStringData(L"1 0 0 0 1 0" + std::wstring(3000, L' ')),
+                     std::string(keyText) + "Calibration = REG_SZ of 6024 bytes (longer than 4,096 bytes)\n", onDisplay2},
+        BadValueCase{"an orientation longer than 4096 bytes", L"Orientation", os::regBinary,
+                     std::vector<std::uint8_t>(4097, 1),
+                     std::string(keyText) + "Orientation = REG_BINARY of 4097 bytes (longer than 4,096 bytes)\n",
+                     onDisplay2}),
     qxtest::nameFromWhat<BadValueCase>);
+
+// However many entries a root holds, the library reads the first 256 by
+// name of each root and says once how many more it passed over, again
+// when that number changes.
+TEST_F(DesktopTest, OnlyTheFirst256EntriesOfARootAreRead) {
+    const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(scenario::threeMonitors());
+    for (int i = 0; i < 300; ++i) {
+        wchar_t name[16];
+        std::swprintf(name, 16, L"entry%03d", i);
+        scenario::writeConfiguration(user, ConfigurationSpec{name, L"VID_FFFF"});
+    }
+    // The 256th by name is read; the 257th, whose longer Match would win,
+    // is not.
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry255", L"VID_0EEF", L"\\\\.\\DISPLAY2"});
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry256", L"VID_0EEF&PID_7200", L"\\\\.\\DISPLAY3", 2u});
+    // The machine's entries are read whatever the user's hold.
+    scenario::writeConfiguration(machine,
+                                 ConfigurationSpec{L"panel", L"VID_0EEF", std::nullopt, std::nullopt, L"-1 0 1 0 1 0"});
+    desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
+    startLibrary();
+    const std::string passedOver =
+        "QXTOUCH: configuration entries ignored: 44 of the 300 under "
+        "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers (only the first 256 by name are read)\n";
+    const std::string onDisplay2Calibrated =
+        "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080) by configuration, "
+        "orientation: 0, calibration: -1 0 1 0 1 0\n";
+    EXPECT_EQ(output(), (std::vector<std::string>{passedOver, "Found 1 digitizers.\n", onDisplay2Calibrated}));
+
+    // Read again at a display change: the same number is not told again.
+    desktop.clearDebugOutput();
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(1), {1920, 0, 3840, 1080}, os::dmdoDefault));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(output(), (std::vector<std::string>{"Found 1 digitizers.\n", onDisplay2Calibrated}));
+
+    // One entry more: told again.
+    scenario::writeConfiguration(user, ConfigurationSpec{L"entry300", L"VID_FFFF"});
+    desktop.clearDebugOutput();
+    ASSERT_TRUE(desktop.setDisplayMode(monitors.at(1), {1920, 0, 3840, 1080}, os::dmdoDefault));
+    ASSERT_TRUE(desktop.waitUntilIdle());
+    EXPECT_EQ(output(), (std::vector<std::string>{
+                            "QXTOUCH: configuration entries ignored: 45 of the 301 under "
+                            "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers (only the first 256 by name are read)\n",
+                            "Found 1 digitizers.\n", onDisplay2Calibrated}));
+}
 
 // A bad value of the current user's entry falls to the machine's.
 TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {

@@ -223,7 +223,8 @@ TEST_P(EntrySizeTest, WritesWhatFitsAndRefusesTooSmallAnEntry) {
     const std::uint32_t second = os::handleValue(desktop.plugDevice(scenario::digitizerNamed("panel0596").device));
     startLibrary();
 
-    std::vector<unsigned char> room(4 * 128, untouched);
+    // Room for two entries of the largest size taken.
+    std::vector<unsigned char> room(2 * 4096 + 64, untouched);
     std::memcpy(room.data(), &c.size, sizeof(c.size));
     auto* array = c.nullArray ? nullptr : reinterpret_cast<QXDigitizerInfo*>(room.data());
     EXPECT_EQ(qxTouchGetDigitizers(array, c.maximum), c.result);
@@ -263,7 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"room for none, whatever the size says", false, 3, 0, 2, 0},
                       SizeCase{"one byte short of the first version", false, 79, 4, QXTOUCH_REFUSED, 0},
                       SizeCase{"size never set", false, 0, 4, QXTOUCH_REFUSED, 0},
-                      SizeCase{"a null array with room for some", true, 80, 4, QXTOUCH_REFUSED, 0}),
+                      SizeCase{"a null array with room for some", true, 80, 4, QXTOUCH_REFUSED, 0},
+                      SizeCase{"the largest entry taken", false, 4096, 2, 2, 2},
+                      SizeCase{"one byte more than the largest", false, 4097, 1, QXTOUCH_REFUSED, 0},
+                      // What an uninitialised structure holds in a debug build.
+                      SizeCase{"a size never set in a debug build", false, 0xCCCCCCCCu, 1, QXTOUCH_REFUSED, 0}),
     qxtest::nameFromWhat<SizeCase>);
 
 // Threads that ask while panels come and go: each answer is one state of

@@ -47,7 +47,8 @@ std::vector<Slot> slotsOf(DigitizerFamily family, const Bytes& b, std::uint32_t&
             }
             return slots;
         }
-        if (b.size() < 2) return slots;
+        // Not even one slot: the frame is left as it was.
+        if (b.size() < 12) return slots;
         const int count = static_cast<std::int8_t>(b[1]);
         if (count < 0) {
             toCome = 0;
@@ -99,13 +100,19 @@ os::Point toScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t ra
     const os::Rect& m = screen.rect;
     const auto dx = static_cast<std::int32_t>(static_cast<double>(m.right - m.left) * static_cast<double>(fx));
     const auto dy = static_cast<std::int32_t>(static_cast<double>(m.bottom - m.top) * static_cast<double>(fy));
+    os::Point p{0, 0};
     switch (screen.orientation) {
-        case 0: return {m.left + dx, m.top + dy};
-        case 1: return {m.left + dx, m.bottom - dy};
-        case 2: return {m.right - dx, m.bottom - dy};
-        case 3: return {m.right - dx, m.top + dy};
-        default: return {0, 0};
+        case 0: p = {m.left + dx, m.top + dy}; break;
+        case 1: p = {m.left + dx, m.bottom - dy}; break;
+        case 2: p = {m.right - dx, m.bottom - dy}; break;
+        case 3: p = {m.right - dx, m.top + dy}; break;
+        default: return p;
     }
+    // A raw value on the panel stays on the monitor; one beyond the full
+    // scale goes where it falls.
+    if (rawX <= fullScale && m.right > m.left) p.x = std::clamp(p.x, m.left, m.right - 1);
+    if (rawY <= fullScale && m.bottom > m.top) p.y = std::clamp(p.y, m.top, m.bottom - 1);
+    return p;
 }
 
 struct Classified {
@@ -306,6 +313,8 @@ std::vector<Post> Model::report(std::uint32_t device, const Bytes& bytes, std::u
         contact.contactId = slot.number + 1;
         contact.tick = tick;
         if (digitizer.active.count(contact.contactId) == 0) {
+            // A finger lifted that never came down gives nothing.
+            if (slot.lifted) continue;
             contact.state = stateDown;
             digitizer.active.insert(contact.contactId);
         } else if (!slot.lifted) {

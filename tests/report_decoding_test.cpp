@@ -9,9 +9,11 @@
 #include "test_support.h"
 #include "transform/screen_transform.h"
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -268,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                   EmptyReport::zeroCount},
         EmptyCase{"CountNegative0EEF", parseReport0EEF, encodeReport0EEF({{0, true, 5, 6}}, 0x80), 3,
                   EmptyReport::negativeCount},
+        EmptyCase{"CountNegativeInEleven0EEFBytes", parseReport0EEF, cut(encodeReport0EEF({{0, true, 5, 6}}, 0x80), 11),
+                  3, EmptyReport::noWholeSlot},
         EmptyCase{"EverySlotEmpty0596", parseReport0596, encodeReport0596(16, {}, 1), 0, EmptyReport::everySlotEmpty}),
     [](const ::testing::TestParamInfo<EmptyCase>& param) { return std::string(param.param.name); });
 
@@ -345,6 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"FollowUpCutShortReadsItsWholeSlots", parseReport0EEF, cut(report0EEF6(5, 5, 0), 31), 7, {5, 6},
                   5},
         FrameCase{"ReportWithoutCountLeavesTheFrame", parseReport0EEF, Bytes{0x06}, 7, {}, 7},
+        // Too short for one slot, whatever the count says: the frame stays,
+        // as a vendor-0x0596 report too short for its layout leaves it.
+        FrameCase{"CountWithoutAWholeSlotLeavesTheFrame", parseReport0EEF, cut(report0EEF6(0, 5, 12), 11), 7, {}, 7},
+        FrameCase{"CountWithoutAWholeSlotOpensNoFrame", parseReport0EEF, Bytes{0x06, 0x03}, 0, {}, 0},
+        FrameCase{"NegativeCountWithoutAWholeSlotLeavesTheFrame", parseReport0EEF, Bytes{0x06, 0x80, 0, 0}, 7, {}, 7},
         FrameCase{"SingleTouchTakesNoPartInTheFrame", parseReport0EEF, Bytes{0x04, 0x83, 0, 0, 0, 0}, 7, {0}, 7},
         FrameCase{"PenReportLeavesTheFrame", parseReport0EEF, Bytes{0x02, 0x03, 0, 0, 0, 0}, 7, {}, 7}),
     [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
@@ -361,10 +370,11 @@ TEST(ContactStateTest, DownMoveUpFromTheActiveSet) {
     const Step steps[] = {
         {1, false, TOUCH_DOWN, {1}},
         {1, false, TOUCH_MOVE, {1}},
-        {2, true, TOUCH_DOWN, {1, 2}},  // a lifted slot of an inactive contact is a down
-        {1, true, TOUCH_UP, {2}},
+        {2, true, noContactState, {1}},  // a lifted slot of an inactive contact gives nothing
+        {1, true, TOUCH_UP, {}},
+        {1, true, noContactState, {}},  // nor does a second release
+        {2, false, TOUCH_DOWN, {2}},
         {2, true, TOUCH_UP, {}},
-        {1, true, TOUCH_DOWN, {1}},
     };
     ActiveContacts active;
     for (const Step& step : steps) {
@@ -432,24 +442,142 @@ constexpr os::Rect leftOfPrimary{-1280, -24, 0, 1000};
 INSTANTIATE_TEST_SUITE_P(
     Points, TransformTest,
     ::testing::Values(
-        TransformCase{"FullScaleIsTheFirstPixelBeyond", 4095, 4095, 0, fullHd, 0, 1920, 0},
+        TransformCase{"FullScaleIsTheLastPixel", 4095, 4095, 0, fullHd, 0, 1919, 0},
         TransformCase{"TruncatesNotRounds", 4095, 2047, 0, fullHd, 0, 959, 0},
         TransformCase{"TruncatesJustBelowFullScale", 0x8000, 0x7FFF, 0, fullHd, 0, 1919, 0},
         TransformCase{"SecondScreenTop", 0x8000, 0, 0, below, 0, 0, 1080},
         TransformCase{"SecondScreenMiddle", 0x8000, 0, 0x4000, below, 0, 0, 1620},
-        TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1080},
+        TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1079},
         TransformCase{"Orientation1FullScaleY", 0x8000, 0x2000, 0x8000, fullHd, 1, 480, 0},
         TransformCase{"Orientation2MirrorsBoth", 0x8000, 0x2000, 0x2000, fullHd, 2, 1440, 810},
         TransformCase{"Orientation3MirrorsX", 0x8000, 0x2000, 0x2000, fullHd, 3, 1440, 270},
         TransformCase{"Orientation3FullScaleX", 0x8000, 0x8000, 0, fullHd, 3, 0, 0},
         TransformCase{"BeyondFullScaleOrientation0", 0x8000, 0xFFFF, 0, fullHd, 0, 3839, 0},
-        TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1080},
+        TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1079},
         TransformCase{"Report22FullScale", 0x10000, 0x8000, 0xFFFF, fullHd, 0, 960, 1079},
         TransformCase{"NegativeOrigin", 4095, 0, 0, leftOfPrimary, 0, -1280, -24},
-        TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, 0, 1000},
+        TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, -1, 999},
         TransformCase{"OrientationOutsideTheRangeWritesNothing", 4095, 2047, 2047, fullHd, 4, 0, 0},
         TransformCase{"NegativeOrientationWritesNothing", 4095, 2047, 2047, fullHd, -1, 0, 0}),
     [](const ::testing::TestParamInfo<TransformCase>& param) { return std::string(param.param.name); });
+
+// The panel's edges on a monitor with an edge on every side of it (right
+// of and below another): raw 0, one below the full scale, the full scale
+// and the largest raw value, the same on both axes, in every orientation.
+// Within the full scale a point stays on the monitor, its last pixel
+// 3839, 2159; beyond it, it is not held. For full scale 0x10000, which a
+// 16-bit field cannot reach, 0xFFFF is the panel's far edge.
+struct EdgeCase {
+    std::uint32_t fullScale;
+    std::int32_t orientation;
+    std::uint32_t raw;
+    std::int32_t x;
+    std::int32_t y;
+    bool offMonitor;  // what the transform answers
+};
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << "full scale " << c.fullScale << ", orientation " << c.orientation << ", raw " << c.raw;
+}
+
+class TransformEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(TransformEdgeTest, APointOfThePanelStaysOnItsMonitor) {
+    const EdgeCase& c = GetParam();
+    ScreenPlacement placement;
+    placement.monitorRect = os::Rect{1920, 1080, 3840, 2160};
+    placement.orientation = c.orientation;
+    TouchPoint point{};
+    EXPECT_EQ(digitizerToScreen(c.fullScale, c.raw, c.raw, placement, point), c.offMonitor);
+    EXPECT_EQ(point.x, c.x);
+    EXPECT_EQ(point.y, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TransformEdgeTest,
+    ::testing::Values(EdgeCase{4095, 0, 0, 1920, 1080, false}, EdgeCase{4095, 0, 4094, 3839, 2159, false},
+                      EdgeCase{4095, 0, 4095, 3839, 2159, false}, EdgeCase{4095, 0, 0xFFFF, 32647, 18363, true},
+                      EdgeCase{4095, 1, 0, 1920, 2159, false}, EdgeCase{4095, 1, 4094, 3839, 1081, false},
+                      EdgeCase{4095, 1, 4095, 3839, 1080, false}, EdgeCase{4095, 1, 0xFFFF, 32647, -15123, true},
+                      EdgeCase{4095, 2, 0, 3839, 2159, false}, EdgeCase{4095, 2, 4094, 1921, 1081, false},
+                      EdgeCase{4095, 2, 4095, 1920, 1080, false}, EdgeCase{4095, 2, 0xFFFF, -26887, -15123, true},
+                      EdgeCase{4095, 3, 0, 3839, 1080, false}, EdgeCase{4095, 3, 4094, 1921, 2159, false},
+                      EdgeCase{4095, 3, 4095, 1920, 2159, false}, EdgeCase{4095, 3, 0xFFFF, -26887, 18363, true},
+                      EdgeCase{0x8000, 0, 0, 1920, 1080, false}, EdgeCase{0x8000, 0, 0x7FFF, 3839, 2159, false},
+                      EdgeCase{0x8000, 0, 0x8000, 3839, 2159, false}, EdgeCase{0x8000, 0, 0xFFFF, 5759, 3239, true},
+                      EdgeCase{0x8000, 1, 0, 1920, 2159, false}, EdgeCase{0x8000, 1, 0x7FFF, 3839, 1081, false},
+                      EdgeCase{0x8000, 1, 0x8000, 3839, 1080, false}, EdgeCase{0x8000, 1, 0xFFFF, 5759, 1, true},
+                      EdgeCase{0x8000, 2, 0, 3839, 2159, false}, EdgeCase{0x8000, 2, 0x7FFF, 1921, 1081, false},
+                      EdgeCase{0x8000, 2, 0x8000, 1920, 1080, false}, EdgeCase{0x8000, 2, 0xFFFF, 1, 1, true},
+                      EdgeCase{0x8000, 3, 0, 3839, 1080, false}, EdgeCase{0x8000, 3, 0x7FFF, 1921, 2159, false},
+                      EdgeCase{0x8000, 3, 0x8000, 1920, 2159, false}, EdgeCase{0x8000, 3, 0xFFFF, 1, 3239, true},
+                      EdgeCase{0x10000, 0, 0, 1920, 1080, false}, EdgeCase{0x10000, 0, 0xFFFE, 3839, 2159, false},
+                      EdgeCase{0x10000, 0, 0xFFFF, 3839, 2159, false}, EdgeCase{0x10000, 1, 0, 1920, 2159, false},
+                      EdgeCase{0x10000, 1, 0xFFFE, 3839, 1081, false}, EdgeCase{0x10000, 1, 0xFFFF, 3839, 1081, false},
+                      EdgeCase{0x10000, 2, 0, 3839, 2159, false}, EdgeCase{0x10000, 2, 0xFFFE, 1921, 1081, false},
+                      EdgeCase{0x10000, 2, 0xFFFF, 1921, 1081, false}, EdgeCase{0x10000, 3, 0, 3839, 1080, false},
+                      EdgeCase{0x10000, 3, 0xFFFE, 1921, 2159, false}, EdgeCase{0x10000, 3, 0xFFFF, 1921, 2159, false}),
+    [](const ::testing::TestParamInfo<EdgeCase>& param) {
+        return "FullScale" + std::to_string(param.param.fullScale) + "Orientation" +
+               std::to_string(param.param.orientation) + "Raw" + std::to_string(param.param.raw);
+    });
+
+// Placements the table above does not cover: a calibration, which holds
+// whatever the raw values, and a rectangle without pixels, which holds
+// nothing.
+struct HeldCase {
+    const char* what;
+    os::Rect monitor;
+    std::int32_t orientation;
+    const double* calibration;  // null: none
+    std::uint32_t fullScale;
+    std::uint32_t rawX;
+    std::uint32_t rawY;
+    std::int32_t x;
+    std::int32_t y;
+    bool offMonitor;
+};
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.what; }
+
+class TransformHoldTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(TransformHoldTest, HoldsWhereThereIsAMonitorToHoldTo) {
+    const HeldCase& c = GetParam();
+    ScreenPlacement placement;
+    placement.monitorRect = c.monitor;
+    placement.orientation = c.orientation;
+    if (c.calibration != nullptr) {
+        placement.calibrated = true;
+        std::copy(c.calibration, c.calibration + 6, placement.calibration);
+    }
+    TouchPoint point{};
+    EXPECT_EQ(digitizerToScreen(c.fullScale, c.rawX, c.rawY, placement, point), c.offMonitor);
+    EXPECT_EQ(point.x, c.x);
+    EXPECT_EQ(point.y, c.y);
+}
+
+constexpr os::Rect display2{1920, 0, 3840, 1080};
+constexpr double mirrorX[6] = {-1, 0, 1, 0, 1, 0};
+constexpr double shiftedRight[6] = {1, 0, 0.8, 0, 1, 0};
+constexpr double identity[6] = {1, 0, 0, 0, 1, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, TransformHoldTest,
+    ::testing::Values(
+        HeldCase{"a mirroring calibration at raw 0", display2, 0, mirrorX, 4095, 0, 0, 3839, 0, false},
+        HeldCase{"a calibration beyond the panel", display2, 0, shiftedRight, 4095, 2048, 4095, 3839, 1079, false},
+        HeldCase{"a calibrated raw value beyond the full scale", display2, 0, identity, 4095, 0xFFFF, 0xFFFF, 3839,
+                 1079, false},
+        HeldCase{"a calibrated raw 0 on a mirrored axis", display2, 2, identity, 4095, 0, 0, 3839, 1079, false},
+        HeldCase{"a monitor of no pixels", os::Rect{100, 200, 100, 200}, 0, nullptr, 4095, 4095, 4095, 100, 200, false},
+        HeldCase{"a monitor of no pixels, mirrored", os::Rect{100, 200, 100, 200}, 2, nullptr, 4095, 0, 0, 100, 200,
+                 false},
+        HeldCase{"a monitor of no pixels beyond the full scale", os::Rect{100, 200, 100, 200}, 0, nullptr, 4095, 0xFFFF,
+                 0, 100, 200, true},
+        HeldCase{"a rectangle turned inside out", os::Rect{100, 200, 50, 150}, 0, nullptr, 4095, 4095, 4095, 50, 150,
+                 false},
+        HeldCase{"beyond the full scale on one axis only", display2, 0, nullptr, 4095, 0xFFFF, 4095, 32647, 1079,
+                 true}),
+    qxtest::nameFromWhat<HeldCase>);
 
 // ---------------------------------------------------------------- decoders
 
@@ -566,6 +694,68 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryLayoutTest, ::testing::ValuesIn(everyDe
                              std::string name = param.param.digitizer + "_" + scenario::layoutInfo(param.param.layout).name;
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
+                         });
+
+// A finger the library never saw come down lifts: its release gives no
+// record, and the finger's next touch is a down. On the running library,
+// for every layout of every digitizer it decodes.
+enum class LiftStep { touch, lift, replug };
+struct LiftCase {
+    const char* what;
+    std::vector<LiftStep> steps;
+    std::vector<std::int32_t> states;  // the window's records of the contact, in order
+};
+void PrintTo(const LiftCase& c, std::ostream* out) { *out << c.what; }
+
+class LiftedContactTest : public DesktopTest,
+                          public ::testing::WithParamInterface<std::tuple<LiftCase, LayoutOfDigitizer>> {};
+
+TEST_P(LiftedContactTest, ALiftOfAContactThatIsNotDownGivesNoRecord) {
+    const LiftCase& c = std::get<0>(GetParam());
+    const LayoutOfDigitizer& of = std::get<1>(GetParam());
+    addPrimaryMonitor();
+    const sim::DeviceSpec& spec = scenario::digitizerNamed(of.digitizer).device;
+    os::DeviceHandle device = desktop.plugDevice(spec);
+    const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
+    ASSERT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(window), false));
+    startLibrary();
+    for (const LiftStep step : c.steps) {
+        if (step == LiftStep::replug) {
+            desktop.unplugDevice(device);
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            device = desktop.plugDevice(spec);
+        } else {
+            const Contact contact{3, step == LiftStep::touch, 0x0400, 0x0400};
+            ASSERT_TRUE(desktop.sendReport(device, scenario::encodeReport(of.layout, {contact})));
+        }
+        ASSERT_TRUE(desktop.waitUntilIdle());
+    }
+    TouchPoint touches[8]{};
+    const std::uint32_t count = qxTouchGetTouches(qxtest::qxWindow(window), touches, 8);
+    std::vector<std::int32_t> states;
+    for (std::uint32_t i = 0; i < count && i < 8; ++i) {
+        EXPECT_EQ(touches[i].contactId, 4);
+        states.push_back(touches[i].state);
+    }
+    EXPECT_EQ(states, c.states);
+}
+
+constexpr LiftStep touch = LiftStep::touch;
+constexpr LiftStep lift = LiftStep::lift;
+const LiftCase liftCases[] = {
+    {"a release as the first report after the start", {lift, touch, lift}, {TOUCH_DOWN, TOUCH_UP}},
+    // The removal ends the contact; the panel, plugged in again under the
+    // finger, sends its release.
+    {"a replug under a finger", {touch, LiftStep::replug, lift, touch}, {TOUCH_DOWN, TOUCH_UP, TOUCH_DOWN}},
+    {"a release repeated three times", {touch, lift, lift, lift, touch}, {TOUCH_DOWN, TOUCH_UP, TOUCH_DOWN}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lifts, LiftedContactTest,
+                         ::testing::Combine(::testing::ValuesIn(liftCases), ::testing::ValuesIn(everyDecodedLayout())),
+                         [](const ::testing::TestParamInfo<std::tuple<LiftCase, LayoutOfDigitizer>>& param) {
+                             const LayoutOfDigitizer& of = std::get<1>(param.param);
+                             return qxtest::nameFromWords(std::string(std::get<0>(param.param).what) + " " +
+                                                          of.digitizer + " " + scenario::layoutInfo(of.layout).name);
                          });
 
 // Panels with more fingers down than one report holds: the first report

@@ -94,23 +94,28 @@ struct TablesView {
     CQXTouchManager& manager;
 };
 
-// The name of a parametrised case, made from the words of its `what`:
-// "0x0596 any product: (0, 0)" gives "0x0596AnyProduct00". GoogleTest takes
-// only letters, digits and underscores, and refuses two cases of one name.
-template <class Case>
-std::string nameFromWhat(const ::testing::TestParamInfo<Case>& info) {
+// The name of a parametrised case, made from words: "0x0596 any product:
+// (0, 0)" gives "0x0596AnyProduct00". GoogleTest takes only letters, digits
+// and underscores, and refuses two cases of one name.
+inline std::string nameFromWords(const std::string& words) {
     std::string name;
     bool wordStart = true;
-    for (const char* c = info.param.what; *c != '\0'; ++c) {
-        const auto ch = static_cast<unsigned char>(*c);
+    for (const char c : words) {
+        const auto ch = static_cast<unsigned char>(c);
         if (std::isalnum(ch) == 0) {
             wordStart = true;
             continue;
         }
-        name += wordStart ? static_cast<char>(std::toupper(ch)) : *c;
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : c;
         wordStart = false;
     }
     return name;
+}
+
+// The same from a case's `what`.
+template <class Case>
+std::string nameFromWhat(const ::testing::TestParamInfo<Case>& info) {
+    return nameFromWords(info.param.what);
 }
 
 // Whether a holder built on another thread with this timeout obtains the lock.

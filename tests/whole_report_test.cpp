@@ -44,6 +44,7 @@ public:
 
     void undecoded(os::DeviceHandle, UndecodedReport, std::uint32_t) noexcept override {}
     void parsed(os::DeviceHandle, const ReportSlots&) noexcept override { contactsSeen = 0; }
+    void passedOver(os::DeviceHandle, const ContactSlot&) noexcept override {}
     void delivered(const DeliveredContact&) noexcept override {
         if (holds.size() < holds.capacity()) holds.push_back(sim::lockHoldOfThisThread());
         if (++contactsSeen != at || client.joinable()) return;

@@ -98,7 +98,7 @@ static bool listDigitizers(void) {
      * it knows of it, and an entry of a later header still works here. */
     fresh[0].size = sizeof(QXDigitizerInfo);
     count = qxTouchGetDigitizers(fresh, MAX_DIGITIZERS);
-    if (count == QXTOUCH_REFUSED) count = 0; /* only for a size below the first version's */
+    if (count == QXTOUCH_REFUSED) count = 0; /* only for a size outside 80 ... 4096 bytes */
     changed = count != demo.digitizerCount || memcmp(fresh, demo.digitizers, sizeof(fresh)) != 0;
     memcpy(demo.digitizers, fresh, sizeof(fresh));
     demo.digitizerCount = count;

@@ -7,6 +7,12 @@
 
 namespace {
 
+// Fifty times the first version's entry: room for every field a later
+// version may add, while a size no caller meant (what an uninitialised
+// structure holds) is refused rather than taken as a stride that would
+// write gigabytes.
+constexpr std::uint32_t largestEntry = 4096;
+
 std::uint32_t countOf(const CQXTouchManager& manager) {
     return static_cast<std::uint32_t>(std::min<std::size_t>(manager.digitizerList.size(), std::size_t{0xFFFFFFFFu}));
 }
@@ -29,7 +35,7 @@ std::uint32_t copyDigitizers(CQXTouchManager& manager, QXDigitizerInfo* digitize
     // change under the copy.
     std::uint32_t stride = 0;
     std::memcpy(&stride, &digitizers->size, sizeof(stride));
-    if (stride < QXTOUCH_DIGITIZER_INFO_SIZE_1) {
+    if (stride < QXTOUCH_DIGITIZER_INFO_SIZE_1 || stride > largestEntry) {
         return QXTOUCH_REFUSED;
     }
     // An array that would reach past the end of the address space is no

@@ -19,9 +19,6 @@ constexpr std::uint32_t maxDataBytes = 4096;
 // Below this the matrix maps the panel onto a line, or nearly so.
 constexpr double smallestDeterminant = 1e-9;
 
-// Marks a value whose data was too long to read.
-constexpr std::uint32_t tooLongType = 0xFFFFFFFFu;
-
 StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     StoredValue value;
     std::uint32_t type = os::regNone;
@@ -32,7 +29,7 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     value.present = true;
     value.type = type;
     if (bytes > maxDataBytes) {
-        value.type = tooLongType;
+        value.unreadBytes = bytes;
         return value;
     }
     value.data.resize(bytes);
@@ -41,7 +38,7 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
                            static_cast<std::int32_t>(os::errorSuccess) ||
                        read > bytes)) {
         // Changed between the two calls: it is read again a second later.
-        value.type = tooLongType;
+        value.unreadBytes = bytes;
         value.data.clear();
         return value;
     }
@@ -50,19 +47,24 @@ StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
     return value;
 }
 
-void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
+// The root's entries up to the first configurationEntriesRead; returns how
+// many more there are.
+std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
     os::RegistryKey digitizers{};
     // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
     // its own view (WOW6432Node on 64-bit Windows), where its installer
     // writes them.
     if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead, &digitizers) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
-        return;
+        return 0;
     }
     std::uint32_t subKeys = 0;
     os::regQueryInfoKeyW(digitizers, &subKeys, nullptr, nullptr);
+    // The registry lists sub-keys by name: the first ones listed are the
+    // first by name.
+    const std::uint32_t read = subKeys < configurationEntriesRead ? subKeys : configurationEntriesRead;
     wchar_t name[maxKeyName];
-    for (std::uint32_t index = 0; index < subKeys; ++index) {
+    for (std::uint32_t index = 0; index < read; ++index) {
         std::uint32_t length = maxKeyName;
         const std::int32_t result = os::regEnumKeyExW(digitizers, index, name, &length);
         if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) {
@@ -87,6 +89,23 @@ void readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<Configu
         entries.push_back(std::move(entry));
     }
     os::regCloseKey(digitizers);
+    return subKeys - read;
+}
+
+constexpr wchar_t currentUserName[] = L"HKEY_CURRENT_USER";
+constexpr wchar_t localMachineName[] = L"HKEY_LOCAL_MACHINE";
+
+// Once for each number of entries a root holds past those read: a
+// configuration grown that large is told, not taken in part unnoticed.
+void tellPassedOver(const wchar_t* rootName, std::uint32_t passed, std::uint32_t told) {
+    if (passed == 0 || passed == told) {
+        return;
+    }
+    const std::wstring line = L"QXTOUCH: configuration entries ignored: " + std::to_wstring(passed) + L" of the " +
+                              std::to_wstring(passed + configurationEntriesRead) + L" under " + rootName + L"\\" +
+                              configurationEntriesKey + L" (only the first " +
+                              std::to_wstring(configurationEntriesRead) + L" by name are read)\n";
+    os::outputDebugStringW(line.c_str());
 }
 
 // REG_SZ data as text up to its first terminator (which need not be stored).
@@ -107,8 +126,10 @@ const wchar_t* typeName(std::uint32_t type) {
 // The value as a person would write it: text in quotes, a number as it is,
 // anything else by its type and size.
 std::wstring shownValue(const StoredValue& value) {
-    if (value.type == tooLongType) {
-        return L"data longer than " + std::to_wstring(maxDataBytes) + L" bytes";
+    const wchar_t* name = typeName(value.type);
+    const std::wstring type = name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type);
+    if (value.unreadBytes != 0) {
+        return type + L" of " + std::to_wstring(value.unreadBytes) + L" bytes";
     }
     if (value.type == os::regSz || value.type == os::regExpandSz) {
         const std::wstring text = L"\"" + textOf(value) + L"\"";
@@ -119,9 +140,15 @@ std::wstring shownValue(const StoredValue& value) {
         std::memcpy(&number, value.data.data(), 4);
         return L"REG_DWORD " + std::to_wstring(number);
     }
-    const wchar_t* name = typeName(value.type);
-    return (name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type)) + L" of " +
-           std::to_wstring(value.data.size()) + L" bytes";
+    return type + L" of " + std::to_wstring(value.data.size()) + L" bytes";
+}
+
+// Why a value that was not read cannot be used; null for one that was.
+const wchar_t* unreadWhy(const StoredValue& value) {
+    if (value.unreadBytes == 0) {
+        return nullptr;
+    }
+    return value.unreadBytes > maxDataBytes ? L"longer than 4,096 bytes" : L"changed while it was read";
 }
 
 std::wstring problem(const std::wstring& key, const wchar_t* valueName, const std::wstring& shown, const wchar_t* why) {
@@ -179,18 +206,21 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
         if (!entry.match.present) {
             continue;
         }
+        if (const wchar_t* why = unreadWhy(entry.match)) {
+            problems.push_back(problem(entry.key, L"Match", entry.match, why));
+            continue;
+        }
         if (entry.match.type != os::regSz) {
             problems.push_back(problem(entry.key, L"Match", entry.match, L"not REG_SZ"));
             continue;
         }
-        TQXString<wchar_t> match(textOf(entry.match));
+        const std::wstring match = textOf(entry.match);
         if (match.empty()) {
             // An empty text is in every path: it would take every digitizer.
             problems.push_back(problem(entry.key, L"Match", entry.match, L"empty"));
             continue;
         }
-        makeLower(match);
-        if (match.size() > longest && path.find(match) != std::wstring::npos) {
+        if (match.size() > longest && matchApplies(match, path)) {
             winner = &entry;
             longest = match.size();
         }
@@ -200,7 +230,9 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
 
 void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     if (entry.monitor.present) {
-        if (entry.monitor.type != os::regSz) {
+        if (const wchar_t* why = unreadWhy(entry.monitor)) {
+            settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, why));
+        } else if (entry.monitor.type != os::regSz) {
             settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"not REG_SZ"));
         } else {
             std::wstring name = textOf(entry.monitor);
@@ -213,7 +245,9 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     }
     if (entry.orientation.present && !settings.orientationGiven) {
         std::uint32_t number = 0;
-        if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
+        if (const wchar_t* why = unreadWhy(entry.orientation)) {
+            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, why));
+        } else if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
             settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not REG_DWORD"));
         } else if (std::memcpy(&number, entry.orientation.data.data(), 4), number > 3) {
             settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not 0 to 3"));
@@ -224,7 +258,9 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     }
     if (entry.calibration.present && !settings.calibrated) {
         double numbers[6] = {};
-        if (entry.calibration.type != os::regSz) {
+        if (const wchar_t* why = unreadWhy(entry.calibration)) {
+            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, why));
+        } else if (entry.calibration.type != os::regSz) {
             settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not REG_SZ"));
         } else if (!parseCalibration(textOf(entry.calibration), numbers)) {
             settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not six numbers"));
@@ -239,11 +275,28 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
 
 }  // namespace
 
-Configuration readConfiguration() {
+Configuration readConfiguration(PassedOverEntries* passedOver) {
     Configuration configuration;
-    readRoot(os::hkeyCurrentUser, L"HKEY_CURRENT_USER", configuration.currentUser);
-    readRoot(os::hkeyLocalMachine, L"HKEY_LOCAL_MACHINE", configuration.localMachine);
+    PassedOverEntries passed;
+    passed.currentUser = readRoot(os::hkeyCurrentUser, currentUserName, configuration.currentUser);
+    passed.localMachine = readRoot(os::hkeyLocalMachine, localMachineName, configuration.localMachine);
+    if (passedOver != nullptr) {
+        *passedOver = passed;
+    }
     return configuration;
+}
+
+std::wstring matchedPath(const std::string& deviceName) {
+    TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
+    return makeLower(path);
+}
+
+bool matchApplies(const std::wstring& match, const std::wstring& path) {
+    if (match.empty()) {
+        return false;
+    }
+    TQXString<wchar_t> lowered(match);
+    return path.find(makeLower(lowered)) != std::wstring::npos;
 }
 
 DigitizerSettings settingsFor(const Configuration& configuration, const std::string& deviceName) {
@@ -251,8 +304,7 @@ DigitizerSettings settingsFor(const Configuration& configuration, const std::str
     if (configuration.currentUser.empty() && configuration.localMachine.empty()) {
         return settings;
     }
-    TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
-    makeLower(path);
+    const std::wstring path = matchedPath(deviceName);
     for (const auto* root : {&configuration.currentUser, &configuration.localMachine}) {
         if (const ConfigurationEntry* winner = winnerOf(*root, path, settings.problems)) {
             takeFields(*winner, settings);
@@ -305,9 +357,14 @@ std::string calibrationText(const double (&calibration)[6]) {
 }
 
 bool CQXConfigurationState::readNow(std::uint32_t tick) {
-    Configuration read = readConfiguration();
+    PassedOverEntries passed;
+    Configuration read = readConfiguration(&passed);
     lastRead_ = tick;
     everRead_ = true;
+    const PassedOverEntries told = passedOver_;
+    passedOver_ = passed;
+    tellPassedOver(currentUserName, passed.currentUser, told.currentUser);
+    tellPassedOver(localMachineName, passed.localMachine, told.localMachine);
     if (read == inForce_) {
         return false;
     }

@@ -104,6 +104,7 @@ extern const DigitizerFamilyTraits family0596;
 ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out);
 // Family 0x0EEF: a signed contact count at offset 1 and 10-byte slots from
 // offset 2; or, in a report of 6 bytes, the single contact of the older
-// single-touch generation (report id 4), which takes no part in frames.
+// single-touch generation (report id 4), which takes no part in frames. A
+// report too short for one slot leaves the frame as it is.
 extern const DigitizerFamilyTraits family0EEF;
 ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out);

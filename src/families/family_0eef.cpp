@@ -47,16 +47,23 @@ ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, Repo
         out.empty = EmptyReport::noWholeSlot;
         return frame;
     }
+    const auto count = static_cast<std::int8_t>(report[1]);
+    // A report too short for one slot is no report of the layout, whatever
+    // its count says: the frame stays as it is, as a vendor-0x0596 report
+    // too short for its layout leaves it.
+    const std::uint32_t whole = (size - slotsFrom) / slotSize;
+    if (whole == 0) {
+        out.empty = count == 0 && frame.contactsToCome == 0 ? EmptyReport::zeroCount : EmptyReport::noWholeSlot;
+        return frame;
+    }
     // Counts of 128 and more are negative: they yield nothing and end the
     // frame.
-    const auto count = static_cast<std::int8_t>(report[1]);
     if (count < 0) {
         out.empty = EmptyReport::negativeCount;
         return ReportFrame{};
     }
     // A report cut short by the device keeps only its whole slots; a frame
     // counts the slots a report holds, whatever its length.
-    const std::uint32_t whole = (size - slotsFrom) / slotSize;
     const std::uint32_t wanted = count != 0 ? static_cast<std::uint32_t>(count) : frame.contactsToCome;
     const std::uint32_t slots = wanted < whole ? wanted : whole;
     for (std::uint32_t i = 0; i < slots; ++i) {
@@ -64,7 +71,7 @@ ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, Repo
         out.slots[out.count++] = ContactSlot{slot[1], slot[0] == 0, read16(slot + 2), read16(slot + 4)};
     }
     if (slots == 0) {
-        out.empty = wanted == 0 ? EmptyReport::zeroCount : EmptyReport::noWholeSlot;
+        out.empty = EmptyReport::zeroCount;
     }
     return ReportFrame{wanted - slots};
 }

@@ -13,6 +13,9 @@ const os::Point& ActiveContacts::at(std::int32_t contactId) const {
 
 std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted) noexcept {
     if (!active.contains(contactId)) {
+        if (lifted) {
+            return noContactState;
+        }
         active.emplace(contactId, os::Point{0, 0});
         return TOUCH_DOWN;
     }

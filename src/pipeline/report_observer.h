@@ -24,6 +24,7 @@ struct DeliveredContact {
     os::WindowHandle under;     // windowUnderPoint of the position
     std::size_t touchRecords;   // touch windows that queued a record of it
     std::size_t gestureTracks;  // gesture windows whose track took it
+    bool offMonitor;            // a raw value beyond the full scale left it off its monitor (digitizerToScreen)
 };
 
 // Runs on the input thread, inside the pass (`delivered` with the manager's
@@ -35,6 +36,9 @@ public:
     // After the parser: the slots it read (`slots.empty` says why there are
     // none).
     virtual void parsed(os::DeviceHandle device, const ReportSlots& slots) noexcept = 0;
+    // A lifted slot of a contact that is not down, which yields no record
+    // (before the report's contacts are delivered).
+    virtual void passedOver(os::DeviceHandle device, const ContactSlot& slot) noexcept = 0;
     virtual void delivered(const DeliveredContact& contact) noexcept = 0;
 
 protected:

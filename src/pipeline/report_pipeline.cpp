@@ -55,6 +55,7 @@ struct PlacedContact {
     TouchPoint contact;
     os::WindowHandle under;
     const ContactSlot* slot;
+    bool offMonitor;
 };
 
 // Routes and tracks the report's contacts in their order, then classifies,
@@ -81,7 +82,8 @@ void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::s
         }
         if (p.slot != nullptr) {
             tellReportObserver([&](CQXReportObserver& observer) {
-                observer.delivered(DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks});
+                observer.delivered(
+                    DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks, p.offMonitor});
             });
         }
     }
@@ -131,18 +133,24 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         PlacedContact& p = placed[count];
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(device);
-        // The clock read as the report arrived serves its first contact.
-        p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
-        arrival = nullptr;
-        now = p.contact.tick;
-        timed = true;
+        DecodedSlot decoded;
         try {
-            decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
+            decoded = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
         } catch (...) {
             // Out of memory: a down that cannot be remembered is dropped.
             ++manager.droppedRecords;
             continue;
         }
+        if (!decoded.record) {
+            tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(device, slot); });
+            continue;
+        }
+        // The clock read as the report arrived serves its first contact.
+        p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        arrival = nullptr;
+        now = p.contact.tick;
+        timed = true;
+        p.offMonitor = decoded.offMonitor;
         p.under = windowUnderPoint(os::Point{p.contact.x, p.contact.y});
         p.slot = &slot;
         ++count;
@@ -164,12 +172,18 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
     runSlots(manager, device, slots, frame, arrival);
 }
 
-void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                ActiveContacts& active, TouchPoint& contact) {
+DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                       ActiveContacts& active, TouchPoint& contact) {
+    DecodedSlot decoded;
     contact.contactId = slot.contactNumber + 1;
     contact.state = nextContactState(active, contact.contactId, slot.lifted);
-    digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    if (contact.state == noContactState) {
+        decoded.record = false;
+        return decoded;
+    }
+    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
     rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
+    return decoded;
 }
 
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
@@ -192,6 +206,7 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
         p.contact.y = position.y;
         p.under = windowUnderPoint(os::Point{position.x, position.y});
         p.slot = nullptr;
+        p.offMonitor = false;
     }
     deliverReport(manager, placed.data(), count, 0);
     finishPass(manager, tick);

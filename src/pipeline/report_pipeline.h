@@ -28,9 +28,20 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
 // as after a report. Nothing runs when `lost` is empty.
 void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);
 
+// What decodeSlot made of a slot, besides the contact it wrote.
+struct DecodedSlot {
+    // False for a lifted slot of a contact that is not down: no record, and
+    // the contact was not placed (nextContactState).
+    bool record = true;
+    // The transform left a raw value beyond the full scale where it fell,
+    // beyond the digitizer's monitor (digitizerToScreen).
+    bool offMonitor = false;
+};
+
 // One slot of a report of a digitizer on `placement`: its contact id, down,
 // move or up against `active`, and its virtual-screen position, which
-// `active` keeps; what runReport does with each slot before routing it.
+// `active` keeps; what runReport does with each slot before routing it. A
+// slot that yields no record gets its contact id and state 0 only.
 // Throws std::bad_alloc when a down cannot be remembered (nextContactState).
-void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                ActiveContacts& active, TouchPoint& contact);
+DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                       ActiveContacts& active, TouchPoint& contact);

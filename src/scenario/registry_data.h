@@ -22,10 +22,11 @@ inline std::vector<std::uint8_t> registryStringData(const std::wstring& text) {
     return bytes;
 }
 
-// A REG_DWORD value's data: four bytes, little-endian.
-inline std::vector<std::uint8_t> registryDwordData(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+// A REG_DWORD value's data: the number little-endian, as the system stores
+// it on every machine Windows runs on.
+inline std::vector<std::uint8_t> registryDwordData(std::uint32_t number) {
+    return {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
 }
 
 }  // namespace scenario

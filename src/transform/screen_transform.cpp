@@ -36,9 +36,22 @@ std::int32_t offsetAt(std::int32_t extent, double fraction) {
     return static_cast<std::int32_t>(static_cast<double>(extent) * static_cast<double>(single));
 }
 
+// A point on the panel lies on its monitor: the full scale itself, and raw
+// 0 on a mirrored axis, would otherwise give the first pixel past the far
+// edge, which belongs to the next monitor or to none. Where the rectangle
+// holds no pixel there is nothing to hold to.
+std::int32_t heldToMonitor(std::int32_t at, std::int32_t nearEdge, std::int32_t farEdge) {
+    if (farEdge <= nearEdge) {
+        return at;
+    }
+    return at < nearEdge ? nearEdge : at >= farEdge ? farEdge - 1 : at;
+}
+
+bool onMonitor(std::int32_t at, std::int32_t nearEdge, std::int32_t farEdge) { return at >= nearEdge && at < farEdge; }
+
 }  // namespace
 
-void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
+bool digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
                        TouchPoint& point) {
     const auto scale = static_cast<float>(fullScale);
     const os::Rect& r = info.monitorRect;
@@ -66,26 +79,32 @@ void digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_
     const auto minus = [](std::int32_t edge, std::int32_t d) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(edge) - static_cast<std::uint32_t>(d));
     };
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     // No orientation exchanges the axes: the panel turns with the display,
     // so only the direction along each axis changes.
     switch (info.orientation) {
         case 0:
-            point.x = plus(r.left, dx);
-            point.y = plus(r.top, dy);
+            x = plus(r.left, dx);
+            y = plus(r.top, dy);
             break;
         case 1:
-            point.x = plus(r.left, dx);
-            point.y = minus(r.bottom, dy);
+            x = plus(r.left, dx);
+            y = minus(r.bottom, dy);
             break;
         case 2:
-            point.x = minus(r.right, dx);
-            point.y = minus(r.bottom, dy);
+            x = minus(r.right, dx);
+            y = minus(r.bottom, dy);
             break;
         case 3:
-            point.x = minus(r.right, dx);
-            point.y = plus(r.top, dy);
+            x = minus(r.right, dx);
+            y = plus(r.top, dy);
             break;
-        default:
-            break;
+        default: return false;
     }
+    const bool heldX = info.calibrated || rawX <= fullScale;
+    const bool heldY = info.calibrated || rawY <= fullScale;
+    point.x = heldX ? heldToMonitor(x, r.left, r.right) : x;
+    point.y = heldY ? heldToMonitor(y, r.top, r.bottom) : y;
+    return (!heldX && !onMonitor(point.x, r.left, r.right)) || (!heldY && !onMonitor(point.y, r.top, r.bottom));
 }

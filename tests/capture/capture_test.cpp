@@ -10,6 +10,7 @@
 #include "recording_file.h"
 #include "scenario/catalogue.h"
 #include "scenario/recorded_desktop.h"
+#include "scenario/registry_data.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -290,9 +291,12 @@ TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) 
         "1080 touch2 contact 1 up raw 4096,8192 screen 240,270 window " + desktopWindow,
         "1080 touch2 contact 2 up raw 24576,20480 screen 1440,675 window " + desktopWindow,
         "1096 touch1: no contacts (a negative count)",
+        // Its release again: the contact is no longer down.
+        "1112 touch1 contact 1 lifted but not down, no record raw 2304,1792",
     };
     std::vector<Step> steps = strokes();
     steps.push_back(Step{1096, 0, {encodeReport0EEF({{0, true, 1, 1}}, 0xFF)}});
+    steps.push_back(Step{1112, 0, {encodeReport0EEF({{0, false, 2304, 1792}})}});
 
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording ? "with a file" : "without a file");
@@ -323,7 +327,7 @@ TEST_F(CaptureTest, ShowPrintsEveryContactDecodedAndTheRecordingIsStillWritten) 
         std::ifstream file(path, std::ios::binary);
         std::size_t written = 0;
         for (std::string line; std::getline(file, line);) ++written;
-        EXPECT_EQ(written, recording ? 10u : 0u);
+        EXPECT_EQ(written, recording ? 11u : 0u);
     }
 }
 
@@ -702,10 +706,7 @@ TEST_F(CaptureTest, ForceOverwritesAndSecondsEndsTheCapture) {
 const wchar_t* const userConfiguration = L"Software\\qxtouch";
 const wchar_t* const machineConfiguration = L"SOFTWARE\\WOW6432Node\\qxtouch";
 
-std::vector<std::uint8_t> dword(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-}
+using scenario::registryDwordData;
 
 // The desktop line's "configuration" member as the writer writes it, or ""
 // when the line has none.
@@ -733,7 +734,7 @@ TEST_F(CaptureTest, RecordsTheConfigurationOfBothRootsAndReplaySetsItBack) {
          [](sim::CQXDesktop& d) {
              const std::wstring key = std::wstring(userConfiguration) + L"\\Digitizers\\panel";
              d.setRegistryString(os::hkeyCurrentUser, key, L"Match", L"VID_0EEF&PID_7200");
-             d.setRegistryValue(os::hkeyCurrentUser, key, L"Orientation", os::regDword, dword(1));
+             d.setRegistryValue(os::hkeyCurrentUser, key, L"Orientation", os::regDword, registryDwordData(1));
          },
          R"([{"root":"HKEY_CURRENT_USER","key":"","values":[]},)"
          R"({"root":"HKEY_CURRENT_USER","key":"Digitizers","values":[]},)"
@@ -769,7 +770,7 @@ TEST_F(CaptureTest, RecordsTheConfigurationOfBothRootsAndReplaySetsItBack) {
          [](sim::CQXDesktop& d) {
              const std::wstring root = userConfiguration;
              d.setRegistryValue(os::hkeyCurrentUser, root + L"\\b\\deeper\\deepest", L"", os::regBinary, {0xAB});
-             d.setRegistryValue(os::hkeyCurrentUser, root, L"Version", os::regDword, dword(0x01020304));
+             d.setRegistryValue(os::hkeyCurrentUser, root, L"Version", os::regDword, registryDwordData(0x01020304));
              d.setRegistryString(os::hkeyCurrentUser, root + L"\\A", L"Path", L"%TEMP%", os::regExpandSz);
          },
          R"([{"root":"HKEY_CURRENT_USER","key":"","values":[{"name":"Version","type":"REG_DWORD","data":"04030201"}]},)"
@@ -824,14 +825,15 @@ TEST_F(CaptureTest, RecordsTheConfigurationUpToItsBoundsAndSaysWhatItLeftOut) {
     for (int i = 0; i < 65; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "v%02d", i);
-        desktop.setRegistryValue(os::hkeyCurrentUser, many, std::wstring(name, name + 3), os::regDword, dword(i));
+        desktop.setRegistryValue(os::hkeyCurrentUser, many, std::wstring(name, name + 3), os::regDword,
+                                 registryDwordData(i));
     }
     const std::wstring sizes = std::wstring(userConfiguration) + L"\\sizes";
     desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"largest", os::regBinary,
                              std::vector<std::uint8_t>(recording::maxConfigurationData, 1));
     desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"too large", os::regBinary,
                              std::vector<std::uint8_t>(recording::maxConfigurationData + 1, 2));
-    desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"after", os::regDword, dword(7));
+    desktop.setRegistryValue(os::hkeyCurrentUser, sizes, L"after", os::regDword, registryDwordData(7));
     for (int i = 0; i < 300; ++i) {
         desktop.createRegistryKey(os::hkeyLocalMachine,
                                   std::wstring(machineConfiguration) + L"\\keys\\k" + std::to_wstring(1000 + i));

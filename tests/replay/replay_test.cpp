@@ -1095,6 +1095,26 @@ INSTANTIATE_TEST_SUITE_P(Reasons, WhyTest,
                                  "RawBeyondFullScale",
                                  header(threeWindows) + report(1000, true, 0, 5000, 2048),
                                  {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"beyondFullScale","contactId":1,"state":"down","raw":[5000,2048],"fullScale":4095,"screen":[2344,540],"under":null,"why":"raw x 5000 beyond the full scale 4095: the point lands at (2344, 540), off its digitizer's monitor; under it: no window (the desktop)"})w"}},
+                             // Held by its calibration, the point lands on the
+                             // monitor's last column, whatever its raw value.
+                             WhyCase{
+                                 "RawBeyondFullScaleOfACalibratedPanel",
+                                 header(threeWindows +
+                                        R"(,"configuration":[{"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[{"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},{"name":"Calibration","type":"REG_SZ","data":"1 0 0 0 1 0"}]}])") +
+                                     report(1000, true, 0, 5000, 1024),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWindow","contactId":1,"state":"down","raw":[5000,1024],"fullScale":4095,"screen":[1919,270],"under":"other","why":"the point (1919, 270) lies on no registered window; under it: window \"other\", registered for nothing"})w"}},
+                             // Mirrored, raw y just beyond the full scale falls on
+                             // the monitor's top row.
+                             WhyCase{
+                                 "RawBeyondFullScaleThatFallsOnTheMonitor",
+                                 header(threeWindows, R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                                        R"([{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true,"orientation":2}])") +
+                                     report(1000, true, 0, 1024, 4096),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"noWindow","contactId":1,"state":"down","raw":[1024,4096],"fullScale":4095,"screen":[1440,0],"under":"other","why":"the point (1440, 0) lies on no registered window; under it: window \"other\", registered for nothing"})w"}},
+                             WhyCase{
+                                 "ALiftOfAContactThatIsNotDown",
+                                 header(threeWindows) + report(1000, false, 0, 1024, 1024),
+                                 {R"w({"kind":"why","report":0,"tick":1000,"device":"panel","reason":"notDown","contactId":1,"raw":[1024,1024],"why":"contact 1 is lifted but was not down: the lift of a finger the library did not see come down gives no record"})w"}},
                              WhyCase{
                                  "OnAWindowRegisteredForNothing",
                                  header(threeWindows) + report(1000, true, 0, 3072, 1024),

@@ -215,7 +215,7 @@ void CQXCalibrationSession::decodeReport(const std::uint8_t* bytes, std::uint32_
         TouchPoint contact{};
         // The library's own rule of down, move and up; the position is
         // taken raw, before any calibration, as the fit needs it.
-        decodeSlot(slot, slots.fullScale, info_, active_, contact);
+        if (!decodeSlot(slot, slots.fullScale, info_, active_, contact).record) continue;
         if (followed_ != 0 && contact.contactId != followed_) continue;
         if (followed_ == 0 && contact.state != TOUCH_DOWN) continue;
         followed_ = contact.contactId;

@@ -8,6 +8,9 @@
 #include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
 #include "devices/display_mapping.h"
+#include "entry_match.h"
+#include "entry_plan.h"
+#include "recording/utf8_conversion.h"
 #include "support/qx_string.h"
 #include "targets.h"
 
@@ -29,7 +32,8 @@ const char* const program = "qxtouch-calibrate";
 
 int usageError(std::ostream& err, const std::string& what) {
     err << program << ": " << what << "\n"
-        << "usage: " << program << " [--device PANEL] [--monitor NAME] [--points 5|9] [--machine] [--dry-run]\n"
+        << "usage: " << program
+        << " [--device PANEL] [--monitor NAME] [--match TEXT] [--points 5|9] [--machine] [--dry-run]\n"
         << "       " << program << " --reset [--device PANEL] [--machine]\n"
         << "       " << program << " --preview [--device PANEL | --monitor NAME] [--points 5|9] [--preview-seconds N]\n"
         << "       " << program << " --list\n";
@@ -46,6 +50,7 @@ struct Options {
     bool dryRun = false;
     std::string device;
     std::string monitor;
+    std::optional<std::string> match;
     int points = 5;
     std::uint32_t previewSeconds = 3;
 };
@@ -73,20 +78,36 @@ std::string rectText(const os::Rect& r) {
            std::to_string(r.bottom) + ")";
 }
 
-std::string rootName(bool machine) { return machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+std::string keyText(bool machine, const std::wstring& match) {
+    return tools::utf8FromWide(rootName(machine) + L"\\" + entryPath(match));
+}
 
-std::vector<Panel> touchScreens() {
-    CQXTouchManager manager;
+struct TouchScreens {
     std::vector<Panel> panels;
+    // The configuration they were placed with.
+    Configuration configuration;
+
+    std::vector<std::string> paths() const {
+        std::vector<std::string> all;
+        for (const Panel& p : panels) all.push_back(p.info.deviceName);
+        return all;
+    }
+    std::size_t indexOf(const Panel& panel) const { return static_cast<std::size_t>(&panel - panels.data()); }
+};
+
+TouchScreens touchScreens() {
+    CQXTouchManager manager;
+    TouchScreens found;
     if (!enumerateDigitizers(manager)) {
         throw std::runtime_error("cannot read the raw-input device list");
     }
     for (const auto& [device, info] : manager.deviceTable) {
         // A panel of another vendor is not the library's: its reports are
         // not decoded, so it cannot be calibrated.
-        if (info.family != FamilyNone) panels.push_back(Panel{device, info});
+        if (info.family != FamilyNone) found.panels.push_back(Panel{device, info});
     }
-    return panels;
+    found.configuration = manager.configuration.inForce();
+    return found;
 }
 
 bool visitPrimary(os::MonitorHandle monitor, const os::Rect*, os::LParam data) {
@@ -106,7 +127,7 @@ os::MonitorHandle primaryMonitor() {
 // The monitor named (or the primary, for an empty name) as the library
 // places a panel on it, the name compared as the library compares the
 // configuration's. False for a name no monitor has.
-bool placeOnMonitor(const std::wstring& name, DigitizerInfo& info) {
+bool placeOnNamedMonitor(const std::wstring& name, DigitizerInfo& info) {
     const os::MonitorHandle monitor = name.empty() ? primaryMonitor() : monitorNamed(TQXString<wchar_t>(name));
     return monitor != os::nullMonitor && fillMonitorFields(monitor, info);
 }
@@ -163,10 +184,46 @@ std::string pixels(double value) {
 }
 
 void printEntry(bool machine, const CalibrationEntry& entry, std::ostream& out) {
-    out << "   " << rootName(machine) << "\\" << tools::utf8FromWide(entryPath(entry.devicePath)) << "\n"
-        << "      Match        REG_SZ  " << tools::utf8FromWide(entry.devicePath) << "\n"
-        << "      Monitor      REG_SZ  " << tools::utf8FromWide(entry.monitorName) << "\n"
-        << "      Calibration  REG_SZ  " << matrixText(entry.matrix) << "\n";
+    out << "   " << keyText(machine, entry.match) << "\n"
+        << "      Match        REG_SZ     " << tools::utf8FromWide(entry.match) << "\n"
+        << "      Monitor      REG_SZ     " << tools::utf8FromWide(entry.monitorName) << "\n"
+        << "      Orientation  REG_DWORD  " << entry.orientation << "\n"
+        << "      Calibration  REG_SZ     " << matrixText(entry.matrix) << "\n";
+}
+
+// The paths of the present panels besides `chosen` that `match` applies
+// to, separated by commas; "" for none.
+std::string othersMatched(const std::wstring& match, const TouchScreens& found, std::size_t chosen) {
+    std::string text;
+    for (const std::size_t i : panelsMatched(match, found.paths())) {
+        if (i == chosen) continue;
+        text += (text.empty() ? "" : ", ") + tools::utf8FromAnsi(found.panels[i].info.deviceName);
+    }
+    return text;
+}
+
+std::string matchText(const MatchingEntry& entry) {
+    return tools::utf8FromWide(entry.key) + " (Match \"" + tools::utf8FromWide(entry.match) + "\")";
+}
+
+// What writing the entry takes away or leaves beside it, and which panels
+// it then applies to: `written` false for a dry run.
+void printAround(const EntryPlan& plan, const TouchScreens& found, std::size_t chosen, bool written,
+                 std::ostream& out) {
+    for (const MatchingEntry& entry : plan.removed) {
+        const std::string others = othersMatched(entry.match, found, chosen);
+        out << (written ? "Removed " : "Would remove ") << matchText(entry) << ": it applies to this touch screen"
+            << (others.empty() ? "" : " and to " + others) << ".\n";
+    }
+    for (const MatchingEntry& entry : plan.kept) {
+        out << (written ? "Kept " : "Would keep ") << matchText(entry) << ": it applies to "
+            << othersMatched(entry.match, found, chosen) << " too; for this touch screen the new, longer Match wins.\n";
+    }
+    const std::vector<std::string> paths = found.paths();
+    const std::vector<std::size_t> matched = panelsMatched(plan.match.match, paths);
+    out << "The Match applies to " << matched.size() << (matched.size() == 1 ? " touch screen" : " touch screens")
+        << " present:\n";
+    for (const std::size_t i : matched) out << "   " << tools::utf8FromAnsi(paths[i]) << "\n";
 }
 
 int refusedWrite(std::int32_t error, bool machine, std::ostream& err, const char* what) {
@@ -178,17 +235,26 @@ int refusedWrite(std::int32_t error, bool machine, std::ostream& err, const char
     return failure(err, std::string("cannot ") + what + " the configuration (error " + std::to_string(error) + ")");
 }
 
-int reset(const Panel& panel, const Options& options, std::ostream& out, std::ostream& err) {
-    const std::wstring path = wideOf(panel.info.deviceName);
-    const std::int32_t result = removeEntry(options.machine, path);
-    const std::string key = rootName(options.machine) + "\\" + tools::utf8FromWide(entryPath(path));
-    if (result == static_cast<std::int32_t>(os::errorFileNotFound)) {
-        out << "No configuration to remove: " << key << " does not exist.\n";
+// Every entry of the root that applies to the panel, found by its Match:
+// after it, none of that root's configuration reaches the panel.
+int reset(const Panel& panel, const TouchScreens& found, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::vector<MatchingEntry> entries = entriesMatching(
+        options.machine ? found.configuration.localMachine : found.configuration.currentUser, panel.info.deviceName);
+    if (entries.empty()) {
+        out << "No configuration to remove: no entry of " << tools::utf8FromWide(rootName(options.machine)) << "\\"
+            << tools::utf8FromWide(configurationEntriesKey) << " applies to "
+            << tools::utf8FromAnsi(panel.info.deviceName) << ".\n";
         return 0;
     }
-    if (result != static_cast<std::int32_t>(os::errorSuccess))
-        return refusedWrite(result, options.machine, err, "remove");
-    out << "Removed " << key << ".\n";
+    for (const MatchingEntry& entry : entries) {
+        const std::int32_t result = removeEntry(options.machine, entry.name);
+        // One that went since it was read is gone all the same.
+        if (result == static_cast<std::int32_t>(os::errorFileNotFound)) continue;
+        if (result != static_cast<std::int32_t>(os::errorSuccess))
+            return refusedWrite(result, options.machine, err, "remove");
+        const std::string others = othersMatched(entry.match, found, found.indexOf(panel));
+        out << "Removed " << matchText(entry) << (others.empty() ? "" : "; it applied to " + others + " too") << ".\n";
+    }
     return 0;
 }
 
@@ -213,7 +279,7 @@ int preview(const Options& options, const std::vector<Panel>& panels, std::ostre
         name = wideOf(panels.front().info.monitorName);
         named = tools::utf8FromAnsi(panels.front().info.monitorName);
     }
-    if (!placeOnMonitor(name, placement)) {
+    if (!placeOnNamedMonitor(name, placement)) {
         return failure(err, name.empty() ? "no monitor found" : "no monitor " + named);
     }
     CQXCalibrationSession session(placement, options.points);
@@ -241,20 +307,60 @@ int preview(const Options& options, const std::vector<Panel>& panels, std::ostre
     return 0;
 }
 
-int calibrateNow(const Panel& chosen, const Options& options, std::ostream& out, std::ostream& err) {
-    DigitizerInfo placement = chosen.info;
+// --match as given, or the device's text (its whole path where another
+// present panel shares that text); "" with the refusal in `refused`.
+MatchChoice matchOf(const Panel& chosen, const TouchScreens& found, const Options& options, std::string& refused) {
+    MatchChoice choice;
+    if (!options.match) return chooseMatch(found.paths(), found.indexOf(chosen));
+    choice.match = recording::wideFromUtf8(*options.match);
+    if (choice.match.empty()) {
+        refused = "--match is empty: the library applies an empty Match to no touch screen";
+    } else if (!matchApplies(choice.match, matchedPath(chosen.info.deviceName))) {
+        refused = "--match " + *options.match + " is not part of the touch screen's path " +
+                  tools::utf8FromAnsi(chosen.info.deviceName) + ": the library would not apply it to this touch screen";
+    }
+    return choice;
+}
+
+int calibrateNow(const Panel& chosen, const TouchScreens& found, const Options& options, std::ostream& out,
+                 std::ostream& err) {
+    std::wstring monitorName = wideOf(chosen.info.monitorName);
     if (!options.monitor.empty()) {
-        if (!placeOnMonitor(wideOfUtf8(options.monitor), placement)) {
+        DigitizerInfo named;
+        if (!placeOnNamedMonitor(wideOfUtf8(options.monitor), named)) {
             return failure(err, "no monitor " + options.monitor + "; --list shows the monitors");
         }
-        // The configuration names the monitor; the mode's orientation is the
-        // one the library will use there.
-    } else if (placement.monitorName.empty()) {
+        monitorName = wideOf(named.monitorName);
+    } else if (monitorName.empty()) {
         return failure(err, "the touch screen is on no monitor; --monitor names one");
     }
+    std::string refused;
+    const MatchChoice match = matchOf(chosen, found, options, refused);
+    if (!refused.empty()) return failure(err, refused + "; nothing written");
+    const std::size_t index = found.indexOf(chosen);
+    // The fit is made where the library will put the touches once the entry
+    // is in force: its monitor, and the orientation that the configuration
+    // gives in place of the mode's.
+    const EntryPlan plan =
+        planEntry(chosen.info, found.paths(), index, found.configuration, options.machine, monitorName, match);
+    const DigitizerInfo& placement = plan.placement;
+    if (wideOf(placement.monitorName) != monitorName) {
+        return failure(err, "the library would put the touch screen on " +
+                                (placement.monitorName.empty() ? std::string("no monitor")
+                                                               : tools::utf8FromAnsi(placement.monitorName)) +
+                                ", not on " + tools::utf8FromWide(monitorName) + ": " +
+                                tools::placementReason(placement) + "; nothing written");
+    }
+    if (!match.sharedWith.empty()) {
+        out << "The device's own text, " << tools::utf8FromWide(deviceText(chosen.info.deviceName))
+            << ", is in the path of another touch screen present, " << tools::utf8FromAnsi(match.sharedWith)
+            << ": the Match is this one's whole path, which names its port too; calibrate it again after moving it "
+               "to another port, or choose the text with --match.\n";
+    }
     out << "Calibrating " << tools::utf8FromAnsi(placement.deviceName) << " on "
-        << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect) << ": touch each target; "
-        << "Escape cancels.\n"
+        << tools::utf8FromAnsi(placement.monitorName) << rectText(placement.monitorRect) << ", orientation "
+        << placement.orientation << (placement.orientationConfigured ? " from the configuration" : "")
+        << ": touch each target; Escape cancels.\n"
         << std::flush;
     CQXCalibrationSession session(chosen.device, placement, options.points);
     if (!session.start()) return failure(err, "cannot start the calibration's thread");
@@ -282,19 +388,30 @@ int calibrateNow(const Panel& chosen, const Options& options, std::ostream& out,
         << pixels(std::hypot(sequence.confirmX() - (confirm.x + 0.5), sequence.confirmY() - (confirm.y + 0.5)))
         << " px away)\n";
     CalibrationEntry entry;
-    entry.devicePath = wideOf(placement.deviceName);
-    entry.monitorName = wideOf(placement.monitorName);
+    entry.match = match.match;
+    entry.monitorName = monitorName;
+    entry.orientation = static_cast<std::uint32_t>(placement.orientation);
     entry.matrix = fit.matrix;
     if (options.dryRun) {
         out << "--dry-run: nothing written; the configuration would be:\n";
         printEntry(options.machine, entry, out);
+        printAround(plan, found, index, false, out);
         return 0;
     }
-    const std::int32_t result = writeEntry(options.machine, entry);
+    // Written before anything is removed: a write refused leaves the
+    // configuration as it was.
+    std::int32_t result = writeEntry(options.machine, entry);
     if (result != static_cast<std::int32_t>(os::errorSuccess))
         return refusedWrite(result, options.machine, err, "write");
     out << "Wrote:\n";
     printEntry(options.machine, entry, out);
+    for (const MatchingEntry& gone : plan.removed) {
+        result = removeEntry(options.machine, gone.name);
+        if (result != static_cast<std::int32_t>(os::errorSuccess) &&
+            result != static_cast<std::int32_t>(os::errorFileNotFound))
+            return refusedWrite(result, options.machine, err, "remove an older entry of");
+    }
+    printAround(plan, found, index, true, out);
     out << "A running library takes it within a second.\n";
     return 0;
 }
@@ -312,6 +429,10 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
     app.add_option("--device", options.device, "the panel: a part of its device path, or its handle as --list shows")
         ->type_name("PANEL");
     app.add_option("--monitor", options.monitor, "the monitor the panel covers, as \\\\.\\DISPLAY2")->type_name("NAME");
+    app.add_option("--match", options.match,
+                   "the Match written: a part of the panel's path (default: the part that names the device, not "
+                   "its port)")
+        ->type_name("TEXT");
     app.add_option("--points", options.points, "5 targets (corners and centre) or 9 (a grid)")
         ->check(CLI::IsMember({5, 9}));
     app.add_flag("--machine", options.machine, "the machine's configuration (HKEY_LOCAL_MACHINE), not the user's");
@@ -327,8 +448,10 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
     const int modes = int(options.list) + int(options.preview) + int(options.reset);
     if (modes > 1) return usageError(err, "one of --list, --preview and --reset");
     if (options.reset && options.dryRun) return usageError(err, "--reset removes; --dry-run writes nothing to show");
+    if (options.match && modes != 0) return usageError(err, "--match chooses what a calibration writes");
     try {
-        const std::vector<Panel> panels = touchScreens();
+        const TouchScreens found = touchScreens();
+        const std::vector<Panel>& panels = found.panels;
         if (options.list) {
             listPanels(panels, out);
             return 0;
@@ -340,8 +463,8 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
             return failure(err, options.device.empty() ? "no touch screen chosen"
                                                        : "no touch screen " + options.device + "; --list shows them");
         }
-        if (options.reset) return reset(*chosen, options, out, err);
-        return calibrateNow(*chosen, options, out, err);
+        if (options.reset) return reset(*chosen, found, options, out, err);
+        return calibrateNow(*chosen, found, options, out, err);
     } catch (const std::exception& error) {
         return failure(err, error.what());
     }

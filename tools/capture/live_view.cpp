@@ -51,7 +51,11 @@ void CQXLiveView::report(const CapturedDigitizer& digitizer, const std::uint8_t*
     for (std::size_t i = 0; i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         TouchPoint contact{};
-        decodeSlot(slot, slots.fullScale, digitizer.info, state.active, contact);
+        if (!decodeSlot(slot, slots.fullScale, digitizer.info, state.active, contact).record) {
+            out_ << head << " contact " << contact.contactId << " lifted but not down, no record raw " << slot.rawX
+                 << "," << slot.rawY << '\n';
+            continue;
+        }
         const os::WindowHandle under = windowUnderPoint(os::Point{contact.x, contact.y});
         out_ << head << " contact " << contact.contactId << " " << stateWord(contact.state) << " raw " << slot.rawX
              << "," << slot.rawY << " screen " << contact.x << "," << contact.y << " window "

@@ -32,6 +32,13 @@ void CQXReportWitness::parsed(os::DeviceHandle, const ReportSlots& slots) noexce
     keep(fate);
 }
 
+void CQXReportWitness::passedOver(os::DeviceHandle, const ContactSlot& slot) noexcept {
+    ReportFate fate;
+    fate.stage = ReportFate::Stage::passedOver;
+    fate.slot = slot;
+    keep(fate);
+}
+
 void CQXReportWitness::delivered(const DeliveredContact& contact) noexcept {
     ReportFate fate;
     fate.stage = ReportFate::Stage::delivered;
@@ -41,6 +48,7 @@ void CQXReportWitness::delivered(const DeliveredContact& contact) noexcept {
     fate.under = contact.under;
     fate.touchRecords = contact.touchRecords;
     fate.gestureTracks = contact.gestureTracks;
+    fate.offMonitor = contact.offMonitor;
     keep(fate);
 }
 

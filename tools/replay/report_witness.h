@@ -16,7 +16,7 @@ namespace replay {
 
 // One stage's answer, in the order the stages gave them.
 struct ReportFate {
-    enum class Stage : std::uint8_t { undecoded, parsed, delivered };
+    enum class Stage : std::uint8_t { undecoded, parsed, passedOver, delivered };
     Stage stage = Stage::parsed;
     // undecoded
     UndecodedReport undecoded = UndecodedReport::unknownDevice;
@@ -24,13 +24,14 @@ struct ReportFate {
     // parsed
     EmptyReport empty = EmptyReport::notEmpty;
     std::size_t slots = 0;
-    // delivered
+    // passedOver and delivered
     ContactSlot slot{};
     std::uint32_t fullScale = 0;
     TouchPoint contact{};
     os::WindowHandle under{};
     std::size_t touchRecords = 0;
     std::size_t gestureTracks = 0;
+    bool offMonitor = false;
 };
 
 class CQXReportWitness final : public CQXReportObserver {
@@ -44,6 +45,7 @@ public:
 
     void undecoded(os::DeviceHandle device, UndecodedReport why, std::uint32_t vendorId) noexcept override;
     void parsed(os::DeviceHandle device, const ReportSlots& slots) noexcept override;
+    void passedOver(os::DeviceHandle device, const ContactSlot& slot) noexcept override;
     void delivered(const DeliveredContact& contact) noexcept override;
 
     // Hands over what was seen since the last call and empties it; `fates` is

@@ -93,7 +93,9 @@ ordered_json contactLine(const CQXReplaySession& session, const ReportEffects& e
     const bool beyondX = fate.slot.rawX > fate.fullScale;
     const bool beyondY = fate.slot.rawY > fate.fullScale;
     const std::size_t index = fate.under != os::nullWindow ? session.windowOf(fate.under) : noWindow;
-    if (beyondX || beyondY) {
+    // A raw value beyond the full scale is said only where the transform,
+    // which holds every other point to the monitor, left the point off it.
+    if (fate.offMonitor) {
         reason = "beyondFullScale";
         why = std::string("raw ") + (beyondX ? "x " + std::to_string(fate.slot.rawX) : "") +
               (beyondX && beyondY ? " and " : "") + (beyondY ? "y " + std::to_string(fate.slot.rawY) : "") +
@@ -129,6 +131,23 @@ ordered_json contactLine(const CQXReplaySession& session, const ReportEffects& e
     };
 }
 
+// A lifted slot of a contact that was not down.
+ordered_json passedOverLine(const ReportEffects& effects, const ReportFate& fate) {
+    const std::int32_t contactId = fate.slot.contactNumber + 1;
+    return ordered_json{
+        {"kind", "why"},
+        {"report", effects.report},
+        {"tick", effects.tick},
+        {"device", effects.reportDigitizer},
+        {"reason", "notDown"},
+        {"contactId", contactId},
+        {"raw", ordered_json::array({fate.slot.rawX, fate.slot.rawY})},
+        {"why", "contact " + std::to_string(contactId) +
+                    " is lifted but was not down: the lift of a finger the library did not see come down gives no "
+                    "record"},
+    };
+}
+
 }  // namespace
 
 std::vector<ordered_json> whyNothing(const CQXReplaySession& session, const ReportEffects& effects) {
@@ -156,6 +175,7 @@ std::vector<ordered_json> whyNothing(const CQXReplaySession& session, const Repo
                 }
                 contacts = contacts || fate.slots != 0;
                 break;
+            case ReportFate::Stage::passedOver: lines.push_back(passedOverLine(effects, fate)); break;
             case ReportFate::Stage::delivered: lines.push_back(contactLine(session, effects, fate)); break;
         }
     }
