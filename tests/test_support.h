@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -22,7 +23,27 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define QXTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define QXTEST_SANITIZED 1
+#endif
+#endif
+#ifndef QXTEST_SANITIZED
+#define QXTEST_SANITIZED 0
+#endif
+
 namespace qxtest {
+
+// A build under the address or the thread sanitizer, where a test that runs
+// many cycles runs fewer to stay inside CI's time.
+constexpr bool sanitized = QXTEST_SANITIZED != 0;
+
+// Bytes of heap the whole process has in use now, every thread's
+// allocations and the simulated desktop's own alike: malloc's count, or
+// under a sanitizer, whose allocator takes malloc's place, the sanitizer's.
+std::size_t heapInUse();
 
 // The exported functions take HWNDs; the simulated desktop's are 32-bit values.
 inline QXWindow qxWindow(os::WindowHandle window) {
