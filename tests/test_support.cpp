@@ -1,12 +1,14 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <thread>
 
 #if QXTEST_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface; g++ ships the runtime without its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

@@ -110,7 +110,7 @@ void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
             listed->second.activeContacts.swap(info.activeContacts);
             listed->second.frame = info.frame;
         } else {
-            endLostContacts(manager, device, info.activeContacts);
+            endLostDevice(manager, device, info.activeContacts);
         }
     }
 }
@@ -178,7 +178,7 @@ void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
     if (entry == manager.deviceTable.end()) {
         return;
     }
-    endLostContacts(manager, device, entry->second.activeContacts);
+    endLostDevice(manager, device, entry->second.activeContacts);
     manager.deviceTable.erase(entry);
     publishDigitizers(manager);
     reportDigitizers(manager);

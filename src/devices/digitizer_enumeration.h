@@ -14,11 +14,11 @@ constexpr std::uint16_t usageTouchScreen = 0x04;
 // Empties and refills the device table. False only when the device list
 // cannot be read; the table is then empty. The contacts down on a device
 // that is listed again under its handle stay down; those of a device that
-// is no longer in the table are ended (endLostContacts).
+// is no longer in the table are ended (endLostDevice).
 bool enumerateDigitizers(CQXTouchManager& manager);
 
 // A device that went away: the contacts down on it are ended
-// (endLostContacts), its entry leaves the table and the device report is
+// (endLostDevice), its entry leaves the table and the device report is
 // written again. Nothing happens for a device that is not in the table.
 void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device);
 

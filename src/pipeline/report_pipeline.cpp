@@ -154,25 +154,8 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
     finishPass(manager, now);
 }
 
-}  // namespace
-
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival) {
-    ReportSlots slots;
-    const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
-    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(device, slots); });
-    runSlots(manager, device, slots, frame, arrival);
-}
-
-void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                ActiveContacts& active, TouchPoint& contact) {
-    contact.contactId = slot.contactNumber + 1;
-    contact.state = nextContactState(active, contact.contactId, slot.lifted);
-    digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
-    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
-}
-
-void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+// The ups of the contacts that were down on a device when it went.
+void endContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
     if (lost.empty()) {
         return;
     }
@@ -195,4 +178,28 @@ void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const Ac
     }
     deliverReport(manager, placed.data(), count, 0);
     finishPass(manager, tick);
+}
+
+}  // namespace
+
+void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
+               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival) {
+    ReportSlots slots;
+    const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
+    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(device, slots); });
+    runSlots(manager, device, slots, frame, arrival);
+}
+
+void decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                ActiveContacts& active, TouchPoint& contact) {
+    contact.contactId = slot.contactNumber + 1;
+    contact.state = nextContactState(active, contact.contactId, slot.lifted);
+    digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
+}
+
+void endLostDevice(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+    endContacts(manager, device, lost);
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    forgetStrokesOf(manager, os::handleValue(device));
 }
