@@ -232,6 +232,7 @@ LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_
 }
 
 std::uint32_t getRawInputDeviceList(RawInputDeviceList* list, std::uint32_t* count, std::uint32_t size) {
+    countCall(Service::getRawInputDeviceList);
     if (count == nullptr || size != sizeof(RawInputDeviceList)) {
         setLastError(errorInvalidParameter);
         return rawInputError;
