@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
+#include "sanitized.h"
 #include "support/guard_lock.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define QXTEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define QXTEST_SANITIZED 1
-#endif
-#endif
-#ifndef QXTEST_SANITIZED
-#define QXTEST_SANITIZED 0
-#endif
-
 namespace qxtest {
-
-// A build under the address or the thread sanitizer, where a test that runs
-// many cycles runs fewer to stay inside CI's time.
-constexpr bool sanitized = QXTEST_SANITIZED != 0;
 
 // Bytes of heap the whole process has in use now, every thread's
 // allocations and the simulated desktop's own alike: malloc's count, or
