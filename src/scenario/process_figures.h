@@ -8,9 +8,11 @@
 namespace scenario {
 
 // Bytes of the heap in use by every thread, whoever allocated them (the
-// library, the simulated desktop, the program): under a sanitizer its
-// allocator's count, else glibc's in-use chunks and mapped blocks. Blocks
-// that a thread's cache keeps for reuse count as in use there.
+// library, the simulated desktop, the program): under a sanitizer, whose
+// allocator takes malloc's place, its count (a block counts as freed when
+// it is freed, not when the quarantine lets it go); else every glibc
+// arena's blocks in use and the blocks mapped on their own. Blocks that a
+// thread's cache keeps for reuse count as in use there.
 std::size_t heapInUse();
 // Makes heapInUse() count only what is allocated. glibc's per-thread caches
 // keep freed blocks that its count takes as in use, and over a long run
