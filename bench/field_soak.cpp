@@ -21,6 +21,7 @@
 #include "qxtouch.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
+#include "scenario/desktop_upkeep.h"
 #include "scenario/draw.h"
 #include "scenario/field_panel.h"
 #include "scenario/process_figures.h"
@@ -172,6 +173,7 @@ struct Tally {
     std::uint64_t windowsOpened = 0;
     std::uint64_t windowsClosed = 0;
     std::uint64_t debuggerLines = 0;
+    std::uint64_t deviceListReads = 0;  // GetRawInputDeviceList calls
     std::uint64_t recordsFetched = 0;
 };
 
@@ -207,6 +209,7 @@ private:
     std::vector<os::MonitorHandle> monitors_;
     std::vector<Panel> panels_;
     os::DeviceHandle otherVendor_{};
+    os::DeviceHandle leftOut_{};
     std::vector<std::unique_ptr<soak::Client>> clients_;
     soak::Client* dialogs_ = nullptr;
     os::WindowHandle neverFetching_{};
@@ -243,6 +246,12 @@ Kiosk::Kiosk(const Options& options) : options_(options), desktop_(sim::desktop(
             Panel{scenario::CQXFieldPanel(digitizer, ++seed), desktop_.plugDevice(digitizer.device), true});
     }
     otherVendor_ = desktop_.plugDevice(scenario::digitizerNamed("otherVendor").device);
+    // An entry of the device list that is no HID device and still reports
+    // to the touch screens' usage: the enumeration leaves it out.
+    sim::DeviceSpec notHid = scenario::digitizerNamed("otherVendor").device;
+    notHid.type = os::rimTypeMouse;
+    notHid.name = "\\\\?\\HID#VID_1234&PID_0002#9&5e6f7081&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+    leftOut_ = desktop_.plugDevice(notHid);
     if (!qxTouchInitialize()) throw std::runtime_error("qxTouchInitialize failed");
     settle();
 
@@ -367,16 +376,18 @@ void Kiosk::events() {
         }
         nextWindowChange_ = reports_ + 300 + draw_.below(2700);
     }
-    // A touch screen of another vendor, which the library leaves alone.
-    if (draw_.oneIn(1000)) send(otherVendor_, scenario::digitizerNamed("otherVendor").samples[0].bytes);
+    // A touch screen of another vendor, whose reports the library ignores,
+    // and the device it leaves out.
+    if (draw_.oneIn(1000)) {
+        send(draw_.oneIn(2) ? otherVendor_ : leftOut_, scenario::digitizerNamed("otherVendor").samples[0].bytes);
+    }
 }
 
 // What a debugger would have shown, and what the simulated desktop keeps of
 // every post for tests: taken away, so that neither grows with the run.
 void Kiosk::drainLogs() {
     const std::vector<std::string> lines = desktop_.debugOutput();
-    desktop_.clearDebugOutput();
-    desktop_.clearPostedMessages();
+    scenario::clearDesktopLogs();
     tally_.debuggerLines += lines.size();
     for (const std::string& line : lines) {
         // A kind of line is its text with the numbers left out.
@@ -403,10 +414,11 @@ void Kiosk::drainLogs() {
 std::string kilobytes(std::size_t bytes) { return std::to_string((bytes + 512) / 1024); }
 
 void printHeader() {
-    std::printf("%11s %6s %8s %8s | %5s %4s %6s %4s %7s | %6s %13s %6s %4s %4s %6s %4s %4s | %4s %4s %4s %7s %8s %9s\n",
-                "reports", "days", "heap KB", "kept KB", "kern", "keys", "blocks", "wins", "threads", "queued",
-                "unfetched t/g", "tracks", "gone", "open", "active", "devs", "regs", "plug", "disp", "conf", "windows",
-                "dbg", "fetched");
+    std::printf(
+        "%11s %6s %8s %8s | %5s %4s %6s %4s %7s | %6s %13s %6s %4s %4s %6s %4s %4s | %4s %4s %4s %7s %8s %5s %9s\n",
+        "reports", "days", "heap KB", "kept KB", "kern", "keys", "blocks", "wins", "threads", "queued", "unfetched t/g",
+        "tracks", "gone", "open", "active", "devs", "regs", "plug", "disp", "conf", "windows", "dbg", "lists",
+        "fetched");
     std::fflush(stdout);
 }
 
@@ -437,12 +449,13 @@ void Kiosk::quietMoment(int index, soak::Levels& levels) {
         tally_.recordsFetched += sync.records;
     }
     drainLogs();
-    desktop_.clearDefRawInputProcCalls();
+    tally_.deviceListReads = desktop_.serviceCalls(sim::Service::getRawInputDeviceList);
+    desktop_.resetServiceCalls();
     const soak::Figures f = soak::readFigures(neverFetching_);
 
     std::printf(
         "%11llu %6.2f %8s %8s | %5zu %4zu %6zu %4zu %7zu | %6zu %6zu/%6zu %6zu %4zu %4zu %6zu %4zu %4zu | %4llu %4llu "
-        "%4llu %3llu/%3llu %8llu %9llu\n",
+        "%4llu %3llu/%3llu %8llu %5llu %9llu\n",
         static_cast<unsigned long long>(reports_), static_cast<double>(elapsedMs_) / 86400000.0,
         kilobytes(f.heap).c_str(), kilobytes(f.kept).c_str(), f.kernelHandles, f.registryKeys, f.rawInputBlocks,
         f.windows, f.threads, f.queued, f.unfetchedTouches, f.unfetchedGestures, f.tracks, f.goneTracks, f.openGestures,
@@ -450,7 +463,8 @@ void Kiosk::quietMoment(int index, soak::Levels& levels) {
         static_cast<unsigned long long>(tally_.displayChanges),
         static_cast<unsigned long long>(tally_.configurationChanges),
         static_cast<unsigned long long>(tally_.windowsOpened), static_cast<unsigned long long>(tally_.windowsClosed),
-        static_cast<unsigned long long>(tally_.debuggerLines), static_cast<unsigned long long>(tally_.recordsFetched));
+        static_cast<unsigned long long>(tally_.debuggerLines), static_cast<unsigned long long>(tally_.deviceListReads),
+        static_cast<unsigned long long>(tally_.recordsFetched));
     tally_ = Tally{};
     for (const std::string& window : overflowed) {
         std::printf("    %s: its queue reached the limit, its downs are not judged this time\n", window.c_str());

@@ -1,6 +1,7 @@
 #include "soak_clients.h"
 
 #include "platform/sim/desktop.h"
+#include "scenario/desktop_upkeep.h"
 #include "scenario/recorded_desktop.h"
 
 #include <chrono>
@@ -14,9 +15,8 @@ namespace {
 constexpr os::ModuleHandle program{0x00400000u};
 constexpr std::uint32_t wsPopup = 0x80000000u;
 constexpr std::uint32_t wsOverlappedWindow = 0x00CF0000u;
-// Thread messages of the clients' own.
+// A thread message of the clients' own.
 constexpr std::uint32_t commandWaiting = os::wmUser + 0x300;
-constexpr std::uint32_t pumped = os::wmUser + 0x301;
 
 constexpr std::uint32_t bigBatch = 256;
 constexpr std::uint32_t smallBatch = 8;
@@ -92,8 +92,8 @@ Client::~Client() {
 
 void Client::run(const std::vector<WindowPlan>& windows) {
     // A thread has a queue, which thread messages reach, once it has used
-    // the desktop: a client without windows yet posts itself a message.
-    os::postMessageW(os::nullWindow, pumped, 0, 0);
+    // the desktop: a client without windows yet reads its own.
+    scenario::drainMessages();
     for (const WindowPlan& plan : windows) make(plan);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -108,7 +108,9 @@ void Client::run(const std::vector<WindowPlan>& windows) {
                 changed_.wait_for(lock, periodOf(pace_), [this] { return stopping_ || !commands_.empty(); });
                 if (stopping_) break;
             }
-            pump();
+            // Between two frames its thread takes every message waiting, its
+            // notifications among them, and leaves the records for the frame.
+            scenario::drainMessages();
             runCommands();
             for (Window& w : windows_) fetch(w, w.plan.touches, w.plan.gestures);
             continue;
@@ -124,17 +126,6 @@ void Client::run(const std::vector<WindowPlan>& windows) {
         os::dispatchMessageW(&message);
     }
     while (!windows_.empty()) destroy(0, true);
-}
-
-// What a paced client's thread does between two frames: it takes every
-// message waiting, its notifications among them, and leaves the records
-// for the frame.
-void Client::pump() {
-    os::postMessageW(os::nullWindow, pumped, 0, 0);
-    os::Message message{};
-    while (os::getMessageW(&message, os::nullWindow, 0, 0) > 0 && message.message != pumped) {
-        if (message.message != commandWaiting) os::dispatchMessageW(&message);
-    }
 }
 
 void Client::runCommands() {

@@ -104,7 +104,6 @@ private:
     };
 
     void run(const std::vector<WindowPlan>& windows);
-    void pump();
     void runCommands();
     // Runs `command` on the client's thread and returns once it has run.
     void onThread(std::function<void()> command);
