@@ -15,8 +15,9 @@
 // heap in use, the handles, the threads and the records the library holds.
 // The first tenth of the run is the warm-up; a figure above its warm-up
 // level by more than its tolerance later (soak_figures.cpp), a down without
-// an up, or a never-fetching queue beyond its limit ends the program with
-// status 1 once the run is over. bench/README.md has the run line.
+// an up (or a second down before it), a gesture without its end, or a
+// never-fetching queue beyond its limit ends the program with status 1 once
+// the run is over. bench/README.md has the run line.
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
 #include "scenario/catalogue.h"
@@ -226,8 +227,11 @@ private:
     std::uint64_t dialogSerial_ = 0;
     std::size_t modeAt_ = 0;
     Tally tally_;
-    std::map<std::string, std::uint64_t> debuggerKinds_;  // the start of each kind of line, at most 16 kinds
-    std::uint64_t unended_ = 0;
+    // Each kind of debugger line (its text with the numbers left out), at
+    // most 16 kinds, and how many of it.
+    std::map<std::string, std::uint64_t> debuggerKinds_;
+    std::uint64_t unended_ = 0;    // downs without their up, gestures without their end
+    std::uint64_t unmatched_ = 0;  // downs of contacts already down, ends without a begin
 };
 
 Kiosk::Kiosk(const Options& options) : options_(options), desktop_(sim::desktop()), draw_(options.seed) {
@@ -442,10 +446,14 @@ void Kiosk::quietMoment(int index, soak::Levels& levels) {
 
     std::vector<soak::Unended> unended;
     std::vector<std::string> overflowed;
+    std::uint64_t downsAgain = 0;
+    std::uint64_t endsWithoutBegin = 0;
     for (const auto& client : clients_) {
         soak::Sync sync = client->sync();
         unended.insert(unended.end(), sync.unended.begin(), sync.unended.end());
         overflowed.insert(overflowed.end(), sync.overflowed.begin(), sync.overflowed.end());
+        downsAgain += sync.downsAgain;
+        endsWithoutBegin += sync.endsWithoutBegin;
         tally_.recordsFetched += sync.records;
     }
     drainLogs();
@@ -479,7 +487,12 @@ void Kiosk::quietMoment(int index, soak::Levels& levels) {
         }
     }
     if (unended.size() > 5) std::printf("    ... and %zu more without their end\n", unended.size() - 5);
+    if (downsAgain + endsWithoutBegin > 0) {
+        std::printf("    %llu downs of contacts already down, %llu ends of gestures that never began\n",
+                    static_cast<unsigned long long>(downsAgain), static_cast<unsigned long long>(endsWithoutBegin));
+    }
     unended_ += unended.size();
+    unmatched_ += downsAgain + endsWithoutBegin;
 
     if (index < quietMomentsOfWarmUp) {
         levels.take(f);
@@ -545,6 +558,9 @@ int Kiosk::run() {
     }
     std::vector<std::string> failures = levels.summary();
     if (unended_ > 0) failures.push_back(std::to_string(unended_) + " downs or gestures without their end");
+    if (unmatched_ > 0) {
+        failures.push_back(std::to_string(unmatched_) + " downs of contacts already down or ends never begun");
+    }
     if (failures.empty()) {
         std::printf("PASS: every down had its up, nothing grew beyond its warm-up level\n");
         return 0;

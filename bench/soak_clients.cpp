@@ -214,12 +214,13 @@ Sync Client::collect() {
                 sync.unended.push_back(Unended{w.plan.name, false, key.first, key.second, tick});
             }
             for (const auto& [contactId, open] : w.ledger.begun) {
-                for (std::uint32_t i = 0; i < open; ++i)
+                for (std::uint32_t i = 0; i < open; ++i) {
                     sync.unended.push_back(Unended{w.plan.name, true, 0, contactId, 0});
+                }
             }
+            sync.downsAgain += w.ledger.downsAgain;
+            sync.endsWithoutBegin += w.ledger.endsWithoutBegin;
         }
-        sync.downsAgain += w.ledger.downsAgain;
-        sync.endsWithoutBegin += w.ledger.endsWithoutBegin;
         // Told once: an up that comes later finds no down and is passed over.
         w.ledger = Ledger{};
         w.overflowed = false;

@@ -65,6 +65,8 @@ struct Sync {
     // Windows whose queue reached QXTOUCH_QUEUE_LIMIT since the last quiet
     // moment: a full queue may refuse an up, so their ledger is not judged.
     std::vector<std::string> overflowed;
+    // Of the windows judged: downs of a contact whose earlier down had no up
+    // in between, ends of gestures that never began.
     std::uint64_t downsAgain = 0;
     std::uint64_t endsWithoutBegin = 0;
     std::uint64_t records = 0;  // fetched since the last quiet moment
