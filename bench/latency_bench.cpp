@@ -32,6 +32,7 @@
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
 #include "scenario/catalogue.h"
+#include "scenario/desktop_upkeep.h"
 #include "scenario/recorded_desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +65,6 @@ constexpr int warmUpReports = 250;
 // Every so many reports the pacing thread empties what nobody else would,
 // half a period after the report, when the input thread is idle.
 constexpr int housekeepingEvery = 50;
-constexpr std::uint32_t drainedMarker = os::wmUser + 0x3F0;
 
 int reportsPerRun() {
     if (const char* text = std::getenv("QXTOUCH_LATENCY_REPORTS")) {
@@ -281,24 +281,16 @@ private:
 // threads would, so that the notifications are posted into queues that
 // are read and not into full ones that refuse them.
 void adoptWindows(const scenario::PlacedDesktop& placed) {
-    for (const scenario::PlacedWindow& w : placed.windows) {
-        os::postMessageW(w.handle, drainedMarker, 0, 0);
-        os::Message message{};
-        while (os::getMessageW(&message, w.handle, 0, 0) > 0 && message.message != drainedMarker) {
-        }
-    }
+    for (const scenario::PlacedWindow& w : placed.windows) scenario::adoptWindow(w.handle);
 }
 
 // What a reading application would have taken: the messages posted to the
-// windows, the desktop's log of them, and the records queued for the
-// windows from `unread` on, which no client fetches and which would
-// otherwise grow for the whole run.
+// windows, the desktop's logs, and the records queued for the windows from
+// `unread` on, which no client fetches and which would otherwise grow for
+// the whole run.
 void houseKeep(const scenario::PlacedDesktop& placed, std::size_t unread) {
-    os::postMessageW(os::nullWindow, drainedMarker, 0, 0);
-    os::Message message{};
-    while (os::getMessageW(&message, os::nullWindow, 0, 0) > 0 && message.message != drainedMarker) {
-    }
-    sim::desktop().clearPostedMessages();
+    scenario::drainMessages();
+    scenario::clearDesktopLogs();
     for (std::size_t i = unread; i < placed.windows.size(); ++i) {
         const scenario::PlacedWindow& w = placed.windows[i];
         if (w.touches) qxTouchDefTouchProc(scenario::qxWindow(w.handle));

@@ -10,10 +10,15 @@
 # first). The recordings are written to a temporary directory and removed
 # afterwards; the replay's output goes to /dev/null. Settings:
 #   QXTOUCH_BENCH_RECORDING  many (the default: one contact at a time,
-#                            synthetic strokes, what --many writes) or random
+#                            synthetic strokes, what --many writes), random
 #                            (--random: several contacts, windows and
-#                            digitizers, seed 1)
-#   QXTOUCH_BENCH_SIZES      the report counts (default "10000 100000 1000000")
+#                            digitizers, seed 1), left-out (--left-out: the
+#                            reports of a device the library lists and leaves
+#                            out) or replugs (--replugs: a finger down, a
+#                            removal and an arrival, size / 3 times, so that
+#                            the recording has as many lines)
+#   QXTOUCH_BENCH_SIZES      the report counts (default "10000 100000 1000000"),
+#                            lines after the first for replugs
 #   QXTOUCH_BENCH_MODES      "own threaded" (the default), or either alone
 set -euo pipefail
 
@@ -30,8 +35,8 @@ for program in "$replay" "$make_recordings" /usr/bin/time; do
         exit 1
     fi
 done
-case $kind in many | random) ;; *)
-    echo "replay-throughput: QXTOUCH_BENCH_RECORDING is many or random, not $kind" >&2
+case $kind in many | random | left-out | replugs) ;; *)
+    echo "replay-throughput: QXTOUCH_BENCH_RECORDING is many, random, left-out or replugs, not $kind" >&2
     exit 2
     ;;
 esac
@@ -48,11 +53,12 @@ for size in $sizes; do
         ;;
     esac
     recording=$work/$kind-$size.jsonl
-    if [ "$kind" = many ]; then
-        "$make_recordings" --many "$size" "$recording"
-    else
-        "$make_recordings" --random "$size" 1 "$recording"
-    fi
+    case $kind in
+    many) "$make_recordings" --many "$size" "$recording" ;;
+    random) "$make_recordings" --random "$size" 1 "$recording" ;;
+    left-out) "$make_recordings" --left-out "$size" "$recording" ;;
+    replugs) "$make_recordings" --replugs $((size / 3)) "$recording" ;;
+    esac
     for mode in $modes; do
         case $mode in
         own) options=() ;;

@@ -2,8 +2,13 @@
 // their monitor.
 #include "devices/digitizer_enumeration.h"
 
+#include "input/device_change.h"
+#include "input/raw_input_dispatch.h"
+#include "platform/sim/raw_input_block.h"
+#include "scenario/reports.h"
 #include "test_support.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -328,6 +333,96 @@ TEST_F(EnumerationTest, HandleStillUnknownAfterReenumerationIsRefusedEachTime) {
     EXPECT_EQ(output(), (std::vector<std::string>{reenumerating, "Found 0 digitizers.\n", reenumerating,
                                                   "Found 0 digitizers.\n"}));
 }
+
+// ------------------------------------------------ a device the table leaves out
+
+// A device that the device list names and the enumeration does not enter.
+struct LeftOutCase {
+    const char* what;
+    sim::DeviceSpec device;
+};
+
+sim::DeviceSpec leftOutDevice(std::uint32_t type, std::uint16_t usagePage, std::uint16_t usage) {
+    sim::DeviceSpec spec = touchScreen(0x0596, 1, "\\\\?\\HID#left-out");
+    spec.type = type;
+    spec.usagePage = usagePage;
+    spec.usage = usage;
+    return spec;
+}
+
+class LeftOutTest : public EnumerationTest, public ::testing::WithParamInterface<LeftOutCase> {};
+
+// What one step made the library do: how often it called GetRawInputDeviceList
+// (an enumeration calls it twice: the count, then the list) and its debugger lines.
+struct LeftOutStep {
+    const char* what;
+    std::function<void()> step;
+    std::uint64_t listCalls;
+    std::vector<std::string> lines;
+};
+
+TEST_P(LeftOutTest, ItsReportsReadTheDeviceListAgainOnlyAfterADeviceChange) {
+    const os::DeviceHandle panel = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
+    const os::DeviceHandle leftOut = desktop.plugDevice(GetParam().device);
+    ASSERT_TRUE(enumerateDigitizers(manager));
+    const std::vector<std::uint8_t> block =
+        sim::rawHidBlock(leftOut, {scenario::encodeReport0596(19, {{0, true, 0x4000, 0x4000}})});
+    const auto report = [&] { dispatchRawInput(manager, block.data(), block.size()); };
+    const std::string panelLine =
+        "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n";
+    const std::string lateLine = "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n";
+    os::DeviceHandle late{};
+
+    const std::vector<LeftOutStep> steps = {
+        {"three of its reports",
+         [&] {
+             for (int i = 0; i < 3; ++i) report();
+         },
+         0,
+         {}},
+        {"another device arrives",
+         [&] {
+             late = desktop.plugDevice(touchScreen(0x1234, 7, "b"));
+             handleDeviceChange(manager, os::gidcArrival, late);
+         },
+         2,
+         {reenumerating, "Found 2 digitizers.\n", panelLine, lateLine}},
+        {"its report after the arrival", report, 0, {}},
+        {"its own arrival",
+         [&] { handleDeviceChange(manager, os::gidcArrival, leftOut); },
+         2,
+         {reenumerating, "Found 2 digitizers.\n", panelLine, lateLine}},
+        {"its report after its arrival", report, 0, {}},
+        {"its removal",
+         [&] {
+             desktop.unplugDevice(leftOut);
+             handleDeviceChange(manager, os::gidcRemoval, leftOut);
+         },
+         0,
+         {}},
+        {"a report of its handle, no longer listed",
+         report,
+         2,
+         {reenumerating, "Found 2 digitizers.\n", panelLine, lateLine}},
+    };
+    for (const LeftOutStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        desktop.clearDebugOutput();
+        desktop.resetServiceCalls();
+        s.step();
+        EXPECT_EQ(desktop.serviceCalls(sim::Service::getRawInputDeviceList), s.listCalls);
+        EXPECT_EQ(output(), s.lines);
+    }
+    EXPECT_EQ(manager.deviceTable.count(leftOut), 0u);
+    EXPECT_EQ(manager.deviceTable.count(panel), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LeftOutTest,
+                         ::testing::Values(LeftOutCase{"a HID collection that is no touch screen",
+                                                       leftOutDevice(os::rimTypeHid, 0x01, 0x06)},
+                                           LeftOutCase{"a touch screen the device list calls a mouse",
+                                                       leftOutDevice(os::rimTypeMouse, 0x0D, 0x04)}),
+                         qxtest::nameFromWhat<LeftOutCase>);
 
 TEST_F(EnumerationTest, FailedReenumerationWritesNoReport) {
     desktop.arm(sim::Fault::deviceListCount);

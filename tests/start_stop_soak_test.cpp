@@ -19,17 +19,7 @@ using scenario::Layout;
 
 // A sanitized build runs each cycle many times slower; fewer cycles there
 // keep the suite inside CI's time, the plain build runs the full 10^4.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int cycles = 2000;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr int cycles = 2000;
-#else
-constexpr int cycles = 10000;
-#endif
-#else
-constexpr int cycles = 10000;
-#endif
+constexpr int cycles = qxtest::sanitized ? 2000 : 10000;
 
 class StartStopSoakTest : public DesktopTest {
 protected:

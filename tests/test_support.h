@@ -9,12 +9,14 @@
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
+#include "sanitized.h"
 #include "support/guard_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -23,6 +25,11 @@
 #include <vector>
 
 namespace qxtest {
+
+// Bytes of heap the whole process has in use now, every thread's
+// allocations and the simulated desktop's own alike: malloc's count, or
+// under a sanitizer, whose allocator takes malloc's place, the sanitizer's.
+std::size_t heapInUse();
 
 // The exported functions take HWNDs; the simulated desktop's are 32-bit values.
 inline QXWindow qxWindow(os::WindowHandle window) {

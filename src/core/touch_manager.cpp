@@ -6,6 +6,7 @@ CQXTouchManager::CQXTouchManager()
     : inputWindow(os::nullWindow),
       started(false),
       deviceTable(),
+      leftOutDevices(),
       inputThread(),
       guard(),
       touchClients(),

@@ -39,6 +39,12 @@ public:
     std::atomic<os::WindowHandle> inputWindow;
     bool started;
     DeviceTable deviceTable;  // input thread only
+    // The devices that the last enumeration that read the device list
+    // listed and found to be no touch screens: their reports are dropped
+    // without another look until a device arrives or that one goes. One
+    // whose information could not be read is not among them. Input thread
+    // only.
+    TQXFlatSet<os::DeviceHandle> leftOutDevices;
     // The library's own configuration in force; input thread only.
     CQXConfigurationState configuration;
     CQXThread inputThread;

@@ -35,14 +35,22 @@ std::string readDeviceName(os::DeviceHandle device) {
     return std::string(text, ::strnlen(text, chars));
 }
 
-void enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vector<std::wstring>& problems) {
+// What an enumeration made of a device of the list.
+enum class Listed : std::uint8_t {
+    entered,  // a touch screen, in the table
+    leftOut,  // no touch screen
+    unread,   // its information could not be read: not known to be none
+};
+
+Listed enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vector<std::wstring>& problems) {
     os::RidDeviceInfo deviceInfo{};
     deviceInfo.size = sizeof(deviceInfo);
     std::uint32_t size = sizeof(deviceInfo);
-    // A failing query leaves the usage fields zero, which skips the device.
-    os::getRawInputDeviceInfoA(device, os::ridiDeviceInfo, &deviceInfo, &size);
+    if (os::getRawInputDeviceInfoA(device, os::ridiDeviceInfo, &deviceInfo, &size) == os::rawInputError) {
+        return Listed::unread;
+    }
     if (deviceInfo.hid.usagePage != usagePageDigitizer || deviceInfo.hid.usage != usageTouchScreen) {
-        return;
+        return Listed::leftOut;
     }
     DigitizerInfo info;
     info.deviceName = readDeviceName(device);
@@ -54,11 +62,14 @@ void enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vector<
     }
     placeOnMonitor(info, manager.configuration.inForce(), &problems);
     manager.deviceTable.insert_or_assign(device, std::move(info));
+    return Listed::entered;
 }
 
-// Fills the empty table from the device list; false when the list cannot be
-// read, and the table is then empty.
-bool readDigitizers(CQXTouchManager& manager, std::vector<std::wstring>& problems) {
+// Fills the empty table from the device list, and `leftOut`, empty, with the
+// devices of the list that are no touch screens; false when the list cannot
+// be read, and the table is then empty.
+bool readDigitizers(CQXTouchManager& manager, TQXFlatSet<os::DeviceHandle>& leftOut,
+                    std::vector<std::wstring>& problems) {
     std::uint32_t count = 0;
     if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
         return false;
@@ -83,8 +94,8 @@ bool readDigitizers(CQXTouchManager& manager, std::vector<std::wstring>& problem
     }
     try {
         for (std::uint32_t i = 0; i < listed && i < count; ++i) {
-            if (list[i].type == os::rimTypeHid) {
-                enterDevice(manager, list[i].device, problems);
+            if (list[i].type != os::rimTypeHid || enterDevice(manager, list[i].device, problems) == Listed::leftOut) {
+                leftOut.insert(list[i].device);
             }
         }
     } catch (...) {
@@ -110,7 +121,7 @@ void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
             listed->second.activeContacts.swap(info.activeContacts);
             listed->second.frame = info.frame;
         } else {
-            endLostContacts(manager, device, info.activeContacts);
+            endLostDevice(manager, device, info.activeContacts);
         }
     }
 }
@@ -159,6 +170,17 @@ void placeAgain(CQXTouchManager& manager) {
     tellProblems(manager, problems);
 }
 
+// A handle the table does not hold: the table is rebuilt, and the device
+// report written, in case it is a touch screen new to it. True when it is.
+bool enumerateFor(CQXTouchManager& manager, os::DeviceHandle device) {
+    os::outputDebugStringA("QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n");
+    if (!enumerateDigitizers(manager)) {
+        return false;
+    }
+    reportDigitizers(manager);
+    return manager.deviceTable.count(device) != 0;
+}
+
 }  // namespace
 
 bool enumerateDigitizers(CQXTouchManager& manager) {
@@ -166,7 +188,11 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
     DeviceTable previous;
     previous.swap(manager.deviceTable);
     std::vector<std::wstring> problems;
-    const bool read = readDigitizers(manager, problems);
+    TQXFlatSet<os::DeviceHandle> leftOut;
+    const bool read = readDigitizers(manager, leftOut, problems);
+    if (read) {
+        manager.leftOutDevices = std::move(leftOut);
+    }
     carryContactsOver(manager, previous);
     publishDigitizers(manager);
     tellProblems(manager, problems);
@@ -174,11 +200,12 @@ bool enumerateDigitizers(CQXTouchManager& manager) {
 }
 
 void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
+    manager.leftOutDevices.erase(device);
     const auto entry = manager.deviceTable.find(device);
     if (entry == manager.deviceTable.end()) {
         return;
     }
-    endLostContacts(manager, device, entry->second.activeContacts);
+    endLostDevice(manager, device, entry->second.activeContacts);
     manager.deviceTable.erase(entry);
     publishDigitizers(manager);
     reportDigitizers(manager);
@@ -207,10 +234,14 @@ bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device) {
     if (manager.deviceTable.count(device) != 0) {
         return true;
     }
-    os::outputDebugStringA("QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n");
-    if (!enumerateDigitizers(manager)) {
+    if (manager.leftOutDevices.count(device) != 0) {
         return false;
     }
-    reportDigitizers(manager);
-    return manager.deviceTable.count(device) != 0;
+    return enumerateFor(manager, device);
+}
+
+void digitizerArrived(CQXTouchManager& manager, os::DeviceHandle device) {
+    if (manager.deviceTable.count(device) == 0) {
+        enumerateFor(manager, device);
+    }
 }

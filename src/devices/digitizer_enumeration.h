@@ -11,20 +11,30 @@
 constexpr std::uint16_t usagePageDigitizer = 0x0D;
 constexpr std::uint16_t usageTouchScreen = 0x04;
 
-// Empties and refills the device table. False only when the device list
-// cannot be read; the table is then empty. The contacts down on a device
-// that is listed again under its handle stay down; those of a device that
-// is no longer in the table are ended (endLostContacts).
+// Empties and refills the device table, and the devices left out of it
+// (manager.leftOutDevices), which a failed read leaves as they were. False
+// only when the device list cannot be read; the table is then empty. The
+// contacts down on a device that is listed again under its handle stay down;
+// those of a device that is no longer in the table are ended (endLostDevice).
 bool enumerateDigitizers(CQXTouchManager& manager);
 
-// A device that went away: the contacts down on it are ended
-// (endLostContacts), its entry leaves the table and the device report is
-// written again. Nothing happens for a device that is not in the table.
+// A device that went away: it is no longer among the devices left out; the
+// contacts down on it are ended (endLostDevice), its entry leaves the table
+// and the device report is written again. Nothing more happens for a device
+// that is not in the table.
 void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device);
 
-// True when the device is in the table, after one re-enumeration (and a new
-// device report) when it was not.
+// At a report: true when the device is in the table, after one
+// re-enumeration (and a new device report) when it was not. A device that
+// the last enumeration listed and found to be no touch screen is not looked
+// at again: false, with no enumeration and no line, so that it does not read
+// the device list at each of its reports.
 bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device);
+
+// A device arrived: enumerates as ensureDigitizerKnown does for a handle the
+// table does not hold, one left out before too (the arrival may be what it
+// was waiting for), and so rebuilds the devices left out.
+void digitizerArrived(CQXTouchManager& manager, os::DeviceHandle device);
 
 // After the display changed (a rotation, a new resolution, monitors moved):
 // places every digitizer in the table on its monitor again by the same

@@ -5,7 +5,7 @@
 void handleDeviceChange(CQXTouchManager& manager, os::WParam change, os::DeviceHandle device) {
     try {
         if (change == os::gidcArrival) {
-            ensureDigitizerKnown(manager, device);
+            digitizerArrived(manager, device);
         } else if (change == os::gidcRemoval) {
             forgetDigitizer(manager, device);
         }

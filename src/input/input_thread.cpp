@@ -61,6 +61,7 @@ void tearDown(CQXTouchManager& manager) {
     manager.queueDrops.clear();
     manager.goneWindows.clear();
     manager.deviceTable.clear();
+    manager.leftOutDevices.clear();
     destroyInputWindow(manager);
 }
 

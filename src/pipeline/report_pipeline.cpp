@@ -162,6 +162,33 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
     finishPass(manager, now);
 }
 
+// The ups of the contacts that were down on a device when it went.
+void endContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+    if (lost.empty()) {
+        return;
+    }
+    // One reading for all of them: they all ended when the device went.
+    const std::uint32_t tick = os::getTickCount();
+    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
+    std::array<PlacedContact, ActiveContacts::idCount> placed;
+    std::size_t count = 0;
+    for (const auto& [contactId, position] : lost) {
+        PlacedContact& p = placed[count++];
+        p.contact = TouchPoint{};
+        p.contact.device = os::handleValue(device);
+        p.contact.tick = tick;
+        p.contact.contactId = contactId;
+        p.contact.state = TOUCH_UP;
+        p.contact.x = position.x;
+        p.contact.y = position.y;
+        p.under = windowUnderPoint(os::Point{position.x, position.y});
+        p.slot = nullptr;
+        p.offMonitor = false;
+    }
+    deliverReport(manager, placed.data(), count, 0);
+    finishPass(manager, tick);
+}
+
 }  // namespace
 
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
@@ -186,28 +213,8 @@ DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const S
     return decoded;
 }
 
-void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
-    if (lost.empty()) {
-        return;
-    }
-    // One reading for all of them: they all ended when the device went.
-    const std::uint32_t tick = os::getTickCount();
-    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
-    std::array<PlacedContact, ActiveContacts::idCount> placed;
-    std::size_t count = 0;
-    for (const auto& [contactId, position] : lost) {
-        PlacedContact& p = placed[count++];
-        p.contact = TouchPoint{};
-        p.contact.device = os::handleValue(device);
-        p.contact.tick = tick;
-        p.contact.contactId = contactId;
-        p.contact.state = TOUCH_UP;
-        p.contact.x = position.x;
-        p.contact.y = position.y;
-        p.under = windowUnderPoint(os::Point{position.x, position.y});
-        p.slot = nullptr;
-        p.offMonitor = false;
-    }
-    deliverReport(manager, placed.data(), count, 0);
-    finishPass(manager, tick);
+void endLostDevice(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+    endContacts(manager, device, lost);
+    const CQXGuardLock lock(manager.guard, os::infinite);
+    forgetStrokesOf(manager, os::handleValue(device));
 }

@@ -21,12 +21,13 @@
 void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
                const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival = nullptr);
 
-// The contacts of `device` that were still down when it went away (it was
-// unplugged, or the device list no longer has it): each gets an up at its
-// last screen position, stamped with the tick count read now, routed and
+// `device` went away (it was unplugged, or the device list no longer has
+// it), and `lost` are its contacts that were still down: each gets an up at
+// its last screen position, stamped with the tick count read now, routed and
 // tracked as a decoded up; then classification and the notifications run
-// as after a report. Nothing runs when `lost` is empty.
-void endLostContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);
+// as after a report (none of this when `lost` is empty). Then the gesture
+// windows let go of the device's tracks: its handle never comes back.
+void endLostDevice(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);
 
 // What decodeSlot made of a slot, besides the contact it wrote.
 struct DecodedSlot {

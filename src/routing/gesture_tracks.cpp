@@ -2,6 +2,9 @@
 
 #include "routing/window_hit.h"
 
+#include <limits>
+#include <utility>
+
 namespace {
 
 // Only a stroke this window has seen can be closed by an up elsewhere.
@@ -37,7 +40,30 @@ bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
     }
 }
 
+const ContactKey& keyOf(const ContactKey& key) noexcept { return key; }
+template <class Value>
+const ContactKey& keyOf(const std::pair<const ContactKey, Value>& entry) noexcept {
+    return entry.first;
+}
+
+// Erases the keys of `device` from a set or map ordered by ContactKey.
+template <class Keyed>
+void eraseDevice(Keyed& keyed, std::uint32_t device) noexcept {
+    const auto first = keyed.lower_bound(ContactKey{device, std::numeric_limits<std::int32_t>::min()});
+    auto last = first;
+    while (last != keyed.end() && keyOf(*last).device == device) ++last;
+    keyed.erase(first, last);
+}
+
 }  // namespace
+
+void forgetStrokesOf(CQXTouchManager& manager, std::uint32_t device) noexcept {
+    for (auto& entry : manager.gestureClients) {
+        GestureClient& client = entry.second;
+        eraseDevice(client.tracks, device);
+        eraseDevice(client.openGestures, device);
+    }
+}
 
 void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) noexcept {
     GrownTracks& grown = manager.grownTracks;

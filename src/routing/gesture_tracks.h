@@ -5,6 +5,7 @@
 #include "qxtouch.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // `contact` is in virtual-screen coordinates; `under` is windowUnderPoint of
 // its position. The contact is appended, in clamped client coordinates, to
@@ -15,6 +16,12 @@
 // every stroke begun in a window also ends there. The caller holds the
 // manager's lock. Returns how many tracks took the contact.
 std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);
+
+// The device went away and its contacts have been ended: its tracks and
+// open gestures leave every gesture window. A replug comes back under a new
+// handle, so nothing kept under the old one would ever be used again. The
+// caller holds the manager's lock.
+void forgetStrokesOf(CQXTouchManager& manager, std::uint32_t device) noexcept;
 
 // Notes that the track of `stroke` in `window` took a sample in this report,
 // for classifyGestures. The notes keep their storage from report to report;

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,12 +60,12 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& input) {
-    static int runs = 0;
-    const std::string base = scratchDirectory() + "/run" + std::to_string(++runs);
-    const std::string outPath = base + ".out";
-    const std::string errPath = base + ".err";
+namespace {
 
+// Spawns `program` with its standard streams on the paths given and waits for
+// it; its exit status, -1 when it did not exit normally.
+int runWith(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
+            const std::string& outPath, const std::string& errPath, struct rusage* usage) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
@@ -84,11 +85,29 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& argu
         throw std::runtime_error("cannot run " + program);
     }
     int wait = 0;
-    ::waitpid(pid, &wait, 0);
+    ::wait4(pid, &wait, 0, usage);
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& input) {
+    static int runs = 0;
+    const std::string base = scratchDirectory() + "/run" + std::to_string(++runs);
+    const std::string outPath = base + ".out";
+    const std::string errPath = base + ".err";
     ToolRun run;
-    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.status = runWith(program, arguments, input, outPath, errPath, nullptr);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
+    return run;
+}
+
+QuietRun runToolQuietly(const std::string& program, const std::vector<std::string>& arguments) {
+    struct rusage usage {};
+    QuietRun run;
+    run.status = runWith(program, arguments, "/dev/null", "/dev/null", "/dev/null", &usage);
+    run.peakResidentKbytes = usage.ru_maxrss;
     return run;
 }
 

@@ -17,6 +17,15 @@ struct ToolRun {
 ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& input = "/dev/null");
 
+struct QuietRun {
+    int status = -1;              // as ToolRun's
+    long peakResidentKbytes = 0;  // the most memory it had resident at once
+};
+
+// Runs `program` with `arguments` and nothing on standard input, its output
+// thrown away, as a measurement of its memory runs it.
+QuietRun runToolQuietly(const std::string& program, const std::vector<std::string>& arguments);
+
 // A fresh directory of the test's own, and a file written in it.
 std::string scratchDirectory();
 std::string writeScratchFile(const std::string& name, const std::string& text);

@@ -464,6 +464,22 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
          }},
         {"DefRawInputProc", Service::defRawInputProc,
          [] { os::defRawInputProc(nullptr, 0, sizeof(os::RawInputHeader)); }},
+        {"GetRawInputDeviceList, the count", Service::getRawInputDeviceList,
+         [] {
+             std::uint32_t count = 0;
+             os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList));
+         }},
+        {"GetRawInputDeviceList, the list", Service::getRawInputDeviceList,
+         [] {
+             os::RawInputDeviceList list[1]{};
+             std::uint32_t count = 1;
+             os::getRawInputDeviceList(list, &count, sizeof(os::RawInputDeviceList));
+         }},
+        {"GetRawInputDeviceList with a bad entry size", Service::getRawInputDeviceList,
+         [] {
+             std::uint32_t count = 0;
+             os::getRawInputDeviceList(nullptr, &count, 1);
+         }},
     };
 }
 

@@ -214,6 +214,25 @@ recording::RecordedDigitizer recordedDigitizer(const char* name) {
     return recording::RecordedDigitizer{name, d.type, d.usagePage, d.usage, d.vendorId, d.productId, d.versionNumber, d.name};
 }
 
+// The desktop of the long synthetic recordings: one monitor, one digitizer.
+constexpr const char* manyDigitizer = "panel0596";
+constexpr Layout manyLayout = Layout::report0596Id19;
+
+recording::RecordedDesktop manyDesktop() {
+    recording::RecordedDesktop desktop;
+    desktop.monitors = monitorsOf(scenario::singleMonitor());
+    desktop.digitizers = {recordedDigitizer(manyDigitizer)};
+    return desktop;
+}
+
+// A finger down at the middle of the monitor, 10 ms after the line before.
+recording::RecordedReport fingerDown(const recording::RecordedDesktop& desktop, std::uint64_t line) {
+    const Sample s{static_cast<std::uint32_t>(line * 10), 960, 540, true};
+    return recording::RecordedReport{
+        s.tick, manyDigitizer,
+        scenario::encodeReport(manyLayout, {contactAt(desktop.monitors.front(), manyLayout, 0, s)})};
+}
+
 }  // namespace
 
 const std::vector<Example>& all() {
@@ -250,13 +269,11 @@ void write(const Example& example, std::ostream& out) {
 }
 
 void writeMany(std::uint64_t count, std::ostream& out) {
-    constexpr const char* digitizer = "panel0596";
-    constexpr Layout layout = Layout::report0596Id19;
+    constexpr const char* digitizer = manyDigitizer;
+    constexpr Layout layout = manyLayout;
     constexpr std::uint64_t samplesPerStroke = 10;
     constexpr std::int32_t step = 16;
-    recording::RecordedDesktop desktop;
-    desktop.monitors = monitorsOf(scenario::singleMonitor());
-    desktop.digitizers = {recordedDigitizer(digitizer)};
+    const recording::RecordedDesktop desktop = manyDesktop();
     const RecordedMonitor& monitor = desktop.monitors.front();
     recording::CQXRecordingWriter writer(out, desktop, false);
 
@@ -286,6 +303,33 @@ void writeMany(std::uint64_t count, std::ostream& out) {
         report.tick = s.tick;
         report.bytes = scenario::encodeReport(layout, {contactAt(monitor, layout, 0, s)});
         writer.write(report);
+    }
+    out.flush();
+}
+
+void writeLeftOut(std::uint64_t count, std::ostream& out) {
+    recording::RecordedDesktop desktop = manyDesktop();
+    // The touch screen's usage, so that its input reaches the library, on an
+    // entry of the mouse type, which the library's enumeration passes over.
+    desktop.digitizers.front().type = os::rimTypeMouse;
+    recording::CQXRecordingWriter writer(out, desktop, false);
+    for (std::uint64_t k = 0; k < count; ++k) writer.write(fingerDown(desktop, k));
+    out.flush();
+}
+
+void writeReplugs(std::uint64_t count, std::ostream& out) {
+    const recording::RecordedDesktop desktop = manyDesktop();
+    recording::CQXRecordingWriter writer(out, desktop, false);
+    recording::RecordedReport change;
+    change.digitizer = manyDigitizer;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        writer.write(fingerDown(desktop, 3 * k));
+        change.tick = static_cast<std::uint32_t>((3 * k + 1) * 10);
+        change.kind = recording::RecordedKind::removal;
+        writer.write(change);
+        change.tick = static_cast<std::uint32_t>((3 * k + 2) * 10);
+        change.kind = recording::RecordedKind::arrival;
+        writer.write(change);
     }
     out.flush();
 }

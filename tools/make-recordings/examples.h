@@ -59,4 +59,13 @@ void write(const Example& example, std::ostream& out);
 // as it is made: for throughput tests of whatever reads recordings.
 void writeMany(std::uint64_t count, std::ostream& out);
 
+// The same desktop with `count` reports of a finger put down, from a
+// digitizer that the device list names as a mouse with the touch screen's
+// usage: a device the library lists and leaves out, whose reports reach it.
+void writeLeftOut(std::uint64_t count, std::ostream& out);
+
+// The same desktop and `count` times a finger put down, the digitizer
+// unplugged under it and plugged in again (a new device handle each time).
+void writeReplugs(std::uint64_t count, std::ostream& out);
+
 }  // namespace examples

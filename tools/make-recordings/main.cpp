@@ -68,17 +68,20 @@ int writeTo(const std::string& path, const std::function<void(std::ostream&)>& w
     return 0;
 }
 
-int writeMany(const std::vector<std::string>& many) {
+// An option's N FILE: `write` with the count N to FILE.
+int writeCounted(const std::vector<std::string>& given, const char* option, const char* counted,
+                 void (*write)(std::uint64_t, std::ostream&)) {
     std::uint64_t count = 0;
     try {
         std::size_t used = 0;
-        count = std::stoull(many.at(0), &used);
-        if (used != many.at(0).size()) throw std::invalid_argument(many.at(0));
+        count = std::stoull(given.at(0), &used);
+        if (used != given.at(0).size()) throw std::invalid_argument(given.at(0));
     } catch (const std::exception&) {
-        std::cerr << "qxtouch-make-recordings: --many takes a count of reports, not " << many.at(0) << "\n";
+        std::cerr << "qxtouch-make-recordings: " << option << " takes a count of " << counted << ", not " << given.at(0)
+                  << "\n";
         return 2;
     }
-    return writeTo(many.at(1), [count](std::ostream& out) { examples::writeMany(count, out); });
+    return writeTo(given.at(1), [count, write](std::ostream& out) { write(count, out); });
 }
 
 // A count or a seed as given on the command line: digits only, within `most`.
@@ -115,14 +118,25 @@ int main(int argc, char** argv) {
     std::string out;
     std::string check;
     std::vector<std::string> many;
+    std::vector<std::string> leftOut;
+    std::vector<std::string> replugs;
     std::vector<std::string> random;
     bool list = false;
     auto* outOption = app.add_option("--out", out, "write every example as DIR/<name>.jsonl")->type_name("DIR");
     auto* checkOption =
         app.add_option("--check", check, "exit 1 unless every DIR/<name>.jsonl is what its example gives")->type_name("DIR");
-    auto* manyOption = app.add_option("--many", many, "write N reports of synthetic strokes to FILE (- for standard output)")
-                           ->expected(2)
-                           ->type_name("N FILE");
+    // An option that takes a count and a file.
+    const auto countAndFile = [&app](const char* name, std::vector<std::string>& given, const char* help) {
+        return app.add_option(name, given, help)->expected(2)->type_name("N FILE");
+    };
+    auto* manyOption =
+        countAndFile("--many", many, "write N reports of synthetic strokes to FILE (- for standard output)");
+    auto* leftOutOption =
+        countAndFile("--left-out", leftOut,
+                     "write N reports of a device the library lists and leaves out to FILE (- for standard output)");
+    auto* replugsOption = countAndFile("--replugs", replugs,
+                                       "write N times a finger down, the digitizer unplugged and plugged in again, to "
+                                       "FILE (- for standard output)");
     auto* randomOption =
         app.add_option("--random", random,
                        "write N reports of random touches on several windows, the same for the same SEED, to FILE "
@@ -130,16 +144,20 @@ int main(int argc, char** argv) {
             ->expected(3)
             ->type_name("N SEED FILE");
     auto* listOption = app.add_flag("--list", list, "name and describe every example");
-    outOption->excludes(checkOption)->excludes(manyOption)->excludes(randomOption)->excludes(listOption);
-    checkOption->excludes(manyOption)->excludes(randomOption)->excludes(listOption);
-    manyOption->excludes(randomOption)->excludes(listOption);
-    randomOption->excludes(listOption);
+    // One of them at a time.
+    const std::vector<CLI::Option*> modes{outOption,     checkOption,  manyOption, leftOutOption,
+                                          replugsOption, randomOption, listOption};
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        for (std::size_t j = i + 1; j < modes.size(); ++j) modes[i]->excludes(modes[j]);
+    }
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (!out.empty()) return writeAll(out);
         if (!check.empty()) return checkAll(check);
-        if (!many.empty()) return writeMany(many);
+        if (!many.empty()) return writeCounted(many, "--many", "reports", examples::writeMany);
+        if (!leftOut.empty()) return writeCounted(leftOut, "--left-out", "reports", examples::writeLeftOut);
+        if (!replugs.empty()) return writeCounted(replugs, "--replugs", "replugs", examples::writeReplugs);
         if (!random.empty()) return writeRandom(random);
         if (list) {
             for (const examples::Example& example : examples::all()) std::cout << example.name << ": " << example.what << "\n";

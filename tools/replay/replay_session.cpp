@@ -4,6 +4,7 @@
 #include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
+#include "scenario/desktop_upkeep.h"
 #include "scenario/recorded_desktop.h"
 
 #include <cstdint>
@@ -164,6 +165,12 @@ void CQXReplaySession::replay(std::size_t index, const recording::RecordedReport
     effects.reportSize = isReport ? report.bytes.size() : 0;
     effects.reportId = isReport && !report.bytes.empty() ? report.bytes[0] : 0;
 
+    // The ups of a digitizer unplugged at the line before were named by its
+    // old handle there; nothing names it any more.
+    if (retiredDevice_) {
+        idOfDevice_.erase(*retiredDevice_);
+        retiredDevice_.reset();
+    }
     desktop.setTickCount(report.tick);
     if (report.kind == recording::RecordedKind::report) {
         // The reader refuses reports of digitizers it does not list. One
@@ -203,8 +210,10 @@ void CQXReplaySession::changeDevices(const recording::RecordedReport& line, Repo
     sim::CQXDesktop& desktop = sim::desktop();
     if (line.kind == recording::RecordedKind::removal) {
         // The reader takes a removal only of a digitizer plugged in.
-        desktop.unplugDevice(deviceOfId_.at(line.digitizer));
+        const os::DeviceHandle device = deviceOfId_.at(line.digitizer);
+        desktop.unplugDevice(device);
         settle();
+        retiredDevice_ = os::handleValue(device);
         return;
     }
     if (line.arrived) {
@@ -273,9 +282,9 @@ void CQXReplaySession::readNotifications(ReportEffects& effects) {
         effects.notifications.push_back(
             Notification{found != windowOfHandle_.end() ? found->second : noWindow, posted.window, posted.message});
     }
-    // Cleared after every report, so that the lists never grow with the recording.
-    desktop.clearPostedMessages();
-    desktop.clearDefRawInputProcCalls();
+    // Cleared after every report, so that the desktop's logs (the debugger
+    // lines among them, which nothing here reads) never grow with the recording.
+    scenario::clearDesktopLogs();
 }
 
 }  // namespace replay

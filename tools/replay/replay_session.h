@@ -155,7 +155,9 @@ private:
     std::unordered_map<std::string, os::DeviceHandle> deviceOfId_;
     // Every digitizer described so far, for one plugged in again.
     std::unordered_map<std::string, recording::RecordedDigitizer> describedOfId_;
+    // The digitizers plugged in, and the one unplugged at the line in hand.
     std::unordered_map<std::uint32_t, std::string> idOfDevice_;
+    std::optional<std::uint32_t> retiredDevice_;
     std::vector<PlacedDigitizer> digitizers_;
     std::unique_ptr<CQXSliceCollector> collector_;
     std::unique_ptr<CQXReportWitness> witness_;

@@ -153,6 +153,7 @@ enum class Service {
     flushFileBuffers,
     getRawInputData,
     defRawInputProc,
+    getRawInputDeviceList,  // the count query and the read alike
     count_
 };
 

@@ -232,6 +232,7 @@ LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_
 }
 
 std::uint32_t getRawInputDeviceList(RawInputDeviceList* list, std::uint32_t* count, std::uint32_t size) {
+    countCall(Service::getRawInputDeviceList);
     if (count == nullptr || size != sizeof(RawInputDeviceList)) {
         setLastError(errorInvalidParameter);
         return rawInputError;
@@ -340,6 +341,8 @@ void CQXDesktop::unplugDevice(os::DeviceHandle device) {
     s.devices.erase(std::remove_if(s.devices.begin(), s.devices.end(),
                                    [device](const DeviceRecord& d) { return d.handle == device; }),
                     s.devices.end());
+    // Its handle is never given out again: its place in the chosen order goes too.
+    s.deviceOrder.erase(std::remove(s.deviceOrder.begin(), s.deviceOrder.end(), device), s.deviceOrder.end());
 }
 
 void CQXDesktop::setDeviceListOrder(const std::vector<os::DeviceHandle>& order) {
