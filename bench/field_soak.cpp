@@ -548,6 +548,10 @@ int Kiosk::run() {
     std::printf("\n%llu reports in %.1f s (%.0f a second), %.1f days of the kiosk's clock\n",
                 static_cast<unsigned long long>(reports_), seconds, static_cast<double>(reports_) / seconds,
                 static_cast<double>(elapsedMs_) / 86400000.0);
+    if (quiet > quietMomentsOfWarmUp) {
+        std::printf("the watched figures at the quiet moments (heap in bytes):\n");
+        for (const std::string& line : levels.table()) std::printf("  %s\n", line.c_str());
+    }
     std::printf("debugger lines by kind:\n");
     for (const auto& [kind, count] : debuggerKinds_) {
         std::printf("  %9llu  %s\n", static_cast<unsigned long long>(count), kind.c_str());

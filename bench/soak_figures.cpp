@@ -7,6 +7,7 @@
 #include "support/guard_lock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace soak {
 
@@ -89,8 +90,10 @@ void Levels::note(const std::string& name, std::size_t level, std::size_t tolera
 }
 
 std::vector<std::string> Levels::judge(const Figures& now, std::uint64_t reports) {
+    last_ = now;
     std::vector<std::string> names;
     for (const Watched& w : watchedFigures()) {
+        highestAfter_.*w.field = std::max(highestAfter_.*w.field, now.*w.field);
         if (now.*w.field > highest_.*w.field + w.tolerance) {
             names.push_back(w.name);
             note(w.name, highest_.*w.field, w.tolerance, now.*w.field, reports);
@@ -112,6 +115,19 @@ std::vector<std::string> Levels::summary() const {
         lines.push_back(b.name + ": warm-up level " + std::to_string(b.level) + " + " + std::to_string(b.tolerance) +
                         ", beyond it from " + std::to_string(b.firstAt) + " reports on (" + std::to_string(b.first) +
                         "), " + std::to_string(b.last) + " at its last quiet moment beyond");
+    }
+    return lines;
+}
+
+std::vector<std::string> Levels::table() const {
+    std::vector<std::string> lines;
+    char line[160];
+    std::snprintf(line, sizeof line, "%-24s %12s %12s %12s %10s", "", "warm-up", "after it", "at the end", "tolerance");
+    lines.push_back(line);
+    for (const Watched& w : watchedFigures()) {
+        std::snprintf(line, sizeof line, "%-24s %12zu %12zu %12zu %10zu", w.name, highest_.*w.field,
+                      highestAfter_.*w.field, last_.*w.field, w.tolerance);
+        lines.push_back(line);
     }
     return lines;
 }

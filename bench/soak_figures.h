@@ -57,7 +57,9 @@ public:
     // One line for each figure that ever went beyond: its level, when it
     // first went beyond and its last reading.
     std::vector<std::string> summary() const;
-    const Figures& highest() const { return highest_; }
+    // Every watched figure: its level, its highest reading after the
+    // warm-up and its last, each on a line.
+    std::vector<std::string> table() const;
 
 private:
     struct Beyond {
@@ -72,6 +74,8 @@ private:
               std::uint64_t reports);
 
     Figures highest_;
+    Figures highestAfter_;
+    Figures last_;
     std::vector<Beyond> beyond_;
 };
 
