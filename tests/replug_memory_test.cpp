@@ -4,6 +4,7 @@
 // the application for as long as it runs.
 #include "scenario/catalogue.h"
 #include "scenario/desktop_upkeep.h"
+#include "scenario/process_figures.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -84,9 +85,9 @@ TEST_P(ReplugMemoryTest, TenThousandReplugsKeepTheHeapWhereAThousandLeftIt) {
     const int total = totalCycles();
     ASSERT_GT(total, warmUp);
     replug(warmUp);
-    const std::size_t warm = qxtest::heapInUse();
+    const std::size_t warm = scenario::heapInUse();
     replug(total - warmUp);
-    const std::size_t after = qxtest::heapInUse();
+    const std::size_t after = scenario::heapInUse();
     const double growth = static_cast<double>(after) - static_cast<double>(warm);
     std::printf("[ heap     ] %s: %zu bytes after %d cycles, %zu after %d: %+.0f bytes, %+.3f KB per cycle\n",
                 GetParam().what, warm, warmUp, after, total, growth, growth / 1024.0 / (total - warmUp));

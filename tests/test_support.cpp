@@ -6,13 +6,6 @@
 #include <new>
 #include <thread>
 
-#if QXTEST_SANITIZED
-// The sanitizers' allocator interface; g++ ships the runtime without its header.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 // ---------------------------------------------------------------- allocation
 namespace {
 thread_local int allocationsToSkip = 0;
@@ -100,18 +93,6 @@ FailingAllocationsElsewhere::~FailingAllocationsElsewhere() {
     elsewhereContact = 0;
 }
 int FailingAllocationsElsewhere::refused() const { return elsewhereRefused; }
-
-// -------------------------------------------------------------------- heap
-std::size_t heapInUse() {
-#if QXTEST_SANITIZED
-    // Counted when a block is freed, not when the quarantine lets it go.
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    // Every arena's blocks in use and the blocks mapped on their own.
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 // ------------------------------------------------------------------ fixture
 void DesktopTest::SetUp() {

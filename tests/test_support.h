@@ -26,11 +26,6 @@
 
 namespace qxtest {
 
-// Bytes of heap the whole process has in use now, every thread's
-// allocations and the simulated desktop's own alike: malloc's count, or
-// under a sanitizer, whose allocator takes malloc's place, the sanitizer's.
-std::size_t heapInUse();
-
 // The exported functions take HWNDs; the simulated desktop's are 32-bit values.
 inline QXWindow qxWindow(os::WindowHandle window) {
     return reinterpret_cast<QXWindow>(static_cast<std::uintptr_t>(os::handleValue(window)));

@@ -2,10 +2,10 @@
 
 #include "recording/recording_writer.h"
 #include "scenario/catalogue.h"
+#include "scenario/draw.h"
 
 #include <algorithm>
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -47,22 +47,6 @@ struct Panel {
     std::int32_t fullScale;
     bool plugged = true;
     std::vector<Finger> fingers;
-};
-
-// Draws from the generator by plain arithmetic: the standard distributions
-// may differ from one library to another, the generator's numbers do not.
-class CQXDraw {
-public:
-    explicit CQXDraw(std::uint32_t seed) : engine_(seed) {}
-    // 0 ... n - 1.
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(engine_() % n); }
-    bool oneIn(std::uint32_t n) { return below(n) == 0; }
-    std::int32_t between(std::int32_t low, std::int32_t high) {
-        return low + static_cast<std::int32_t>(below(static_cast<std::uint32_t>(high - low + 1)));
-    }
-
-private:
-    std::mt19937 engine_;
 };
 
 Finger newFinger(CQXDraw& draw, const Panel& panel) {
