@@ -133,14 +133,7 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
         PlacedContact& p = placed[count];
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(device);
-        DecodedSlot decoded;
-        try {
-            decoded = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
-        } catch (...) {
-            // Out of memory: a down that cannot be remembered is dropped.
-            ++manager.droppedRecords;
-            continue;
-        }
+        const DecodedSlot decoded = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
         if (!decoded.record) {
             tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(device, slot); });
             continue;
@@ -200,7 +193,7 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
 }
 
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                       ActiveContacts& active, TouchPoint& contact) {
+                       ActiveContacts& active, TouchPoint& contact) noexcept {
     DecodedSlot decoded;
     contact.contactId = slot.contactNumber + 1;
     contact.state = nextContactState(active, contact.contactId, slot.lifted);

@@ -43,6 +43,6 @@ struct DecodedSlot {
 // move or up against `active`, and its virtual-screen position, which
 // `active` keeps; what runReport does with each slot before routing it. A
 // slot that yields no record gets its contact id and state 0 only.
-// Throws std::bad_alloc when a down cannot be remembered (nextContactState).
+// Allocates nothing: the active contacts are a fixed set.
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                       ActiveContacts& active, TouchPoint& contact);
+                       ActiveContacts& active, TouchPoint& contact) noexcept;

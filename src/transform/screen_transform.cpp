@@ -52,7 +52,7 @@ bool onMonitor(std::int32_t at, std::int32_t nearEdge, std::int32_t farEdge) { r
 }  // namespace
 
 bool digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
-                       TouchPoint& point) {
+                       TouchPoint& point) noexcept {
     const auto scale = static_cast<float>(fullScale);
     const os::Rect& r = info.monitorRect;
     // Unsigned differences: the rectangle comes from the display driver, and

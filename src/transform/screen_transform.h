@@ -37,4 +37,4 @@ struct ScreenPlacement {
 // point lies beyond the monitor on that axis: what the tools say of a touch
 // that reached no window.
 bool digitizerToScreen(std::uint32_t fullScale, std::uint32_t rawX, std::uint32_t rawY, const ScreenPlacement& info,
-                       TouchPoint& point);
+                       TouchPoint& point) noexcept;
