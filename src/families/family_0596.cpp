@@ -3,6 +3,7 @@
 // slot size, slot count, which status means lifted, where y lies and the
 // full scale; the contact count is byte 61.
 #include "families/family.h"
+#include "qxtouch.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ const Layout layouts[] = {
 };
 
 std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
-
 }  // namespace
 
 ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {
@@ -77,14 +77,25 @@ ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, Repo
     return next;
 }
 
-const DigitizerFamilyTraits family0596 = {
-    Family0596,
-    0x0596,
-    &parseReport0596,
-    true,
+namespace {
+
+constexpr DigitizerFamilyTraits buildRow() {
+    DigitizerFamilyTraits row;
+    row.family = Family0596;
+    row.name = "0596";
+    row.publicCode = DIGITIZER_FAMILY_0596;
+    row.vendorId = 0x0596;
+    row.parse = &parseReport0596;
+    row.looksUpDevice = true;
     // The second screen's panel is a product of its own.
-    SecondScreenRule::product,
-    0x0504,
-    "vendor {vendor} product {product}",
-    "vendor {vendor} product {product}",
-};
+    row.secondScreen = SecondScreenRule::product;
+    row.secondScreenProduct = 0x0504;
+    // Placed by its product id alone, so the ids are the whole reason.
+    row.onFirstScreenWords = "vendor {vendor} product {product}";
+    row.onSecondScreenWords = "vendor {vendor} product {product}";
+    return row;
+}
+
+}  // namespace
+
+constexpr DigitizerFamilyTraits family0596 = buildRow();
