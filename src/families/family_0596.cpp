@@ -3,6 +3,7 @@
 // slot size, slot count, which status means lifted, where y lies and the
 // full scale; the contact count is byte 61.
 #include "families/family.h"
+#include "families/report_bytes.h"
 #include "qxtouch.h"
 
 namespace {
@@ -27,7 +28,6 @@ const Layout layouts[] = {
     {22, 15, 4, false, 2, 6, 0x10000},
 };
 
-std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 }  // namespace
 
 ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, ReportFrame frame, ReportSlots& out) {

@@ -5,6 +5,7 @@
 // reports instead, which no multi-touch report can be: it needs 12 bytes for
 // its first slot.
 #include "families/family.h"
+#include "families/report_bytes.h"
 #include "qxtouch.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr std::uint32_t singleTouchSize = 6;
 constexpr std::uint8_t singleTouchId = 4;
 constexpr std::uint32_t fullScaleSingleTouch = 0x7FFF;
 
-std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 void parseSingleTouch(const std::uint8_t* report, ReportSlots& out) {
     if (report[0] != singleTouchId) {
         out.empty = EmptyReport::reportId;
