@@ -1,5 +1,7 @@
 #include "devices/digitizer_list.h"
 
+#include "families/family.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -7,11 +9,11 @@
 namespace {
 
 std::uint32_t familyCode(DigitizerFamily family) {
-    switch (family) {
-        case Family0596: return DIGITIZER_FAMILY_0596;
-        case Family0EEF: return DIGITIZER_FAMILY_0EEF;
-        default: return DIGITIZER_FAMILY_NONE;
+    const DigitizerFamilyTraits* traits = traitsOf(family);
+    if (traits == nullptr) {
+        return DIGITIZER_FAMILY_NONE;
     }
+    return traits->publicCode;
 }
 
 std::uint32_t sourceCode(PlacementSource source) {

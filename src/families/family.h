@@ -76,20 +76,31 @@ enum class SecondScreenRule {
     namedByPenSettings,  // the system's pen and touch settings name the device
 };
 
+// A family's row. Each family file builds its row field by field, one
+// named field to a line, so that a row reads without this definition beside
+// it.
 struct DigitizerFamilyTraits {
-    DigitizerFamily family;
-    std::uint32_t vendorId;
-    ReportParser parse;
+    // The library's own value for the family, which selects this row.
+    DigitizerFamily family = FamilyNone;
+    // The family as the tools print it: "0596".
+    const char* name = nullptr;
+    // The family as callers see it in a digitizer's entry (DIGITIZER_FAMILY_...).
+    std::uint32_t publicCode = 0;
+    // The USB vendor whose digitizers are of the family.
+    std::uint32_t vendorId = 0;
+    // Reads the family's reports into slots.
+    ReportParser parse = nullptr;
     // Each report is taken only after the device is looked up in the table
     // once more; one still not found is said in the debugger output.
-    bool looksUpDevice;
-    SecondScreenRule secondScreen;
-    std::uint32_t secondScreenProduct;  // for SecondScreenRule::product
+    bool looksUpDevice = false;
+    // How a digitizer of the family is found to cover the second screen.
+    SecondScreenRule secondScreen = SecondScreenRule::product;
+    std::uint32_t secondScreenProduct = 0;  // for SecondScreenRule::product
     // Why a digitizer of the family is on the screen it is on, in words, for
     // the tools: {vendor} and {product} stand for the digitizer's ids,
     // {value} for the pen settings' value that named it.
-    const char* onFirstScreenWords;
-    const char* onSecondScreenWords;
+    const char* onFirstScreenWords = nullptr;
+    const char* onSecondScreenWords = nullptr;
 };
 
 // The row of a family; null for FamilyNone and any other value.

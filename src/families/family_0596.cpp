@@ -3,6 +3,8 @@
 // slot size, slot count, which status means lifted, where y lies and the
 // full scale; the contact count is byte 61.
 #include "families/family.h"
+#include "families/report_bytes.h"
+#include "qxtouch.h"
 
 namespace {
 
@@ -25,8 +27,6 @@ const Layout layouts[] = {
     {19, 10, 6, true, 4, 4, 0x8000},
     {22, 15, 4, false, 2, 6, 0x10000},
 };
-
-std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 
 }  // namespace
 
@@ -77,14 +77,25 @@ ReportFrame parseReport0596(const std::uint8_t* report, std::uint32_t size, Repo
     return next;
 }
 
-const DigitizerFamilyTraits family0596 = {
-    Family0596,
-    0x0596,
-    &parseReport0596,
-    true,
+namespace {
+
+constexpr DigitizerFamilyTraits buildRow() {
+    DigitizerFamilyTraits row;
+    row.family = Family0596;
+    row.name = "0596";
+    row.publicCode = DIGITIZER_FAMILY_0596;
+    row.vendorId = 0x0596;
+    row.parse = &parseReport0596;
+    row.looksUpDevice = true;
     // The second screen's panel is a product of its own.
-    SecondScreenRule::product,
-    0x0504,
-    "vendor {vendor} product {product}",
-    "vendor {vendor} product {product}",
-};
+    row.secondScreen = SecondScreenRule::product;
+    row.secondScreenProduct = 0x0504;
+    // Placed by its product id alone, so the ids are the whole reason.
+    row.onFirstScreenWords = "vendor {vendor} product {product}";
+    row.onSecondScreenWords = "vendor {vendor} product {product}";
+    return row;
+}
+
+}  // namespace
+
+constexpr DigitizerFamilyTraits family0596 = buildRow();

@@ -5,6 +5,8 @@
 // reports instead, which no multi-touch report can be: it needs 12 bytes for
 // its first slot.
 #include "families/family.h"
+#include "families/report_bytes.h"
+#include "qxtouch.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr std::uint32_t slotSize = 10;
 constexpr std::uint32_t singleTouchSize = 6;
 constexpr std::uint8_t singleTouchId = 4;
 constexpr std::uint32_t fullScaleSingleTouch = 0x7FFF;
-
-std::uint32_t read16(const std::uint8_t* at) { return at[0] + 256u * at[1]; }
 
 void parseSingleTouch(const std::uint8_t* report, ReportSlots& out) {
     if (report[0] != singleTouchId) {
@@ -76,15 +76,26 @@ ReportFrame parseReport0EEF(const std::uint8_t* report, std::uint32_t size, Repo
     return ReportFrame{wanted - slots};
 }
 
-const DigitizerFamilyTraits family0EEF = {
-    Family0EEF,
-    0x0EEF,
-    &parseReport0EEF,
-    false,
+namespace {
+
+constexpr DigitizerFamilyTraits buildRow() {
+    DigitizerFamilyTraits row;
+    row.family = Family0EEF;
+    row.name = "0EEF";
+    row.publicCode = DIGITIZER_FAMILY_0EEF;
+    row.vendorId = 0x0EEF;
+    row.parse = &parseReport0EEF;
+    row.looksUpDevice = false;
     // Which of the panel's monitors it covers is known only to the system's
     // pen and touch settings.
-    SecondScreenRule::namedByPenSettings,
-    0,
-    "no registry value names this device",
-    "registry value \"{value}\" names this device",
-};
+    row.secondScreen = SecondScreenRule::namedByPenSettings;
+    row.secondScreenProduct = 0;
+    // The pen settings' value, or that there is none, is the reason.
+    row.onFirstScreenWords = "no registry value names this device";
+    row.onSecondScreenWords = "registry value \"{value}\" names this device";
+    return row;
+}
+
+}  // namespace
+
+constexpr DigitizerFamilyTraits family0EEF = buildRow();

@@ -2,6 +2,7 @@
 
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
+#include "families/family.h"
 
 #include <string>
 
@@ -15,12 +16,8 @@ std::string rectText(const os::Rect& r) {
 }
 
 const char* familyText(DigitizerFamily family) {
-    switch (family) {
-        case FamilyNone: return "none, its reports are ignored";
-        case Family0596: return "0596";
-        case Family0EEF: return "0EEF";
-    }
-    return "none, its reports are ignored";
+    const DigitizerFamilyTraits* traits = traitsOf(family);
+    return traits != nullptr ? traits->name : "none, its reports are ignored";
 }
 
 std::string plural(std::size_t count, const char* one, const char* many) {

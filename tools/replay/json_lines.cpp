@@ -2,6 +2,7 @@
 
 #include "common/printed_text.h"
 #include "explanation.h"
+#include "families/family.h"
 #include "record_names.h"
 #include "why.h"
 
@@ -17,12 +18,8 @@ namespace {
 using nlohmann::ordered_json;
 
 const char* familyName(DigitizerFamily family) {
-    switch (family) {
-        case FamilyNone: return "none";
-        case Family0596: return "0596";
-        case Family0EEF: return "0EEF";
-    }
-    return "none";
+    const DigitizerFamilyTraits* traits = traitsOf(family);
+    return traits != nullptr ? traits->name : "none";
 }
 
 // Text that is not UTF-8 (a window name from a careless recording) is
@@ -113,7 +110,8 @@ private:
             text_.append(value, size);
             text_ += '"';
         } else {
-            text_ += ordered_json(std::string(value, size)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+            text_ +=
+                ordered_json(std::string(value, size)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
         }
     }
 
