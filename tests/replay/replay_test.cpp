@@ -594,6 +594,35 @@ TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
     }
 }
 
+// A reader pastes a record shown in the documents into a parser or a
+// recording: every line of a fenced block that is one object on its own
+// line (a recording's line, a line the replay prints) must be JSON as
+// written, its backslashes escaped as the tools write them.
+TEST(Documents, EveryOneLineRecordShownIsJson) {
+    const std::filesystem::path source(QXTOUCH_SOURCE_DIR);
+    std::vector<std::filesystem::path> documents{source / "README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs")) {
+        if (entry.path().extension() == ".md") documents.push_back(entry.path());
+    }
+    std::vector<std::string> broken;
+    std::size_t checked = 0;
+    for (const std::filesystem::path& document : documents) {
+        std::istringstream text(readFile(document.string()));
+        std::string line;
+        bool fenced = false;
+        for (int number = 1; std::getline(text, line); ++number) {
+            if (line.rfind("```", 0) == 0) {
+                fenced = !fenced;
+            } else if (fenced && line.size() >= 2 && line.front() == '{' && line.back() == '}') {
+                ++checked;
+                if (!json::accept(line)) broken.push_back(document.filename().string() + ":" + std::to_string(number));
+            }
+        }
+    }
+    EXPECT_EQ(broken, std::vector<std::string>{});
+    EXPECT_NE(checked, 0u) << "no record found in the documents: the fences changed";
+}
+
 // A customer's capture holds the configuration of the machine it was made
 // on, and the replay applies it: the panel is where the customer put it,
 // mirrored as the customer calibrated it, and the devices line says so.
