@@ -1,9 +1,10 @@
 // What a client pays for its records: queued under the lock as routing does,
 // then fetched (look-up and copy), and counted among many windows.
-#include "api/client_registry.h"
-#include "core/touch_manager.h"
+#include "api/touch_manager.h"
+#include "clients/client_tables.h"
 #include "platform/sim/desktop.h"
 #include "routing/gone_windows.h"
+#include "scenario/library_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,33 +13,32 @@
 namespace {
 
 void BM_QueueAndFetchTouches(benchmark::State& state) {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     const os::WindowHandle window{0x10010};
     const auto batch = static_cast<std::uint32_t>(state.range(0));
     std::vector<TouchPoint> out(batch);
-    registerWindow(manager, window, false);
+    manager.clients.registerWindow(window, false);
     for (auto _ : state) {
         {
-            const CQXGuardLock lock(manager.guard, os::infinite);
-            auto& queue = manager.touchClients[window].queue;
+            auto& queue = scenario::entriesOf(manager.clients).touch[window].queue;
             for (std::uint32_t i = 0; i < batch; ++i) {
                 queue.push_back(TouchPoint{static_cast<std::int32_t>(i), 0, 1, 1, TOUCH_MOVE, i});
             }
         }
-        benchmark::DoNotOptimize(fetchTouches(manager, window, out.data(), batch));
+        benchmark::DoNotOptimize(manager.clients.fetchTouches(window, out.data(), batch));
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_QueueAndFetchTouches)->Arg(1)->Arg(10)->Arg(256);
 
 void BM_TouchCountAmongManyWindows(benchmark::State& state) {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(state.range(0)); ++i) {
-        registerWindow(manager, os::WindowHandle{0x10010 + 4 * i}, false);
+        manager.clients.registerWindow(os::WindowHandle{0x10010 + 4 * i}, false);
     }
     const os::WindowHandle probe{0x10010 + 4 * static_cast<std::uint32_t>(state.range(0) / 2)};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(touchCount(manager, probe));
+        benchmark::DoNotOptimize(manager.clients.touchCount(probe));
     }
 }
 BENCHMARK(BM_TouchCountAmongManyWindows)->Arg(1)->Arg(64);
@@ -49,19 +49,19 @@ BENCHMARK(BM_TouchCountAmongManyWindows)->Arg(1)->Arg(64);
 // roles.
 void BM_LookForGoneWindows(benchmark::State& state) {
     sim::desktop().reset();
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         sim::WindowSpec spec;
         spec.style = os::wsVisible;
         spec.rect = os::Rect{0, 0, 10, 10};
         const os::WindowHandle window = sim::desktop().createWindow(spec);
-        registerWindow(manager, window, false);
-        if (i % 2 == 0) registerWindow(manager, window, true);
+        manager.clients.registerWindow(window, false);
+        if (i % 2 == 0) manager.clients.registerWindow(window, true);
     }
     std::uint32_t now = 0;
     for (auto _ : state) {
         now += 1000;
-        forgetGoneWindows(manager, now);
+        forgetGoneWindows(manager.clients, manager.scratch.goneWindows, manager.scratch.queueDrops, now);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

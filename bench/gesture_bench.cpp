@@ -2,9 +2,10 @@
 // window's track one report at a time, as the tracks receive it, with a
 // classification pass after each report; and one slice through the
 // classifier alone.
-#include "core/touch_manager.h"
-#include "routing/gesture_slicing.h"
+#include "api/touch_manager.h"
+#include "routing/gesture_classification.h"
 #include "routing/stroke_classifier.h"
+#include "scenario/library_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,31 +24,26 @@ TouchPoint strokeSample(std::int32_t k) {
 }
 
 void BM_GestureStrokeThroughClassification(benchmark::State& state) {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     const os::WindowHandle window{0x10010};
     std::vector<TouchPoint> stroke;
     for (std::int32_t k = 0; k < strokeLength; ++k) {
         stroke.push_back(strokeSample(k));
     }
-    {
-        const CQXGuardLock lock(manager.guard, os::infinite);
-        manager.gestureClients[window];
-    }
+    { scenario::entriesOf(manager.clients).gesture[window]; }
     for (auto _ : state) {
         for (const TouchPoint& sample : stroke) {
             {
-                const CQXGuardLock lock(manager.guard, os::infinite);
-                ContactTrack& track = manager.gestureClients[window].tracks[contactKeyOf(sample)];
+                ContactTrack& track = scenario::entriesOf(manager.clients).gesture[window].tracks[contactKeyOf(sample)];
                 if ((sample.state & TOUCH_DOWN) != 0) {
                     track.clear();
                 }
                 track.push_back(sample);
             }
-            classifyGestures(manager);
-            manager.gestureNotifySet.clear();  // as the notification that follows does
+            classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
+            manager.scratch.gestureNotifySet.clear();  // as the notification that follows does
         }
-        const CQXGuardLock lock(manager.guard, os::infinite);
-        GestureClient& client = manager.gestureClients[window];
+        GestureClient& client = scenario::entriesOf(manager.clients).gesture[window];
         benchmark::DoNotOptimize(client.queue.size());
         client.queue.clear();  // as a client's fetch does
     }

@@ -10,11 +10,11 @@
 #include "allocation_counter.h"
 #include "pipeline_rig.h"
 
-#include <algorithm>
-#include <iterator>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -119,8 +119,8 @@ void BM_PipelineNeverFetched(benchmark::State& state) {
         rig.send(here);
     }
     const std::uint64_t counted = allocationsSoFar() - since;
-    const TouchClient& touches = rig.manager.touchClients.at(rig.touchWindows.front());
-    const GestureClient& gestures = rig.manager.gestureClients.at(rig.gestureWindows.front());
+    const TouchClient& touches = scenario::entriesOf(rig.manager.clients).touch.at(rig.touchWindows.front());
+    const GestureClient& gestures = scenario::entriesOf(rig.manager.clients).gesture.at(rig.gestureWindows.front());
     using benchmark::Counter;
     state.counters["report"] = Counter(2, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["allocs/report"] =

@@ -6,12 +6,13 @@
 // not the simulated desktop's Rig.
 #pragma once
 
-#include "api/client_registry.h"
-#include "core/touch_manager.h"
+#include "api/touch_manager.h"
+#include "clients/client_tables.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/raw_input_block.h"
 #include "scenario/catalogue.h"
+#include "scenario/library_state.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,32 +47,32 @@ inline os::Point contactPoint(const std::vector<os::Rect>& cells, int j, std::in
 }
 
 // The windows registered for touches, for gestures or for both in turn.
-inline void registerInTurn(CQXTouchManager& manager, const std::vector<os::WindowHandle>& windows,
+inline void registerInTurn(scenario::LibraryState& manager, const std::vector<os::WindowHandle>& windows,
                            std::vector<os::WindowHandle>& touchWindows, std::vector<os::WindowHandle>& gestureWindows) {
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (i % 3 != 2) {
-            registerWindow(manager, windows[i], false);
+            manager.clients.registerWindow(windows[i], false);
             touchWindows.push_back(windows[i]);
         }
         if (i % 3 != 1) {
-            registerWindow(manager, windows[i], true);
+            manager.clients.registerWindow(windows[i], true);
             gestureWindows.push_back(windows[i]);
         }
     }
 }
 
 // What a client that discards its records does.
-inline void discardRecords(CQXTouchManager& manager, const std::vector<os::WindowHandle>& touchWindows,
+inline void discardRecords(scenario::LibraryState& manager, const std::vector<os::WindowHandle>& touchWindows,
                            const std::vector<os::WindowHandle>& gestureWindows) {
-    for (os::WindowHandle w : touchWindows) discardTouches(manager, w);
-    for (os::WindowHandle w : gestureWindows) discardGestures(manager, w);
+    for (os::WindowHandle w : touchWindows) manager.clients.discardTouches(w);
+    for (os::WindowHandle w : gestureWindows) manager.clients.discardGestures(w);
 }
 
 // A manager of the benchmark's own with one digitizer on a 1920 x 1080
 // monitor and `count` windows tiling the monitor, registered for touches,
 // for gestures or for both in turn.
 struct Rig {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     os::DeviceHandle device{0x10};
     std::vector<os::Rect> cells;
     std::vector<os::WindowHandle> windows;  // in the order of their cells
@@ -109,7 +110,7 @@ struct Rig {
         return sim::rawHidBlock(device, {scenario::encodeReport(layout, slots)});
     }
 
-    void send(const std::vector<std::uint8_t>& bytes) { dispatchRawInput(manager, bytes.data(), bytes.size()); }
+    void send(const std::vector<std::uint8_t>& bytes) { dispatchRawInput(manager.input, bytes.data(), bytes.size()); }
 };
 
 inline DigitizerFamily familyOf(scenario::Layout layout) {

@@ -2,6 +2,7 @@
 // the pipeline, with no window registered: the floor under every report.
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
+#include "scenario/library_state.h"
 #include "scenario/reports.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@
 namespace {
 
 void BM_DispatchBatchedBlock(benchmark::State& state) {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     const os::DeviceHandle device{0x10};
     manager.deviceTable[device].family = Family0EEF;
     const auto reports = static_cast<std::size_t>(state.range(0));
@@ -19,7 +20,7 @@ void BM_DispatchBatchedBlock(benchmark::State& state) {
     const std::vector<scenario::Bytes> batch(reports, scenario::encodeReport0EEF({}));
     const std::vector<std::uint8_t> block = sim::rawHidBlock(device, batch);
     for (auto _ : state) {
-        dispatchRawInput(manager, block.data(), block.size());
+        dispatchRawInput(manager.input, block.data(), block.size());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(reports));
 }

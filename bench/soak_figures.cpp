@@ -1,7 +1,8 @@
 #include "soak_figures.h"
 
-#include "core/touch_manager.h"
+#include "api/touch_manager.h"
 #include "platform/sim/desktop.h"
+#include "scenario/library_state.h"
 #include "scenario/process_figures.h"
 #include "soak_clients.h"
 #include "support/guard_lock.h"
@@ -12,33 +13,34 @@
 namespace soak {
 
 Figures readFigures(os::WindowHandle neverFetching) {
-    CQXTouchManager& manager = touchManager();
+    scenario::LibraryView manager{touchManager()};
     sim::CQXDesktop& desktop = sim::desktop();
     Figures f;
     {
-        const CQXGuardLock lock(manager.guard, os::infinite);
-        for (const auto& [window, client] : manager.touchClients) {
-            if (window == neverFetching) {
-                f.unfetchedTouches = client.queue.size();
-                f.kept += client.queue.capacity() * sizeof(TouchPoint);
-            } else {
-                f.queued += client.queue.size();
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            for (const auto& [window, client] : entries.touch) {
+                if (window == neverFetching) {
+                    f.unfetchedTouches = client.queue.size();
+                    f.kept += client.queue.capacity() * sizeof(TouchPoint);
+                } else {
+                    f.queued += client.queue.size();
+                }
             }
-        }
-        for (const auto& [window, client] : manager.gestureClients) {
-            if (window == neverFetching) {
-                f.unfetchedGestures = client.queue.size();
-                f.kept += client.queue.capacity() * sizeof(GestureEvent);
-            } else {
-                f.queued += client.queue.size();
+            for (const auto& [window, client] : entries.gesture) {
+                if (window == neverFetching) {
+                    f.unfetchedGestures = client.queue.size();
+                    f.kept += client.queue.capacity() * sizeof(GestureEvent);
+                } else {
+                    f.queued += client.queue.size();
+                }
+                f.openGestures += client.openGestures.size();
+                f.tracks += client.tracks.size();
+                for (const auto& entry : client.tracks) {
+                    if (manager.deviceTable.count(os::DeviceHandle{entry.first.device}) == 0) ++f.goneTracks;
+                }
             }
-            f.openGestures += client.openGestures.size();
-            f.tracks += client.tracks.size();
-            for (const auto& entry : client.tracks) {
-                if (manager.deviceTable.count(os::DeviceHandle{entry.first.device}) == 0) ++f.goneTracks;
-            }
-        }
-        f.clientEntries = manager.touchClients.size() + manager.gestureClients.size();
+            f.clientEntries = entries.touch.size() + entries.gesture.size();
+        });
     }
     for (const auto& entry : manager.deviceTable) f.activeContacts += entry.second.activeContacts.down.count();
     f.devices = manager.deviceTable.size();

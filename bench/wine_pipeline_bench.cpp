@@ -25,13 +25,14 @@
 //
 // QXTOUCH_WINE_BENCH_ROUNDS sets the rounds of each case (default 100).
 #include "allocation_counter.h"
-#include "api/client_registry.h"
+#include "api/touch_manager.h"
 #include "bare_sequence.h"
-#include "core/touch_manager.h"
+#include "clients/client_tables.h"
 #include "input/raw_input_dispatch.h"
 #include "pipeline_rig.h"
 #include "platform/sim/raw_input_block.h"
 #include "round_medians.h"
+#include "scenario/library_state.h"
 #include "scenario/reports.h"
 #include "side_by_side_cases.h"
 #include "transform/screen_transform.h"
@@ -109,7 +110,7 @@ public:
 // A manager of the benchmark's own on the real windows: one digitizer over
 // the screen, the windows registered for touches, gestures or both in turn.
 struct WineRig {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     os::DeviceHandle device{0x10};
     const CQXRealWindows& desktop;
     std::vector<os::WindowHandle> touchWindows;
@@ -161,7 +162,9 @@ struct WineRig {
         return true;
     }
 
-    void send(const PlannedReport& report) { dispatchRawInput(manager, report.bytes.data(), report.bytes.size()); }
+    void send(const PlannedReport& report) {
+        dispatchRawInput(manager.input, report.bytes.data(), report.bytes.size());
+    }
 
     void drain() {
         bench::discardRecords(manager, touchWindows, gestureWindows);

@@ -17,14 +17,13 @@ namespace {
 
 using qxtest::DesktopTest;
 using qxtest::FailingAllocations;
-using qxtest::TablesView;
 using qxtest::qxWindow;
 
 // Queued records are told apart by their contact id; the other fields follow
 // from it so that a record copied out can be checked whole.
 TouchPoint touchRecord(std::int32_t id) {
-    return TouchPoint{10 * id, 20 * id, 0x100u + static_cast<std::uint32_t>(id), id, TOUCH_MOVE,
-                      5000u + static_cast<std::uint32_t>(id)};
+    return TouchPoint{10 * id, 20 * id,    0x100u + static_cast<std::uint32_t>(id),
+                      id,      TOUCH_MOVE, 5000u + static_cast<std::uint32_t>(id)};
 }
 GestureEvent gestureRecord(std::int32_t id) {
     return GestureEvent{30 * id, 40 * id, id, GESTURE_UPDATE, GESTURE_RIGHT, 0.5f * static_cast<float>(id)};
@@ -57,46 +56,49 @@ struct Tables {
 
 class ClientRegistryTest : public DesktopTest {
 protected:
-    CQXTouchManager& manager = touchManager();
+    scenario::LibraryView manager{touchManager()};
 
     void put(os::WindowHandle window, const Tables& tables) {
-        const TablesView view(manager);
-        if (tables.touch) {
-            auto& client = manager.touchClients[window];
-            for (auto id : tables.touch->queue) client.queue.push_back(touchRecord(id));
-        }
-        if (tables.gesture) {
-            auto& client = manager.gestureClients[window];
-            for (auto id : tables.gesture->queue) client.queue.push_back(gestureRecord(id));
-            for (auto id : tables.gesture->openGestures) client.openGestures.insert(contactKeyOf(touchRecord(id)));
-            for (auto id : tables.gesture->tracks)
-                client.tracks[contactKeyOf(touchRecord(id))] = ContactTrack{touchRecord(id)};
-        }
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            if (tables.touch) {
+                auto& client = entries.touch[window];
+                for (auto id : tables.touch->queue) client.queue.push_back(touchRecord(id));
+            }
+            if (tables.gesture) {
+                auto& client = entries.gesture[window];
+                for (auto id : tables.gesture->queue) client.queue.push_back(gestureRecord(id));
+                for (auto id : tables.gesture->openGestures) client.openGestures.insert(contactKeyOf(touchRecord(id)));
+                for (auto id : tables.gesture->tracks)
+                    client.tracks[contactKeyOf(touchRecord(id))] = ContactTrack{touchRecord(id)};
+            }
+        });
     }
 
     // What the tables hold for the window. Looks at the maps only, without
     // the look-up that would register it.
     Tables look(os::WindowHandle window) {
-        const TablesView view(manager);
         Tables tables;
-        const auto touch = manager.touchClients.find(window);
-        if (touch != manager.touchClients.end()) {
-            tables.touch = Entry{};
-            for (const auto& record : touch->second.queue) tables.touch->queue.push_back(record.contactId);
-        }
-        const auto gesture = manager.gestureClients.find(window);
-        if (gesture != manager.gestureClients.end()) {
-            tables.gesture = Entry{};
-            for (const auto& record : gesture->second.queue) tables.gesture->queue.push_back(record.contactId);
-            for (const auto& open : gesture->second.openGestures) tables.gesture->openGestures.insert(open.contactId);
-            for (const auto& track : gesture->second.tracks) tables.gesture->tracks.insert(track.first.contactId);
-        }
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            const auto touch = entries.touch.find(window);
+            if (touch != entries.touch.end()) {
+                tables.touch = Entry{};
+                for (const auto& record : touch->second.queue) tables.touch->queue.push_back(record.contactId);
+            }
+            const auto gesture = entries.gesture.find(window);
+            if (gesture != entries.gesture.end()) {
+                tables.gesture = Entry{};
+                for (const auto& record : gesture->second.queue) tables.gesture->queue.push_back(record.contactId);
+                for (const auto& open : gesture->second.openGestures)
+                    tables.gesture->openGestures.insert(open.contactId);
+                for (const auto& track : gesture->second.tracks) tables.gesture->tracks.insert(track.first.contactId);
+            }
+        });
         return tables;
     }
 
     std::size_t entries() {
-        const TablesView view(manager);
-        return manager.touchClients.size() + manager.gestureClients.size();
+        return manager.clients.publishReport(
+            [](ClientEntries& entries) { return entries.touch.size() + entries.gesture.size(); });
     }
 
     void expectTables(os::WindowHandle window, const Tables& expected) {
@@ -158,12 +160,25 @@ const RegistryCase registryCases[] = {
      },
      0,
      {}},
-    {"TouchCountOfAQueue", {queued3, strokes}, [](QXWindow w) { return qxTouchGetTouchCount(w); }, 3, {queued3, strokes}},
-    {"GestureCountOfAQueue", {queued3, strokes}, [](QXWindow w) { return qxTouchGetGestureCount(w); }, 2,
+    {"TouchCountOfAQueue",
+     {queued3, strokes},
+     [](QXWindow w) { return qxTouchGetTouchCount(w); },
+     3,
      {queued3, strokes}},
-    {"TouchCountOfAnUnregisteredWindowRegistersIt", {}, [](QXWindow w) { return qxTouchGetTouchCount(w); }, 0,
+    {"GestureCountOfAQueue",
+     {queued3, strokes},
+     [](QXWindow w) { return qxTouchGetGestureCount(w); },
+     2,
+     {queued3, strokes}},
+    {"TouchCountOfAnUnregisteredWindowRegistersIt",
+     {},
+     [](QXWindow w) { return qxTouchGetTouchCount(w); },
+     0,
      {none, std::nullopt}},
-    {"GestureCountOfAnUnregisteredWindowRegistersIt", {}, [](QXWindow w) { return qxTouchGetGestureCount(w); }, 0,
+    {"GestureCountOfAnUnregisteredWindowRegistersIt",
+     {},
+     [](QXWindow w) { return qxTouchGetGestureCount(w); },
+     0,
      {std::nullopt, none}},
     {"DefTouchProcEmptiesTheTouchQueueOnly",
      {queued3, strokes},
@@ -281,9 +296,7 @@ bool isSentinel(const Record& record) {
 }
 
 bool sameRecord(const TouchPoint& a, const TouchPoint& b) { return std::memcmp(&a, &b, sizeof(TouchPoint)) == 0; }
-bool sameRecord(const GestureEvent& a, const GestureEvent& b) {
-    return std::memcmp(&a, &b, sizeof(GestureEvent)) == 0;
-}
+bool sameRecord(const GestureEvent& a, const GestureEvent& b) { return std::memcmp(&a, &b, sizeof(GestureEvent)) == 0; }
 
 class FetchTest : public ClientRegistryTest, public ::testing::WithParamInterface<FetchCase> {
 protected:
@@ -310,13 +323,9 @@ protected:
     }
 };
 
-TEST_P(FetchTest, Touches) {
-    run<TouchPoint>(&touchRecord, &qxTouchGetTouches, &qxTouchGetTouchCount, false);
-}
+TEST_P(FetchTest, Touches) { run<TouchPoint>(&touchRecord, &qxTouchGetTouches, &qxTouchGetTouchCount, false); }
 
-TEST_P(FetchTest, Gestures) {
-    run<GestureEvent>(&gestureRecord, &qxTouchGetGestures, &qxTouchGetGestureCount, true);
-}
+TEST_P(FetchTest, Gestures) { run<GestureEvent>(&gestureRecord, &qxTouchGetGestures, &qxTouchGetGestureCount, true); }
 
 INSTANTIATE_TEST_SUITE_P(Maximums, FetchTest, ::testing::ValuesIn(fetchCases),
                          [](const ::testing::TestParamInfo<FetchCase>& tested) { return tested.param.name; });
@@ -324,15 +333,16 @@ INSTANTIATE_TEST_SUITE_P(Maximums, FetchTest, ::testing::ValuesIn(fetchCases),
 TEST_F(ClientRegistryTest, RecordsAreCopiedAsSixWordsEachWithNothingBeyondTheCount) {
     const os::WindowHandle window = makeWindow();
     {
-        const TablesView view(manager);
-        auto& touches = manager.touchClients[window].queue;
-        touches.push_back(TouchPoint{-5, 7, 0x00010004u, 1, TOUCH_DOWN, 0xFFFFFFF0u});
-        touches.push_back(TouchPoint{300, 200, 0x00010004u, 1, TOUCH_MOVE, 0xFFFFFFFFu});
-        touches.push_back(TouchPoint{0, 0, 0x00010004u, 1, TOUCH_UP, 0x00000010u});
-        auto& gestures = manager.gestureClients[window].queue;
-        gestures.push_back(GestureEvent{12, 34, 2, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f});
-        gestures.push_back(GestureEvent{56, 78, 2, GESTURE_UPDATE, GESTURE_RIGHT, 2.0f});
-        gestures.push_back(GestureEvent{90, 12, 2, GESTURE_END, GESTURE_DOWN_LEFT, -1.5f});
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            auto& touches = entries.touch[window].queue;
+            touches.push_back(TouchPoint{-5, 7, 0x00010004u, 1, TOUCH_DOWN, 0xFFFFFFF0u});
+            touches.push_back(TouchPoint{300, 200, 0x00010004u, 1, TOUCH_MOVE, 0xFFFFFFFFu});
+            touches.push_back(TouchPoint{0, 0, 0x00010004u, 1, TOUCH_UP, 0x00000010u});
+            auto& gestures = entries.gesture[window].queue;
+            gestures.push_back(GestureEvent{12, 34, 2, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f});
+            gestures.push_back(GestureEvent{56, 78, 2, GESTURE_UPDATE, GESTURE_RIGHT, 2.0f});
+            gestures.push_back(GestureEvent{90, 12, 2, GESTURE_END, GESTURE_DOWN_LEFT, -1.5f});
+        });
     }
     alignas(4) unsigned char bytes[24 * 5];
 
@@ -490,8 +500,8 @@ TEST_F(ClientRegistryTest, ConcurrentFetchesNeitherLoseNorDuplicateRecords) {
     std::atomic<bool> appended{false};
     std::thread appender([&] {
         for (std::int32_t id = 1; id <= total; ++id) {
-            const CQXGuardLock lock(manager.guard, os::infinite);
-            manager.touchClients[window].queue.push_back(touchRecord(id));
+            manager.clients.publishReport(
+                [&](ClientEntries& entries) { entries.touch[window].queue.push_back(touchRecord(id)); });
         }
         appended.store(true);
     });

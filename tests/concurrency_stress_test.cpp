@@ -69,12 +69,8 @@ struct Step {
 // Sends one step; the visiting panel's handle is kept in `visitor`.
 bool perform(sim::CQXDesktop& desktop, const Step& step, os::DeviceHandle& visitor) {
     switch (step.kind) {
-        case Step::plug:
-            visitor = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
-            return true;
-        case Step::unplug:
-            desktop.unplugDevice(visitor);
-            return true;
+        case Step::plug: visitor = desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device); return true;
+        case Step::unplug: desktop.unplugDevice(visitor); return true;
         case Step::report:
             return desktop.sendReport(step.device == os::DeviceHandle{} ? visitor : step.device, step.bytes);
     }
@@ -117,11 +113,12 @@ std::vector<Step> buildStream(os::DeviceHandle panel0EEF, os::DeviceHandle panel
             for (int sample = 0; sample < 3; ++sample) {
                 const int x = (r.left + r.right) / 2 + 8 * sample;
                 const int y = (r.top + r.bottom) / 2;
-                steps.push_back(Step{os::DeviceHandle{},
-                                     scenario::encodeReport(Layout::report0EEF,
-                                                            {Contact{0, true, scenario::rawForPixel(Layout::report0EEF, 1920, x),
-                                                                     scenario::rawForPixel(Layout::report0EEF, 1080, y)}}),
-                                     tick});
+                steps.push_back(
+                    Step{os::DeviceHandle{},
+                         scenario::encodeReport(Layout::report0EEF,
+                                                {Contact{0, true, scenario::rawForPixel(Layout::report0EEF, 1920, x),
+                                                         scenario::rawForPixel(Layout::report0EEF, 1080, y)}}),
+                         tick});
                 tick += 7;
             }
             steps.push_back(Step{os::DeviceHandle{}, {}, tick, Step::unplug});
@@ -138,7 +135,8 @@ std::vector<Step> buildStream(os::DeviceHandle panel0EEF, os::DeviceHandle panel
                     const int step = sample < samplesPerStroke ? sample : samplesPerStroke - 1;
                     const int x = (r.left + r.right) / 2 + dir[0] * step;
                     const int y = (r.top + r.bottom) / 2 + dir[1] * step;
-                    contacts.push_back(Contact{number, sample < samplesPerStroke, scenario::rawForPixel(layout, 1920, x),
+                    contacts.push_back(Contact{number, sample < samplesPerStroke,
+                                               scenario::rawForPixel(layout, 1920, x),
                                                scenario::rawForPixel(layout, 1080, y)});
                 }
                 steps.push_back(Step{d == 0 ? panel0EEF : panel0596, scenario::encodeReport(layout, contacts), tick});
@@ -310,9 +308,11 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(doomed), true));
     startLibrary();
     {
-        const qxtest::TablesView tables(touchManager());
-        auto& queue = tables.manager.touchClients.at(stalled).queue;
-        for (int i = 0; i < 2 * QXTOUCH_QUEUE_LIMIT - 100; ++i) queue.push_back(TouchPoint{0, 0, 0, 1, TOUCH_MOVE, 0});
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            auto& queue = entries.touch.at(stalled).queue;
+            for (int i = 0; i < 2 * QXTOUCH_QUEUE_LIMIT - 100; ++i)
+                queue.push_back(TouchPoint{0, 0, 0, 1, TOUCH_MOVE, 0});
+        });
     }
     std::atomic<bool> streamDone{false};
     std::atomic<int> sendFailures{0};
@@ -416,10 +416,11 @@ TEST_F(ConcurrencyStressTest, StableWindowsGetEveryRecordOnceInOrderWhileClients
     countPosts(fetched);
 
     {
-        const qxtest::TablesView tables(touchManager());
-        EXPECT_EQ(tables.manager.touchClients.at(stalled).queue.size(), 2u * QXTOUCH_QUEUE_LIMIT);
-        EXPECT_EQ(tables.manager.touchClients.count(doomed), 0u);
-        EXPECT_EQ(tables.manager.gestureClients.count(doomed), 0u);
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            EXPECT_EQ(entries.touch.at(stalled).queue.size(), 2u * QXTOUCH_QUEUE_LIMIT);
+            EXPECT_EQ(entries.touch.count(doomed), 0u);
+            EXPECT_EQ(entries.gesture.count(doomed), 0u);
+        });
     }
     EXPECT_EQ(destroyFailures.load(), 0);
     EXPECT_EQ(sendFailures.load(), 0);
@@ -554,7 +555,7 @@ TEST_F(ConcurrencyStressTest, StartsAndStopsFromEightThreadsBehaveAsSomeOrderOfS
     EXPECT_TRUE(desktop.windowsOfClass(L"TEST_M_TOUCH").empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
     EXPECT_EQ(desktop.moduleReferences(), 0);
-    EXPECT_FALSE(touchManager().started);
+    EXPECT_FALSE(touchManager().input().isStarted());
 
     const std::vector<std::string> report{
         "Found 2 digitizers.\n",

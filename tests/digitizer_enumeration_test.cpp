@@ -3,6 +3,7 @@
 #include "devices/digitizer_enumeration.h"
 
 #include "input/device_change.h"
+#include "input/device_upkeep.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
 #include "scenario/reports.h"
@@ -43,19 +44,20 @@ protected:
         below.rect = os::Rect{0, 1080, 1920, 2160};
         desktop.addMonitor(below);
     }
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
 
     // A window of the test's manager registered for touches (the manager is
     // not started: its tables are the test's own). Its client area is the
     // whole window, 300 x 200 at (100, 100).
     os::WindowHandle touchWindow() {
         const os::WindowHandle window = makeWindow(os::Rect{100, 100, 400, 300});
-        manager.touchClients[window];
+        scenario::entriesOf(manager.clients).touch[window];
         return window;
     }
     std::vector<std::string> queued(os::WindowHandle window) {
         std::vector<std::string> touches;
-        for (const TouchPoint& t : manager.touchClients.at(window).queue) touches.push_back(shown(t));
+        for (const TouchPoint& t : scenario::entriesOf(manager.clients).touch.at(window).queue)
+            touches.push_back(shown(t));
         return touches;
     }
     static std::string shown(const TouchPoint& t) {
@@ -85,7 +87,7 @@ TEST_P(FamilyTest, FamilyAndMonitorFollowFromTheIdentity) {
                                   L"\\\\.\\DISPLAY2");
     }
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(c.vendor, c.product, name));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     ASSERT_EQ(manager.deviceTable.count(device), 1u);
     const DigitizerInfo& info = manager.deviceTable.at(device);
     EXPECT_EQ(info.family, c.family);
@@ -96,7 +98,7 @@ TEST_P(FamilyTest, FamilyAndMonitorFollowFromTheIdentity) {
     EXPECT_EQ(info.monitorName, c.monitor);
     EXPECT_TRUE(info.activeContacts.empty());
     const std::string m = c.monitor;
-    const os::Rect expected = m.empty() ? os::Rect{0, 0, 0, 0}
+    const os::Rect expected = m.empty()                ? os::Rect{0, 0, 0, 0}
                               : m == "\\\\.\\DISPLAY1" ? os::Rect{0, 0, 1920, 1080}
                                                        : os::Rect{0, 1080, 1920, 2160};
     EXPECT_EQ(info.monitorRect.left, expected.left);
@@ -109,17 +111,14 @@ TEST_P(FamilyTest, FamilyAndMonitorFollowFromTheIdentity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FamilyTest,
-    ::testing::Values(FamilyCase{"0x0596 any product: (0, 0)", 0x0596, 0x0001, false, Family0596, "\\\\.\\DISPLAY1"},
-                      FamilyCase{"0x0596 product 0x0504: (0, 1080)", 0x0596, 0x0504, false, Family0596,
-                                 "\\\\.\\DISPLAY2"},
-                      FamilyCase{"0x0596 ignores the registry", 0x0596, 0x0001, true, Family0596, "\\\\.\\DISPLAY1"},
-                      FamilyCase{"0x0EEF not in the registry: (0, 0)", 0x0EEF, 0x0001, false, Family0EEF,
-                                 "\\\\.\\DISPLAY1"},
-                      FamilyCase{"0x0EEF named in the registry: (0, 1080)", 0x0EEF, 0x0001, true, Family0EEF,
-                                 "\\\\.\\DISPLAY2"},
-                      FamilyCase{"0x0EEF product 0x0504 is no special case", 0x0EEF, 0x0504, false, Family0EEF,
-                                 "\\\\.\\DISPLAY1"},
-                      FamilyCase{"another vendor is entered but not mapped", 0x1234, 0x0504, true, FamilyNone, ""}),
+    ::testing::Values(
+        FamilyCase{"0x0596 any product: (0, 0)", 0x0596, 0x0001, false, Family0596, "\\\\.\\DISPLAY1"},
+        FamilyCase{"0x0596 product 0x0504: (0, 1080)", 0x0596, 0x0504, false, Family0596, "\\\\.\\DISPLAY2"},
+        FamilyCase{"0x0596 ignores the registry", 0x0596, 0x0001, true, Family0596, "\\\\.\\DISPLAY1"},
+        FamilyCase{"0x0EEF not in the registry: (0, 0)", 0x0EEF, 0x0001, false, Family0EEF, "\\\\.\\DISPLAY1"},
+        FamilyCase{"0x0EEF named in the registry: (0, 1080)", 0x0EEF, 0x0001, true, Family0EEF, "\\\\.\\DISPLAY2"},
+        FamilyCase{"0x0EEF product 0x0504 is no special case", 0x0EEF, 0x0504, false, Family0EEF, "\\\\.\\DISPLAY1"},
+        FamilyCase{"another vendor is entered but not mapped", 0x1234, 0x0504, true, FamilyNone, ""}),
     qxtest::nameFromWhat<FamilyCase>);
 
 TEST_F(EnumerationTest, OnlyTouchScreenCollectionsOfHidDevicesAreEntered) {
@@ -139,33 +138,29 @@ TEST_F(EnumerationTest, OnlyTouchScreenCollectionsOfHidDevicesAreEntered) {
     desktop.plugDevice(mouse);
     desktop.plugDevice(keyboard);
     const os::DeviceHandle screen = desktop.plugDevice(touchScreen(0x0596, 1, "screen"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     ASSERT_EQ(manager.deviceTable.size(), 1u);
     EXPECT_EQ(manager.deviceTable.begin()->first, screen);
 }
 
 TEST_F(EnumerationTest, NoDevicesGiveAnEmptyTable) {
-    EXPECT_TRUE(enumerateDigitizers(manager));
+    EXPECT_TRUE(enumerateDigitizers(manager.input));
     EXPECT_TRUE(manager.deviceTable.empty());
 }
 
 TEST_F(EnumerationTest, ReenumerationKeepsTheContactsOfDevicesStillListed) {
     const os::DeviceHandle kept = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
     const os::DeviceHandle removed = desktop.plugDevice(touchScreen(0x0596, 1, "b"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     manager.deviceTable[kept].activeContacts = {{1, os::Point{10, 20}}, {2, os::Point{30, 40}}};
     desktop.unplugDevice(removed);
     const os::DeviceHandle added = desktop.plugDevice(touchScreen(0x0596, 0x0504, "c"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     EXPECT_EQ(manager.deviceTable.size(), 2u);
     EXPECT_EQ(manager.deviceTable.count(removed), 0u);
     EXPECT_EQ(manager.deviceTable.count(added), 1u);
     const ActiveContacts& active = manager.deviceTable.at(kept).activeContacts;
-    ASSERT_EQ(active.size(), 2u);
-    EXPECT_EQ(active.at(1).x, 10);
-    EXPECT_EQ(active.at(1).y, 20);
-    EXPECT_EQ(active.at(2).x, 30);
-    EXPECT_EQ(active.at(2).y, 40);
+    EXPECT_EQ(qxtest::contactPositions(active), (std::vector<qxtest::ContactPosition>{{1, 10, 20}, {2, 30, 40}}));
     EXPECT_TRUE(manager.deviceTable.at(added).activeContacts.empty());
 }
 
@@ -173,13 +168,13 @@ TEST_F(EnumerationTest, ContactsOfADeviceGoneFromTheListGetTheirUps) {
     const os::WindowHandle window = touchWindow();
     const os::DeviceHandle kept = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
     const os::DeviceHandle gone = desktop.plugDevice(touchScreen(0x0596, 1, "b"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     manager.deviceTable[kept].activeContacts = {{1, os::Point{110, 120}}};
     // The second lies right of and below the window: its up is clamped.
     manager.deviceTable[gone].activeContacts = {{2, os::Point{150, 160}}, {5, os::Point{900, 900}}};
     desktop.unplugDevice(gone);
     desktop.setTickCount(7000);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     EXPECT_EQ(queued(window),
               (std::vector<std::string>{
                   "(50,60) device " + std::to_string(os::handleValue(gone)) + " contact 2 state 4 tick 7000",
@@ -199,11 +194,11 @@ class ListFailureTest : public EnumerationTest, public ::testing::WithParamInter
 TEST_P(ListFailureTest, EmptiesTheTableAndEndsEveryContact) {
     const os::WindowHandle window = touchWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     manager.deviceTable[device].activeContacts = {{3, os::Point{200, 150}}};
     desktop.setTickCount(4000);
     desktop.arm(GetParam().fault);
-    EXPECT_FALSE(enumerateDigitizers(manager));
+    EXPECT_FALSE(enumerateDigitizers(manager.input));
     EXPECT_TRUE(manager.deviceTable.empty());
     EXPECT_EQ(output(), std::vector<std::string>{});
     // An empty table holds no contact: the one that was down has come up.
@@ -221,10 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListFailureTest,
 TEST_F(EnumerationTest, DeviceArrivingBetweenTheTwoReadsFailsWithoutRetry) {
     desktop.plugDevice(touchScreen(0x0EEF, 1, "a"));
     desktop.plugOnNextDeviceCount(touchScreen(0x0596, 1, "late"));
-    EXPECT_FALSE(enumerateDigitizers(manager));
+    EXPECT_FALSE(enumerateDigitizers(manager.input));
     EXPECT_TRUE(manager.deviceTable.empty());
     // The next enumeration finds both.
-    EXPECT_TRUE(enumerateDigitizers(manager));
+    EXPECT_TRUE(enumerateDigitizers(manager.input));
     EXPECT_EQ(manager.deviceTable.size(), 2u);
 }
 
@@ -232,7 +227,7 @@ TEST_F(EnumerationTest, DeviceWhoseInformationCannotBeReadIsSkipped) {
     desktop.plugDevice(touchScreen(0x0EEF, 1, "unreadable"));
     const os::DeviceHandle readable = desktop.plugDevice(touchScreen(0x0596, 1, "readable"));
     desktop.arm(sim::Fault::deviceInfo);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     ASSERT_EQ(manager.deviceTable.size(), 1u);
     EXPECT_EQ(manager.deviceTable.begin()->first, readable);
 }
@@ -242,7 +237,7 @@ TEST_F(EnumerationTest, DeviceWhoseNameCannotBeReadIsEnteredWithAnEmptyName) {
     desktop.setRegistryString(os::hkeyLocalMachine, digimon, L"20-anything", L"\\\\.\\DISPLAY2");
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1, "\\\\?\\HID#anything"));
     desktop.arm(sim::Fault::deviceName);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     ASSERT_EQ(manager.deviceTable.count(device), 1u);
     EXPECT_EQ(manager.deviceTable.at(device).deviceName, "");
     EXPECT_EQ(manager.deviceTable.at(device).monitorName, "\\\\.\\DISPLAY1");
@@ -252,14 +247,14 @@ TEST_F(EnumerationTest, DeviceNameBufferThatCannotBeAllocatedGivesAnEmptyName) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "\\\\?\\HID#x"));
     // The list room is the first block, the name bytes the second.
     desktop.arm(sim::Fault::heapAlloc, 1, 1);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     EXPECT_EQ(manager.deviceTable.at(device).deviceName, "");
 }
 
 TEST_F(EnumerationTest, MonitorThatCannotBeReadLeavesTheInitialValues) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
     desktop.arm(sim::Fault::monitorInfo);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     const DigitizerInfo& info = manager.deviceTable.at(device);
     EXPECT_EQ(info.family, Family0596);
     EXPECT_EQ(info.monitorName, "");
@@ -276,13 +271,12 @@ TEST_F(EnumerationTest, MemoryRunningOutAnywhereGivesACompleteTableOrAnEmptyOne)
         int refused = 0;
         {
             const qxtest::FailingAllocations failing(1, skip);
-            enumerated = enumerateDigitizers(manager);
+            enumerated = enumerateDigitizers(manager.input);
             refused = failing.refused();
         }
         if (enumerated) {
             ASSERT_EQ(manager.deviceTable.size(), 1u);
-            EXPECT_EQ(manager.deviceTable.at(device).deviceName,
-                      "\\\\?\\HID#a-name-long-enough-to-need-the-heap");
+            EXPECT_EQ(manager.deviceTable.at(device).deviceName, "\\\\?\\HID#a-name-long-enough-to-need-the-heap");
             EXPECT_EQ(manager.deviceTable.at(device).monitorName, "\\\\.\\DISPLAY1");
         } else {
             EXPECT_TRUE(manager.deviceTable.empty());
@@ -297,39 +291,39 @@ TEST_F(EnumerationTest, MemoryRunningOutAnywhereGivesACompleteTableOrAnEmptyOne)
 
 // -------------------------------------------------------- ensureDigitizerKnown
 
-const std::string reenumerating =
-    "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
+const std::string reenumerating = "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n";
 
 TEST_F(EnumerationTest, KnownHandleNeedsNoReenumeration) {
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     manager.deviceTable[device].activeContacts = {{3, os::Point{0, 0}}};
-    EXPECT_TRUE(ensureDigitizerKnown(manager, device));
+    EXPECT_TRUE(ensureDigitizerKnown(manager.input, device));
     EXPECT_EQ(output(), std::vector<std::string>{});
     EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
 }
 
 TEST_F(EnumerationTest, NewHandleReenumeratesAndReports) {
     const os::DeviceHandle first = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     manager.deviceTable[first].activeContacts = {{1, os::Point{5, 6}}};
     const os::DeviceHandle plugged = desktop.plugDevice(touchScreen(0x1234, 7, "b"));
-    EXPECT_TRUE(ensureDigitizerKnown(manager, plugged));
-    EXPECT_EQ(output(), (std::vector<std::string>{
-                            reenumerating,
-                            "Found 2 digitizers.\n",
-                            "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
-                            "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n",
-                        }));
+    EXPECT_TRUE(ensureDigitizerKnown(manager.input, plugged));
+    EXPECT_EQ(output(),
+              (std::vector<std::string>{
+                  reenumerating,
+                  "Found 2 digitizers.\n",
+                  "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
+                  "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n",
+              }));
     // A contact held down on the other digitizer goes on as it was.
     EXPECT_EQ(qxtest::contactIds(manager.deviceTable.at(first).activeContacts), std::set<std::int32_t>{1});
 }
 
 TEST_F(EnumerationTest, HandleStillUnknownAfterReenumerationIsRefusedEachTime) {
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     const os::DeviceHandle stranger{0x4242};
-    EXPECT_FALSE(ensureDigitizerKnown(manager, stranger));
-    EXPECT_FALSE(ensureDigitizerKnown(manager, stranger));
+    EXPECT_FALSE(ensureDigitizerKnown(manager.input, stranger));
+    EXPECT_FALSE(ensureDigitizerKnown(manager.input, stranger));
     EXPECT_EQ(output(), (std::vector<std::string>{reenumerating, "Found 0 digitizers.\n", reenumerating,
                                                   "Found 0 digitizers.\n"}));
 }
@@ -364,10 +358,10 @@ struct LeftOutStep {
 TEST_P(LeftOutTest, ItsReportsReadTheDeviceListAgainOnlyAfterADeviceChange) {
     const os::DeviceHandle panel = desktop.plugDevice(touchScreen(0x0596, 1, "a"));
     const os::DeviceHandle leftOut = desktop.plugDevice(GetParam().device);
-    ASSERT_TRUE(enumerateDigitizers(manager));
+    ASSERT_TRUE(enumerateDigitizers(manager.input));
     const std::vector<std::uint8_t> block =
         sim::rawHidBlock(leftOut, {scenario::encodeReport0596(19, {{0, true, 0x4000, 0x4000}})});
-    const auto report = [&] { dispatchRawInput(manager, block.data(), block.size()); };
+    const auto report = [&] { dispatchRawInput(manager.input, block.data(), block.size()); };
     const std::string panelLine =
         "1. vendor: 1430, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n";
     const std::string lateLine = "2. vendor: 4660, product: 7, monitor: (0,0,0,0), orientation: 0\n";
@@ -383,20 +377,20 @@ TEST_P(LeftOutTest, ItsReportsReadTheDeviceListAgainOnlyAfterADeviceChange) {
         {"another device arrives",
          [&] {
              late = desktop.plugDevice(touchScreen(0x1234, 7, "b"));
-             handleDeviceChange(manager, os::gidcArrival, late);
+             handleDeviceChange(manager.input, os::gidcArrival, late);
          },
          2,
          {reenumerating, "Found 2 digitizers.\n", panelLine, lateLine}},
         {"its report after the arrival", report, 0, {}},
         {"its own arrival",
-         [&] { handleDeviceChange(manager, os::gidcArrival, leftOut); },
+         [&] { handleDeviceChange(manager.input, os::gidcArrival, leftOut); },
          2,
          {reenumerating, "Found 2 digitizers.\n", panelLine, lateLine}},
         {"its report after its arrival", report, 0, {}},
         {"its removal",
          [&] {
              desktop.unplugDevice(leftOut);
-             handleDeviceChange(manager, os::gidcRemoval, leftOut);
+             handleDeviceChange(manager.input, os::gidcRemoval, leftOut);
          },
          0,
          {}},
@@ -426,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, LeftOutTest,
 
 TEST_F(EnumerationTest, FailedReenumerationWritesNoReport) {
     desktop.arm(sim::Fault::deviceListCount);
-    EXPECT_FALSE(ensureDigitizerKnown(manager, os::DeviceHandle{0x4242}));
+    EXPECT_FALSE(ensureDigitizerKnown(manager.input, os::DeviceHandle{0x4242}));
     EXPECT_EQ(output(), std::vector<std::string>{reenumerating});
 }
 

@@ -3,6 +3,7 @@
 #include "api/digitizer_query.h"
 
 #include "devices/digitizer_list.h"
+#include "input/device_upkeep.h"
 #include "scenario/catalogue.h"
 #include "test_support.h"
 
@@ -164,7 +165,7 @@ TEST_F(DigitizerQueryTest, AnInputThreadThatEndedAtItsSetupListsNothing) {
 // its source, the orientation and the calibration flag as given, and a
 // monitor name longer than a device name can be, cut to stay terminated.
 TEST(DigitizerListTest, DescribesWhatAConfigurationSet) {
-    CQXTouchManager local;
+    scenario::LibraryState local;
     DigitizerInfo& configured = local.deviceTable[os::DeviceHandle{0x30}];
     configured.vendorId = 0x0EEF;
     configured.productId = 0x7300;
@@ -183,10 +184,10 @@ TEST(DigitizerListTest, DescribesWhatAConfigurationSet) {
     longName.monitorRect = os::Rect{0, 0, 1920, 1080};
     longName.placementSource = PlacementSource::penSettings;
 
-    publishDigitizers(local);
+    publishDigitizers(local.input);
     QXDigitizerInfo room[3];
     room[0].size = entrySize;
-    ASSERT_EQ(copyDigitizers(local, room, 3), 2u);
+    ASSERT_EQ(copyDigitizers(local.clients, room, 3), 2u);
     EXPECT_EQ(entryOf(room[0]), (Entry{entrySize, 0x10, 0x0596, 0x0500, DIGITIZER_FAMILY_0596, std::string(31, 'M'), 0,
                                        0, 1920, 1080, 0, PLACED_BY_PEN_SETTINGS, 0}));
     EXPECT_EQ(entryOf(room[1]), (Entry{entrySize, 0x30, 0x0EEF, 0x7300, DIGITIZER_FAMILY_0EEF, "\\\\.\\DISPLAY3", -1920,
@@ -194,11 +195,11 @@ TEST(DigitizerListTest, DescribesWhatAConfigurationSet) {
 
     // A change to the table is not seen until it is published.
     local.deviceTable.erase(os::DeviceHandle{0x10});
-    EXPECT_EQ(digitizerCount(local), 2u);
-    publishDigitizers(local);
-    EXPECT_EQ(digitizerCount(local), 1u);
-    withdrawDigitizers(local);
-    EXPECT_EQ(digitizerCount(local), 0u);
+    EXPECT_EQ(local.clients.digitizerCount(), 2u);
+    publishDigitizers(local.input);
+    EXPECT_EQ(local.clients.digitizerCount(), 1u);
+    withdrawDigitizers(local.input);
+    EXPECT_EQ(local.clients.digitizerCount(), 0u);
 }
 
 // The caller's entry size and room, over the two panels of one screen.

@@ -1,5 +1,6 @@
 // The device report's exact lines.
 #include "devices/digitizer_report.h"
+
 #include "test_support.h"
 
 #include <string>
@@ -23,17 +24,17 @@ DigitizerInfo entry(std::uint32_t vendor, std::uint32_t product, const char* mon
 
 class DigitizerReportTest : public DesktopTest {
 protected:
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
 };
 
 TEST_F(DigitizerReportTest, EmptyTableWritesOnlyTheSummary) {
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     EXPECT_EQ(output(), (std::vector<std::string>{"Found 0 digitizers.\n"}));
 }
 
 TEST_F(DigitizerReportTest, TouchScreenOfAnotherVendorIsCountedWithEmptyMonitor) {
     manager.deviceTable[os::DeviceHandle{0x10}] = entry(0x1234, 0x0001, "", os::Rect{0, 0, 0, 0}, 0, false);
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     EXPECT_EQ(output(), (std::vector<std::string>{
                             "Found 1 digitizers.\n",
                             "1. vendor: 4660, product: 1, monitor: (0,0,0,0), orientation: 0\n",
@@ -48,7 +49,7 @@ TEST_F(DigitizerReportTest, EntriesAreNumberedInHandleOrderEachInItsOwnCall) {
         entry(0x0596, 0x0504, "\\\\.\\DISPLAY1", os::Rect{0, 0, 1920, 1080}, 0, true);
     manager.deviceTable[os::DeviceHandle{0x20}] =
         entry(0x0596, 0x0001, "\\\\.\\DISPLAY3", os::Rect{-1280, 0, 0, 1024}, 1, false);
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     EXPECT_EQ(output(),
               (std::vector<std::string>{
                   "Found 3 digitizers.\n",
@@ -67,7 +68,7 @@ TEST_F(DigitizerReportTest, ScaledDisplayNamesTheModeBesideTheRectangleUsed) {
     manager.deviceTable[os::DeviceHandle{0x20}] = below;
     manager.deviceTable[os::DeviceHandle{0x30}] =
         entry(0x0EEF, 0x0001, "\\\\.\\DISPLAY3", os::Rect{2560, 0, 4480, 1080}, 0, false);
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     EXPECT_EQ(output(), (std::vector<std::string>{
                             "Found 3 digitizers.\n",
                             "1. vendor: 1430, product: 1280, monitor: \\\\.\\DISPLAY1(0,0,1707,960), mode: "
@@ -81,7 +82,7 @@ TEST_F(DigitizerReportTest, ScaledDisplayNamesTheModeBesideTheRectangleUsed) {
 TEST_F(DigitizerReportTest, HandlesCompareUnsigned) {
     manager.deviceTable[os::DeviceHandle{0x80000000u}] = entry(2, 0, "", os::Rect{0, 0, 0, 0}, 0, false);
     manager.deviceTable[os::DeviceHandle{0x7FFFFFFFu}] = entry(1, 0, "", os::Rect{0, 0, 0, 0}, 0, false);
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     ASSERT_EQ(output().size(), 3u);
     EXPECT_EQ(output()[1], "1. vendor: 1, product: 0, monitor: (0,0,0,0), orientation: 0\n");
     EXPECT_EQ(output()[2], "2. vendor: 2, product: 0, monitor: (0,0,0,0), orientation: 0\n");
@@ -96,7 +97,7 @@ TEST_F(DigitizerReportTest, NumbersIgnoreTheGlobalLocale) {
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
     manager.deviceTable[os::DeviceHandle{0x10}] =
         entry(0x0EEF, 0x0001, "M", os::Rect{-12800, 0, 12800, 10240}, 0, false);
-    reportDigitizers(manager);
+    reportDigitizers(manager.deviceTable);
     std::locale::global(previous);
     ASSERT_EQ(output().size(), 2u);
     EXPECT_EQ(output()[1], "1. vendor: 3823, product: 1, monitor: M(-12800,0,12800,10240), orientation: 0\n");

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(desktop.sendReport(device, report));
         ASSERT_TRUE(desktop.waitUntilIdle());
     }
-    CQXTouchManager& manager = touchManager();
+    scenario::LibraryView manager{touchManager()};
 };
 
 struct ChangeCase {

@@ -271,7 +271,7 @@ std::vector<T> joined(std::vector<T> a, const std::vector<T>& b) {
 TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
     const FlowFault& c = GetParam();
     startLibrary();
-    const os::WindowHandle input = touchManager().inputWindow.load();
+    const os::WindowHandle input = touchManager().input().state().inputWindow.load();
     send(1000, 0, 300, 400, true);
     send(1010, 0, 340, 402, true);
     send(1020, 0, 380, 404, true);
@@ -288,7 +288,7 @@ TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
         send(faulty[i].tick, 1, faulty[i].x, 500, faulty[i].touching);
     }
     disarm();
-    EXPECT_FALSE(touchManager().inputThread.wait(0)) << "the input thread still runs";
+    EXPECT_FALSE(touchManager().input().thread().wait(0)) << "the input thread still runs";
     EXPECT_EQ(desktop.windowsOfClass(L"TEST_M_TOUCH"), std::vector<os::WindowHandle>{input});
     EXPECT_EQ(output(), c.output);
     if (c.kind == FlowFaultKind::memoryInRouting || c.kind == FlowFaultKind::memoryInTracking ||
@@ -297,9 +297,10 @@ TEST_P(FlowFaultTest, ThreadLivesOnNothingQueuedIsLostAndDeliveryResumes) {
     }
     if (c.upperForgotten) {
         // Asking for its records would register it again.
-        const qxtest::TablesView tables(touchManager());
-        EXPECT_EQ(tables.manager.touchClients.count(upper), 0u);
-        EXPECT_EQ(tables.manager.gestureClients.count(upper), 0u);
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            EXPECT_EQ(entries.touch.count(upper), 0u);
+            EXPECT_EQ(entries.gesture.count(upper), 0u);
+        });
     } else {
         EXPECT_EQ(takeTouches(upper), joined(beforeOfV, c.touchesOfV));
         EXPECT_EQ(takeGestures(upper), c.gesturesOfV);
@@ -511,10 +512,11 @@ TEST_F(EndToEndTest, QueueOfAWindowThatStopsFetchingStaysBoundedAndSaysSoOnceASe
     ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(beside), false));
     startLibrary();
     {
-        const qxtest::TablesView tables(touchManager());
-        const TouchPoint stale{1, 1, 0, 9, TOUCH_MOVE, 1};
-        for (int i = 0; i < 65536; ++i) tables.manager.touchClients.at(window).queue.push_back(stale);
-        for (int i = 0; i < 131072; ++i) tables.manager.touchClients.at(beside).queue.push_back(stale);
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            const TouchPoint stale{1, 1, 0, 9, TOUCH_MOVE, 1};
+            for (int i = 0; i < 65536; ++i) entries.touch.at(window).queue.push_back(stale);
+            for (int i = 0; i < 131072; ++i) entries.touch.at(beside).queue.push_back(stale);
+        });
     }
     desktop.clearDebugOutput();
     sendAt(5000, 300, 400, true);
@@ -553,13 +555,14 @@ std::string goneLine(os::WindowHandle window) {
 
 // Which of the windows have an entry in either table.
 std::vector<os::WindowHandle> registeredAmong(const std::vector<os::WindowHandle>& windows) {
-    const qxtest::TablesView tables(touchManager());
     std::vector<os::WindowHandle> found;
-    for (const os::WindowHandle w : windows) {
-        if (tables.manager.touchClients.count(w) != 0 || tables.manager.gestureClients.count(w) != 0) {
-            found.push_back(w);
+    touchManager().clients().publishReport([&](ClientEntries& entries) {
+        for (const os::WindowHandle w : windows) {
+            if (entries.touch.count(w) != 0 || entries.gesture.count(w) != 0) {
+                found.push_back(w);
+            }
         }
-    }
+    });
     return found;
 }
 

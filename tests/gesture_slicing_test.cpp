@@ -1,11 +1,10 @@
 // classifyGestures on a manager whose gesture windows are filled directly:
 // which tracks turn into which events, the open gestures, the marks, and
 // what is left when memory runs out.
-#include "routing/gesture_slicing.h"
-
-#include "core/touch_manager.h"
+#include "api/touch_manager.h"
 #include "qxtouch.h"
 #include "routing/classification_observer.h"
+#include "routing/gesture_classification.h"
 #include "routing/gesture_tracks.h"
 #include "test_support.h"
 
@@ -39,8 +38,9 @@ std::vector<Event> queued(const GestureClient& client) {
     return events;
 }
 
-std::vector<os::WindowHandle> marks(const CQXTouchManager& manager) {
-    return std::vector<os::WindowHandle>(manager.gestureNotifySet.begin(), manager.gestureNotifySet.end());
+std::vector<os::WindowHandle> marks(const scenario::LibraryState& manager) {
+    return std::vector<os::WindowHandle>(manager.scratch.gestureNotifySet.begin(),
+                                         manager.scratch.gestureNotifySet.end());
 }
 
 constexpr std::uint32_t panel = 0x20001u;
@@ -54,9 +54,9 @@ ContactKey keyOf(std::int32_t id) { return ContactKey{panel, id}; }
 
 // The window's track of `stroke`, noted as one that took samples in this
 // report, as tracking a contact notes it.
-ContactTrack& grownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) {
-    noteGrownTrack(manager, window, stroke);
-    return manager.gestureClients[window].tracks[stroke];
+ContactTrack& grownTrack(scenario::LibraryState& manager, os::WindowHandle window, const ContactKey& stroke) {
+    noteGrownTrack(manager.scratch.grownTracks, window, stroke);
+    return scenario::entriesOf(manager.clients).gesture[window].tracks[stroke];
 }
 
 // n samples moving right 5 pixels every 4 ms from (100, 200): code 4, speed
@@ -93,14 +93,14 @@ class ClassifyPassTest : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(ClassifyPassTest, QueuesEventsOfTrack) {
     const PassCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
     grownTrack(manager, windowA, keyOf(contact)) = c.track;
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     EXPECT_EQ(queued(client), c.events);
     EXPECT_EQ(client.openGestures.count(keyOf(contact)), c.openAfter ? 1u : 0u);
@@ -109,26 +109,38 @@ TEST_P(ClassifyPassTest, QueuesEventsOfTrack) {
     ASSERT_EQ(client.tracks.count(keyOf(contact)), 1u);
     EXPECT_EQ(client.tracks[keyOf(contact)].size(), c.samplesLeft);
     EXPECT_GE(client.tracks[keyOf(contact)].capacity(), c.track.size());
-    EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
-                                               : std::vector<os::WindowHandle>{windowA});
+    EXPECT_EQ(marks(manager),
+              c.events.empty() ? std::vector<os::WindowHandle>{} : std::vector<os::WindowHandle>{windowA});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StateMachine, ClassifyPassTest,
     ::testing::Values(
-        PassCase{"ShortStrokeBeginsAndEnds", false, rightward(5, true),
-                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}, false, 0},
+        PassCase{"ShortStrokeBeginsAndEnds",
+                 false,
+                 rightward(5, true),
+                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}},
+                 false,
+                 0},
         PassCase{"TwentyFiveSamplesWait", false, rightward(25, false), {}, false, 25},
         PassCase{"TwentySixSamplesBegin", false, rightward(26, false), {Event{100, 200, 3, 1, 4, 1.25f}}, true, 0},
         PassCase{"OpenSliceUpdates", true, rightward(26, false), {Event{225, 200, 3, 0, 4, 1.25f}}, true, 0},
         PassCase{"OpenTwentyFiveSamplesWait", true, rightward(25, false), {}, true, 25},
         PassCase{"OpenStrokeEnds", true, rightward(5, true), {Event{120, 200, 3, 4, 4, 1.25f}}, false, 0},
         PassCase{"OpenUpSampleAloneEndsInPlace", true, upAlone(), {Event{150, 210, 3, 4, 1, 0.0f}}, false, 0},
-        PassCase{"ClosedUpSampleAlone", false, upAlone(),
-                 {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}}, false, 0},
+        PassCase{"ClosedUpSampleAlone",
+                 false,
+                 upAlone(),
+                 {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}},
+                 false,
+                 0},
         // The up test comes first, whatever the length.
-        PassCase{"LongStrokeThatEndedBeginsAndEnds", false, rightward(30, true),
-                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{245, 200, 3, 4, 4, 1.25f}}, false, 0},
+        PassCase{"LongStrokeThatEndedBeginsAndEnds",
+                 false,
+                 rightward(30, true),
+                 {Event{100, 200, 3, 1, 4, 0.0f}, Event{245, 200, 3, 4, 4, 1.25f}},
+                 false,
+                 0},
         PassCase{"EmptyTrackIsSkipped", true, ContactTrack{}, {}, true, 0}),
     nameOf<PassCase>);
 
@@ -137,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
 // after each: right for samples 1 to 26, down for 27 to 52, a few pixels
 // right for 53 to 60, lifted at 60; 8 ms apart.
 TEST(ClassifyGestures, LongStrokeComesInSlices) {
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     std::vector<int> markedAfter;
     for (std::int32_t k = 1; k <= 60; ++k) {
         std::int32_t x = 150;
@@ -159,12 +171,12 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
         }
         track.push_back(sample(7, x, y, tick, state));
 
-        classifyGestures(manager);
-        if (!manager.gestureNotifySet.empty()) {
+        classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
+        if (!manager.scratch.gestureNotifySet.empty()) {
             markedAfter.push_back(k);
             EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
         }
-        manager.gestureNotifySet.clear();  // as the notification that follows does
+        manager.scratch.gestureNotifySet.clear();  // as the notification that follows does
         EXPECT_EQ(client.openGestures.count(keyOf(7)), k >= 26 && k < 60 ? 1u : 0u) << "after sample " << k;
     }
     EXPECT_EQ(markedAfter, (std::vector<int>{26, 52, 60}));
@@ -176,15 +188,16 @@ TEST(ClassifyGestures, LongStrokeComesInSlices) {
 }
 
 TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    scenario::entriesOf(manager.clients).gesture[windowB];  // before the reference: an entry added moves the others
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     grownTrack(manager, windowA, keyOf(7)) =
         ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
     grownTrack(manager, windowA, keyOf(3)) =
         ContactTrack{sample(3, 10, 20, 100, TOUCH_DOWN), sample(3, 60, 20, 120, TOUCH_UP)};
     grownTrack(manager, windowB, keyOf(3)) = rightward(10, false);
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     EXPECT_EQ(queued(client), (std::vector<Event>{
                                   Event{10, 20, 3, 1, 4, 0.0f},
@@ -193,31 +206,31 @@ TEST(ClassifyGestures, ContactsEndingTogetherQueueInAscendingIdWithOneMark) {
                                   Event{40, 90, 7, 4, 3, 2.0f},
                               }));
     EXPECT_EQ(marks(manager), std::vector<os::WindowHandle>{windowA});
-    EXPECT_EQ(manager.gestureClients[windowB].tracks[keyOf(3)].size(), 10u);
+    EXPECT_EQ(scenario::entriesOf(manager.clients).gesture[windowB].tracks[keyOf(3)].size(), 10u);
 }
 
 // Tracks that take no sample in a pass are not looked at; but when a note of
 // a grown track cannot be stored, every track of every window is, in the
 // same order.
 TEST(ClassifyGestures, ANoteThatCannotBeStoredHasEveryTrackClassified) {
-    CQXTouchManager manager;
-    manager.gestureClients[windowA].tracks[keyOf(7)] = rightward(5, true, 7);
-    manager.gestureClients[windowB].tracks[keyOf(3)] = rightward(5, true);
-    classifyGestures(manager);
-    EXPECT_EQ(queued(manager.gestureClients[windowA]), std::vector<Event>{}) << "noted by none";
+    scenario::LibraryState manager;
+    scenario::entriesOf(manager.clients).gesture[windowA].tracks[keyOf(7)] = rightward(5, true, 7);
+    scenario::entriesOf(manager.clients).gesture[windowB].tracks[keyOf(3)] = rightward(5, true);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
+    EXPECT_EQ(queued(scenario::entriesOf(manager.clients).gesture[windowA]), std::vector<Event>{}) << "noted by none";
 
     {
         const FailingAllocations refusals(1);
-        noteGrownTrack(manager, windowB, keyOf(3));
+        noteGrownTrack(manager.scratch.grownTracks, windowB, keyOf(3));
         EXPECT_EQ(refusals.refused(), 1);
     }
-    classifyGestures(manager);
-    EXPECT_EQ(queued(manager.gestureClients[windowA]),
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
+    EXPECT_EQ(queued(scenario::entriesOf(manager.clients).gesture[windowA]),
               (std::vector<Event>{Event{100, 200, 7, 1, 4, 0.0f}, Event{120, 200, 7, 4, 4, 1.25f}}));
-    EXPECT_EQ(queued(manager.gestureClients[windowB]),
+    EXPECT_EQ(queued(scenario::entriesOf(manager.clients).gesture[windowB]),
               (std::vector<Event>{Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}));
     EXPECT_EQ(marks(manager), (std::vector<os::WindowHandle>{windowA, windowB}));
-    EXPECT_FALSE(manager.grownTracks.everyTrack);
+    EXPECT_FALSE(manager.scratch.grownTracks.everyTrack);
 }
 
 // The same track with its samples on another digitizer.
@@ -229,8 +242,8 @@ ContactTrack onDevice(ContactTrack track, std::uint32_t device) {
 // A window's tracks are classified by device handle, compared unsigned, then
 // by contact id: not by contact id alone, and not by signed handle.
 TEST(ClassifyGestures, TracksOfSeveralDigitizersQueueByDeviceThenId) {
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     const auto downward = [](std::uint32_t device, std::int32_t id, std::int32_t x) {
         return onDevice(ContactTrack{sample(id, x, 20, 100, TOUCH_DOWN), sample(id, x, 60, 120, TOUCH_UP)}, device);
     };
@@ -238,7 +251,7 @@ TEST(ClassifyGestures, TracksOfSeveralDigitizersQueueByDeviceThenId) {
     grownTrack(manager, windowA, ContactKey{0x30001u, 1}) = downward(0x30001u, 1, 30);
     grownTrack(manager, windowA, ContactKey{panel, 5}) = downward(panel, 5, 10);
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     EXPECT_EQ(queued(client), (std::vector<Event>{
                                   Event{10, 20, 5, 1, 3, 0.0f},
@@ -267,12 +280,12 @@ constexpr std::uint32_t otherPanel = 0x30001u;
 
 TEST_P(OtherDigitizerTest, BeginsItsOwnGesture) {
     const OtherDigitizerCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     client.openGestures.insert(keyOf(contact));
     grownTrack(manager, windowA, ContactKey{otherPanel, contact}) = onDevice(c.track, otherPanel);
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     EXPECT_EQ(queued(client), c.events);
     EXPECT_EQ(client.openGestures, c.openAfter);
@@ -306,23 +319,23 @@ struct RefusalCase {
 };
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
-void giveSpareStorage(CQXTouchManager& manager, GestureClient& client, std::size_t events, std::size_t windows) {
+void giveSpareStorage(scenario::LibraryState& manager, GestureClient& client, std::size_t events, std::size_t windows) {
     for (std::size_t i = 0; i < events; ++i) {
         client.queue.push_back(GestureEvent{});
     }
     client.queue.clear();
     for (std::uint32_t i = 0; i < windows; ++i) {
-        manager.gestureNotifySet.insert(os::WindowHandle{0x90000u + i});
+        manager.scratch.gestureNotifySet.insert(os::WindowHandle{0x90000u + i});
     }
-    manager.gestureNotifySet.clear();
+    manager.scratch.gestureNotifySet.clear();
 }
 
 class ClassifyRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
     const RefusalCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
@@ -330,26 +343,40 @@ TEST_P(ClassifyRefusalTest, DropsOnlyWhatCannotBeStored) {
     giveSpareStorage(manager, client, c.spareEvents, c.spareMarks);
     {
         const FailingAllocations refusals(c.refuse, c.skip);
-        classifyGestures(manager);
+        classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
         EXPECT_EQ(refusals.refused(), c.refuse);
     }
     EXPECT_EQ(queued(client), c.events);
     EXPECT_EQ(client.openGestures.count(keyOf(contact)), c.openAfter ? 1u : 0u);
     EXPECT_TRUE(client.tracks[keyOf(contact)].empty());
-    EXPECT_EQ(marks(manager), c.events.empty() ? std::vector<os::WindowHandle>{}
-                                               : std::vector<os::WindowHandle>{windowA});
+    EXPECT_EQ(marks(manager),
+              c.events.empty() ? std::vector<os::WindowHandle>{} : std::vector<os::WindowHandle>{windowA});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OutOfMemory, ClassifyRefusalTest,
     ::testing::Values(
-        RefusalCase{"BeginOfShortStrokeRefused", false, rightward(5, true), 0, 1, 1, 0,
-                    {Event{120, 200, 3, 4, 4, 1.25f}}, false},
-        RefusalCase{"EndOfShortStrokeRefused", false, rightward(5, true), 0, 1, 1, 1,
-                    {Event{100, 200, 3, 1, 4, 0.0f}}, false},
+        RefusalCase{"BeginOfShortStrokeRefused",
+                    false,
+                    rightward(5, true),
+                    0,
+                    1,
+                    1,
+                    0,
+                    {Event{120, 200, 3, 4, 4, 1.25f}},
+                    false},
+        RefusalCase{
+            "EndOfShortStrokeRefused", false, rightward(5, true), 0, 1, 1, 1, {Event{100, 200, 3, 1, 4, 0.0f}}, false},
         RefusalCase{"BothEventsRefused", false, rightward(5, true), 0, 1, 2, 0, {}, false},
-        RefusalCase{"MarkRefusedDropsFirstEvent", false, rightward(5, true), 2, 0, 1, 0,
-                    {Event{120, 200, 3, 4, 4, 1.25f}}, false},
+        RefusalCase{"MarkRefusedDropsFirstEvent",
+                    false,
+                    rightward(5, true),
+                    2,
+                    0,
+                    1,
+                    0,
+                    {Event{120, 200, 3, 4, 4, 1.25f}},
+                    false},
         RefusalCase{"MarkRefusedTwiceDropsBoth", false, rightward(5, true), 2, 0, 2, 0, {}, false},
         RefusalCase{"OpeningRefusedDropsBegin", false, rightward(26, false), 2, 1, 1, 0, {}, false},
         RefusalCase{"BeginRefusedAfterOpeningCloses", false, rightward(26, false), 0, 1, 1, 1, {}, false},
@@ -360,16 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A window whose events were all refused is not marked; the next window's
 // pass goes on as usual.
 TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
-    CQXTouchManager manager;
-    GestureClient& first = manager.gestureClients[windowA];
-    GestureClient& second = manager.gestureClients[windowB];
+    scenario::LibraryState manager;
+    // Both entries before a reference to either: an entry added moves the others.
+    scenario::entriesOf(manager.clients).gesture[windowB];
+    GestureClient& first = scenario::entriesOf(manager.clients).gesture[windowA];
+    GestureClient& second = scenario::entriesOf(manager.clients).gesture[windowB];
     grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
     grownTrack(manager, windowB, keyOf(contact)) = rightward(5, true);
     giveSpareStorage(manager, first, 0, 2);
     giveSpareStorage(manager, second, 2, 0);
     {
         const FailingAllocations refusals(2);
-        classifyGestures(manager);
+        classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
         EXPECT_EQ(refusals.refused(), 2);
     }
     EXPECT_EQ(queued(first), std::vector<Event>{});
@@ -379,19 +408,19 @@ TEST(ClassifyGestures, RefusedWindowIsNotMarkedAndNextIsHandled) {
 
 // After a refused begin the stroke's next slice begins it.
 TEST(ClassifyGestures, StrokeWhoseBeginWasRefusedBeginsWithNextSlice) {
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     grownTrack(manager, windowA, keyOf(contact)) = rightward(26, false);
     {
         const FailingAllocations refusals(1);
-        classifyGestures(manager);
+        classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
     }
     ASSERT_EQ(queued(client), std::vector<Event>{});
     ContactTrack& track = grownTrack(manager, windowA, keyOf(contact));
     for (std::uint32_t i = 0; i < 26; ++i) {
         track.push_back(sample(contact, 300, 200 + 2 * static_cast<std::int32_t>(i), 6000u + 4u * i, TOUCH_MOVE));
     }
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
     EXPECT_EQ(queued(client), (std::vector<Event>{Event{300, 200, 3, 1, 3, 0.5f}}));
     EXPECT_EQ(client.openGestures.count(keyOf(contact)), 1u);
 }
@@ -415,16 +444,16 @@ class ClassifyLimitTest : public qxtest::DesktopTest, public ::testing::WithPara
 
 TEST_P(ClassifyLimitTest, FullQueueRefusesUpdatesFirstAndKeepsStrokesWhole) {
     const LimitCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
     grownTrack(manager, windowA, keyOf(contact)) = c.track;
     for (std::size_t i = 0; i < c.queuedBefore; ++i) client.queue.push_back(GestureEvent{1, 1, 9, 0, 1, 0.0f});
 
-    classifyGestures(manager);
-    manager.queueDrops.report(5000);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
+    manager.scratch.queueDrops.report(5000);
 
     ASSERT_EQ(client.queue.size(), c.queuedBefore + c.added.size());
     std::vector<Event> added;
@@ -438,7 +467,7 @@ TEST_P(ClassifyLimitTest, FullQueueRefusesUpdatesFirstAndKeepsStrokesWhole) {
     EXPECT_EQ(marks(manager),
               c.added.empty() ? std::vector<os::WindowHandle>{} : std::vector<os::WindowHandle>{windowA});
     EXPECT_EQ(output(), c.output);
-    EXPECT_EQ(manager.droppedRecords, 0u);
+    EXPECT_EQ(manager.scratch.droppedRecords, 0u);
 }
 
 const std::string refusedOne = "QXTOUCH - records dropped: queue of window 0x00010010 full (1)\n";
@@ -565,15 +594,15 @@ class ObservedPassTest : public ::testing::TestWithParam<ObservedCase> {};
 
 TEST_P(ObservedPassTest, ObserverSeesEachClassifiedSlice) {
     const ObservedCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     if (c.openBefore) {
         client.openGestures.insert(keyOf(contact));
     }
     grownTrack(manager, windowA, keyOf(contact)) = c.track;
     SliceWatcher watcher;
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     if (!c.observed) {
         EXPECT_TRUE(watcher.seen.empty());
@@ -599,21 +628,21 @@ TEST_P(ObservedPassTest, ObserverSeesEachClassifiedSlice) {
 INSTANTIATE_TEST_SUITE_P(
     StateMachine, ObservedPassTest,
     ::testing::Values(
-        ObservedCase{"ShortStrokeBeginsAndEnds", false, rightward(5, true),
-                     Observed{5, 4, -20, 0, 16, 20.0, 1.25f,
-                              {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}}},
+        ObservedCase{
+            "ShortStrokeBeginsAndEnds", false, rightward(5, true),
+            Observed{5, 4, -20, 0, 16, 20.0, 1.25f, {Event{100, 200, 3, 1, 4, 0.0f}, Event{120, 200, 3, 4, 4, 1.25f}}}},
         ObservedCase{"TwentyFiveSamplesAreNotShown", false, rightward(25, false), std::nullopt},
         ObservedCase{"TwentySixSamplesBegin", false, rightward(26, false),
                      Observed{26, 4, -125, 0, 100, 125.0, 1.25f, {Event{100, 200, 3, 1, 4, 1.25f}}}},
         ObservedCase{"OpenSliceUpdates", true, rightward(26, false),
                      Observed{26, 4, -125, 0, 100, 125.0, 1.25f, {Event{225, 200, 3, 0, 4, 1.25f}}}},
-        ObservedCase{"ClosedUpSampleAlone", false, upAlone(),
-                     Observed{1, 1, 0, 0, 0, 0.0, 0.0f,
-                              {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}}}}),
+        ObservedCase{
+            "ClosedUpSampleAlone", false, upAlone(),
+            Observed{1, 1, 0, 0, 0, 0.0, 0.0f, {Event{150, 210, 3, 1, 1, 0.0f}, Event{150, 210, 3, 4, 1, 0.0f}}}}),
     nameOf<ObservedCase>);
 
 TEST(ClassifyGestures, ObserverSeesSlicesInWindowAndContactOrder) {
-    CQXTouchManager manager;
+    scenario::LibraryState manager;
     grownTrack(manager, windowA, keyOf(7)) =
         ContactTrack{sample(7, 40, 50, 100, TOUCH_DOWN), sample(7, 40, 90, 120, TOUCH_UP)};
     grownTrack(manager, windowA, keyOf(3)) =
@@ -622,7 +651,7 @@ TEST(ClassifyGestures, ObserverSeesSlicesInWindowAndContactOrder) {
     grownTrack(manager, windowB, keyOf(4)) = rightward(2, true, 4);
     SliceWatcher watcher;
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     ASSERT_EQ(watcher.seen.size(), 3u);
     EXPECT_EQ(watcher.seen[0].window, windowA);
@@ -651,14 +680,14 @@ class ObservedRefusalTest : public ::testing::TestWithParam<ObservedRefusalCase>
 
 TEST_P(ObservedRefusalTest, ObserverIsShownOnlyStoredEvents) {
     const ObservedRefusalCase& c = GetParam();
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
     giveSpareStorage(manager, client, c.spareEvents, 1);
     SliceWatcher watcher;
     {
         const FailingAllocations refusals(c.refuse, c.skip);
-        classifyGestures(manager);
+        classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
         EXPECT_EQ(refusals.refused(), c.refuse);
     }
     ASSERT_EQ(watcher.seen.size(), 1u);
@@ -674,13 +703,13 @@ INSTANTIATE_TEST_SUITE_P(
     nameOf<ObservedRefusalCase>);
 
 TEST(ClassifyGestures, RemovedObserverSeesNothing) {
-    CQXTouchManager manager;
-    GestureClient& client = manager.gestureClients[windowA];
+    scenario::LibraryState manager;
+    GestureClient& client = scenario::entriesOf(manager.clients).gesture[windowA];
     grownTrack(manager, windowA, keyOf(contact)) = rightward(5, true);
     SliceWatcher watcher;
     observeClassification(nullptr);
 
-    classifyGestures(manager);
+    classifyGestures(scenario::entriesOf(manager.clients), manager.scratch);
 
     EXPECT_TRUE(watcher.seen.empty());
     EXPECT_EQ(queued(client).size(), 2u);

@@ -61,7 +61,7 @@ TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const os::WindowHandle input = manager.inputWindow.load();
+    const os::WindowHandle input = manager.input.inputWindow.load();
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
     ASSERT_TRUE(desktop.waitUntilIdle());
 
@@ -69,14 +69,14 @@ TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
     for (std::uint8_t id = 2; id <= 4; ++id) desktop.sendReport(device, reportOfContact(id));
     ASSERT_TRUE(desktop.waitUntilIdle());
     desktop.disarm(c.fault);
-    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_FALSE(manager.lifecycle.thread().wait(0)) << "the thread still runs";
     EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
 
     desktop.clearPostedMessages();
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(5)));
     ASSERT_TRUE(desktop.waitUntilIdle());
     std::vector<std::int32_t> contacts;
-    for (const Decoded& d : touchesOf(manager, window)) contacts.push_back(d.contactId);
+    for (const Decoded& d : touchesOf(manager.clients, window)) contacts.push_back(d.contactId);
     EXPECT_EQ(contacts, c.contacts);
     std::size_t notices = 0;
     for (const auto& posted : desktop.postedMessages()) {
@@ -103,9 +103,9 @@ TEST_F(InputThreadTest, WindowDestroyedBetweenReportsLeavesTheOthersServed) {
     ASSERT_TRUE(os::destroyWindow(above));
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, above), (std::vector<Decoded>{{device, 1}}));
-    EXPECT_EQ(touchesOf(manager, below), (std::vector<Decoded>{{device, 2}}));
-    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_EQ(touchesOf(manager.clients, above), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager.clients, below), (std::vector<Decoded>{{device, 2}}));
+    EXPECT_FALSE(manager.lifecycle.thread().wait(0)) << "the thread still runs";
 }
 
 // Records lost for lack of memory are counted and written once for the

@@ -46,12 +46,14 @@ inline void PrintTo(const Decoded& d, std::ostream* out) {
     *out << "{device 0x" << std::hex << os::handleValue(d.device) << std::dec << ", contact " << d.contactId << '}';
 }
 
-inline std::vector<Decoded> touchesOf(CQXTouchManager& manager, os::WindowHandle window) {
-    const qxtest::TablesView view(manager);
+inline std::vector<Decoded> touchesOf(CQXClientTables& clients, os::WindowHandle window) {
     std::vector<Decoded> seen;
-    const auto entry = manager.touchClients.find(window);
-    if (entry == manager.touchClients.end()) return seen;
-    for (const TouchPoint& t : entry->second.queue) seen.push_back(Decoded{os::DeviceHandle{t.device}, t.contactId});
+    clients.publishReport([&](ClientEntries& entries) {
+        const auto entry = entries.touch.find(window);
+        if (entry == entries.touch.end()) return;
+        for (const TouchPoint& t : entry->second.queue)
+            seen.push_back(Decoded{os::DeviceHandle{t.device}, t.contactId});
+    });
     return seen;
 }
 
@@ -67,7 +69,7 @@ protected:
         DesktopTest::SetUp();
         addPrimaryMonitor();
     }
-    CQXTouchManager& manager = touchManager();
+    scenario::LibraryView manager{touchManager()};
     std::vector<os::WindowHandle> inputWindows() const { return desktop.windowsOfClass(L"TEST_M_TOUCH"); }
     // Started as on a system that refuses device notifications (the first
     // registration fails, the library registers again without them): a

@@ -27,7 +27,7 @@ TEST_F(InputThreadTest, WithoutDigitizersTheLoopStillRuns) {
     EXPECT_EQ(output(), std::vector<std::string>{"Found 0 digitizers.\n"});
     const auto windows = inputWindows();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(manager.inputWindow.load(), windows[0]);
+    EXPECT_EQ(manager.input.inputWindow.load(), windows[0]);
     EXPECT_FALSE(desktop.windowIsVisible(windows[0]));
     const auto registrations = desktop.rawInputRegistrations();
     ASSERT_EQ(registrations.size(), 1u);
@@ -45,16 +45,17 @@ TEST_F(InputThreadTest, TeardownEmptiesTheTablesAndRemovesTheWindow) {
     desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
     {
-        const qxtest::TablesView view(manager);
-        view.manager.touchClients[client].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
-        EXPECT_EQ(view.manager.deviceTable.size(), 1u);
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            entries.touch[client].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
+            EXPECT_EQ(manager.deviceTable.size(), 1u);
+        });
     }
     EXPECT_TRUE(qxTouchDeinitialize());
-    EXPECT_TRUE(manager.touchClients.empty());
-    EXPECT_TRUE(manager.gestureClients.empty());
-    EXPECT_TRUE(manager.touchNotifySet.empty());
+    EXPECT_TRUE(scenario::entriesOf(manager.clients).touch.empty());
+    EXPECT_TRUE(scenario::entriesOf(manager.clients).gesture.empty());
+    EXPECT_TRUE(manager.scratch.touchNotifySet.empty());
     EXPECT_TRUE(manager.deviceTable.empty());
-    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    EXPECT_EQ(manager.input.inputWindow.load(), os::nullWindow);
     EXPECT_TRUE(inputWindows().empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
 }
@@ -78,17 +79,18 @@ TEST_P(InputSetupFailureTest, EndsTheThreadAndTheNextStartWorks) {
     const os::WindowHandle client = makeWindow();
     ASSERT_TRUE(qxTouchRegisterWindow(qxtest::qxWindow(client), false));
     {
-        const qxtest::TablesView view(manager);
-        view.manager.touchClients[client].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            entries.touch[client].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
+        });
     }
     desktop.arm(c.fault, c.failures);
     ASSERT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_TRUE(manager.inputThread.wait(0)) << "the thread has ended";
+    EXPECT_TRUE(manager.lifecycle.thread().wait(0)) << "the thread has ended";
     EXPECT_EQ(output(), c.output);
     EXPECT_TRUE(inputWindows().empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
-    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    EXPECT_EQ(manager.input.inputWindow.load(), os::nullWindow);
     EXPECT_EQ(manager.deviceTable.size(), c.devices);
     EXPECT_EQ(qxTouchGetTouchCount(qxtest::qxWindow(client)), 1u);
     // Still started: a further start does nothing until the stop.
@@ -148,15 +150,15 @@ TEST_F(InputThreadTest, CloseFromOutsideLeavesTheWindowAndTouchesArrive) {
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const os::WindowHandle input = manager.inputWindow.load();
+    const os::WindowHandle input = manager.input.inputWindow.load();
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
     ASSERT_TRUE(os::postMessageW(input, os::wmClose, 0, 0));
     ASSERT_TRUE(desktop.waitUntilIdle());
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(inputWindows(), std::vector<os::WindowHandle>{input});
-    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}, {device, 2}}));
+    EXPECT_FALSE(manager.lifecycle.thread().wait(0)) << "the thread still runs";
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 1}, {device, 2}}));
     EXPECT_TRUE(qxTouchDeinitialize());
     EXPECT_TRUE(inputWindows().empty());
 }
@@ -172,11 +174,11 @@ TEST_F(InputThreadTest, FailedReadOfTheQueueEndsTheLoopAndTheNextStartWorks) {
     desktop.arm(sim::Fault::getMessage);
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    ASSERT_TRUE(manager.inputThread.wait(os::infinite));
+    ASSERT_TRUE(manager.lifecycle.thread().wait(os::infinite));
     EXPECT_TRUE(inputWindows().empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
-    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
-    EXPECT_TRUE(manager.touchClients.empty());
+    EXPECT_EQ(manager.input.inputWindow.load(), os::nullWindow);
+    EXPECT_TRUE(scenario::entriesOf(manager.clients).touch.empty());
     EXPECT_TRUE(qxTouchDeinitialize());
 
     desktop.clearDebugOutput();
@@ -185,8 +187,8 @@ TEST_F(InputThreadTest, FailedReadOfTheQueueEndsTheLoopAndTheNextStartWorks) {
     ASSERT_EQ(inputWindows().size(), 1u);
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(3)));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, again), (std::vector<Decoded>{{device, 3}}));
-    EXPECT_TRUE(touchesOf(manager, window).empty());
+    EXPECT_EQ(touchesOf(manager.clients, again), (std::vector<Decoded>{{device, 3}}));
+    EXPECT_TRUE(touchesOf(manager.clients, window).empty());
 }
 
 // Records what the input thread showed it, one letter a call.
@@ -232,7 +234,7 @@ TEST_F(InputThreadTest, PassObserverSeesEveryInputMessageAndNothingElse) {
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(4)));
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(log.calls(), "bebebe") << "a removed observer sees nothing";
-    EXPECT_EQ(touchesOf(manager, window).size(), 4u);
+    EXPECT_EQ(touchesOf(manager.clients, window).size(), 4u);
 }
 
 TEST_F(InputThreadTest, OtherMessagesGetTheDefaultAnswer) {

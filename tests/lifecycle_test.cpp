@@ -16,7 +16,7 @@ namespace {
 using qxtest::DesktopTest;
 using qxtest::HeldElsewhere;
 using qxtest::obtainableElsewhere;
-using qxtest::TablesView;
+
 using qxtest::qxWindow;
 
 constexpr std::uint32_t stopMessage = 0x480;
@@ -33,14 +33,14 @@ protected:
 
     // Kernel handles that do not belong to the library's input thread.
     std::size_t handlesOfOthers() const {
-        return desktop.openKernelHandles() - (touchManager().inputThread.isValid() ? 1u : 0u);
+        return desktop.openKernelHandles() - (touchManager().input().thread().isValid() ? 1u : 0u);
     }
 
     void expectStopped() {
         EXPECT_TRUE(inputWindows().empty());
         EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
         EXPECT_EQ(desktop.moduleReferences(), 0);
-        EXPECT_FALSE(touchManager().started);
+        EXPECT_FALSE(touchManager().input().isStarted());
     }
 };
 
@@ -63,11 +63,11 @@ TEST_F(LifecycleTest, HeaderVersionIsTheLibrarys) {
 
 TEST_F(LifecycleTest, RunningThreadHoldsOneModuleReferenceAndItsWindow) {
     startLibrary();
-    EXPECT_TRUE(touchManager().started);
+    EXPECT_TRUE(touchManager().input().isStarted());
     EXPECT_EQ(desktop.moduleReferences(), 1);
     const auto windows = inputWindows();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(touchManager().inputWindow.load(), windows[0]);
+    EXPECT_EQ(touchManager().input().state().inputWindow.load(), windows[0]);
     const auto registrations = desktop.rawInputRegistrations();
     ASSERT_EQ(registrations.size(), 1u);
     EXPECT_EQ(registrations[0].usagePage, 0x0D);
@@ -81,13 +81,13 @@ TEST_F(LifecycleTest, RunningThreadHoldsOneModuleReferenceAndItsWindow) {
 TEST_F(LifecycleTest, SecondInitializeStartsNoSecondThread) {
     const std::size_t others = handlesOfOthers();
     startLibrary();
-    const std::uint32_t thread = touchManager().inputThread.id();
+    const std::uint32_t thread = touchManager().input().thread().id();
     EXPECT_EQ(desktop.openKernelHandles(), others + 1);
 
     EXPECT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(desktop.openKernelHandles(), others + 1);
-    EXPECT_EQ(touchManager().inputThread.id(), thread);
+    EXPECT_EQ(touchManager().input().thread().id(), thread);
     EXPECT_EQ(desktop.moduleReferences(), 1);
     EXPECT_EQ(inputWindows().size(), 1u);
 }
@@ -102,7 +102,7 @@ TEST_F(LifecycleTest, SecondDeinitializePostsNothing) {
     expectStopped();
     // The ended thread's handle stays open: the second wait finds it ended.
     EXPECT_TRUE(qxTouchDeinitialize());
-    EXPECT_FALSE(touchManager().started);
+    EXPECT_FALSE(touchManager().input().isStarted());
 
     const auto posted = desktop.postedMessages();
     ASSERT_EQ(posted.size(), 1u);
@@ -114,21 +114,22 @@ TEST_F(LifecycleTest, SecondDeinitializePostsNothing) {
 }
 
 TEST_F(LifecycleTest, StopOfAManagerThatNeverHadAThreadFindsNoThread) {
-    CQXTouchManager manager;
-    EXPECT_FALSE(stopInput(manager));
-    EXPECT_FALSE(manager.started);
+    CQXTouchManager owned;
+    scenario::LibraryView manager{owned};
+    EXPECT_FALSE(manager.lifecycle.stop());
+    EXPECT_FALSE(manager.lifecycle.isStarted());
     EXPECT_TRUE(desktop.postedMessages().empty());
 }
 
 TEST_F(LifecycleTest, FailedThreadCreationIsReportedAndALaterCallSucceeds) {
     desktop.arm(sim::Fault::createThread);
     EXPECT_FALSE(qxTouchInitialize());
-    EXPECT_FALSE(touchManager().started);
+    EXPECT_FALSE(touchManager().input().isStarted());
     EXPECT_EQ(desktop.moduleReferences(), 0);
     EXPECT_TRUE(inputWindows().empty());
 
     startLibrary();
-    EXPECT_TRUE(touchManager().started);
+    EXPECT_TRUE(touchManager().input().isStarted());
     EXPECT_EQ(desktop.moduleReferences(), 1);
     EXPECT_EQ(inputWindows().size(), 1u);
 }
@@ -149,26 +150,26 @@ TEST_P(SetupFailureTest, StaysStartedUntilStoppedAndThenStartsAFreshThread) {
     desktop.arm(GetParam().fault, GetParam().failures);
     EXPECT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_TRUE(touchManager().started);
+    EXPECT_TRUE(touchManager().input().isStarted());
     EXPECT_TRUE(inputWindows().empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
     EXPECT_EQ(desktop.moduleReferences(), 0);
 
     const std::size_t handles = desktop.openKernelHandles();
-    const std::uint32_t thread = touchManager().inputThread.id();
+    const std::uint32_t thread = touchManager().input().thread().id();
     EXPECT_TRUE(qxTouchInitialize());
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(desktop.openKernelHandles(), handles);
-    EXPECT_EQ(touchManager().inputThread.id(), thread);
+    EXPECT_EQ(touchManager().input().thread().id(), thread);
     EXPECT_EQ(desktop.moduleReferences(), 0);
 
     desktop.clearPostedMessages();
     EXPECT_TRUE(qxTouchDeinitialize());
     EXPECT_TRUE(desktop.postedMessages().empty());
-    EXPECT_FALSE(touchManager().started);
+    EXPECT_FALSE(touchManager().input().isStarted());
 
     startLibrary();
-    EXPECT_NE(touchManager().inputThread.id(), thread);
+    EXPECT_NE(touchManager().input().thread().id(), thread);
     EXPECT_EQ(desktop.moduleReferences(), 1);
     const auto windows = inputWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -190,10 +191,10 @@ TEST_F(LifecycleTest, RegistrationsLastWhileTheThreadRunsAndEndWithIt) {
     ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), false));
     ASSERT_TRUE(qxTouchRegisterWindow(qxWindow(window), true));
     {
-        const TablesView view(touchManager());
-        view.manager.touchClients[window].queue.push_back(TouchPoint{1, 2, 0x20041u, 1, TOUCH_DOWN, 100});
-        view.manager.gestureClients[window].queue.push_back(
-            GestureEvent{1, 2, 1, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f});
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            entries.touch[window].queue.push_back(TouchPoint{1, 2, 0x20041u, 1, TOUCH_DOWN, 100});
+            entries.gesture[window].queue.push_back(GestureEvent{1, 2, 1, GESTURE_BEGIN, GESTURE_IN_PLACE, 0.0f});
+        });
     }
 
     startLibrary();
@@ -202,18 +203,20 @@ TEST_F(LifecycleTest, RegistrationsLastWhileTheThreadRunsAndEndWithIt) {
 
     EXPECT_TRUE(qxTouchDeinitialize());
     {
-        const TablesView view(touchManager());
-        EXPECT_TRUE(view.manager.touchClients.empty());
-        EXPECT_TRUE(view.manager.gestureClients.empty());
+        touchManager().clients().publishReport([&](ClientEntries& entries) {
+            EXPECT_TRUE(entries.touch.empty());
+            EXPECT_TRUE(entries.gesture.empty());
+        });
     }
     EXPECT_EQ(qxTouchGetTouchCount(qxWindow(window)), 0u);
     EXPECT_EQ(qxTouchGetGestureCount(qxWindow(window)), 0u);
     // Each count registered the window again, with an empty queue.
-    const TablesView view(touchManager());
-    EXPECT_EQ(view.manager.touchClients.size(), 1u);
-    EXPECT_EQ(view.manager.touchClients.count(window), 1u);
-    EXPECT_EQ(view.manager.gestureClients.size(), 1u);
-    EXPECT_EQ(view.manager.gestureClients.count(window), 1u);
+    touchManager().clients().publishReport([&](ClientEntries& entries) {
+        EXPECT_EQ(entries.touch.size(), 1u);
+        EXPECT_EQ(entries.touch.count(window), 1u);
+        EXPECT_EQ(entries.gesture.size(), 1u);
+        EXPECT_EQ(entries.gesture.count(window), 1u);
+    });
 }
 
 TEST_F(LifecycleTest, StopRightAfterStartNeverHangs) {
@@ -248,19 +251,21 @@ TEST_F(LifecycleTest, StopStillEndsTheThreadWhenThePostFailsOnce) {
 }
 
 TEST_F(LifecycleTest, StopAskedForBeforeTheWindowEndsTheThreadBeforeItsLoop) {
-    CQXTouchManager manager;
-    manager.stopRequested.store(true);
+    CQXTouchManager owned;
+    scenario::LibraryView manager{owned};
+    manager.input.stopRequested.store(true);
     // On this thread: entering the message loop would never return.
-    runInputThread(manager);
-    EXPECT_EQ(manager.inputWindow.load(), os::nullWindow);
+    runInputThread(manager.input);
+    EXPECT_EQ(manager.input.inputWindow.load(), os::nullWindow);
     EXPECT_TRUE(inputWindows().empty());
     EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
 }
 
 TEST_F(LifecycleTest, DestroyingAManagerWhoseThreadRunsStopsTheThread) {
     {
-        CQXTouchManager manager;
-        ASSERT_TRUE(startInput(manager));
+        CQXTouchManager owned;
+        scenario::LibraryView manager{owned};
+        ASSERT_TRUE(manager.lifecycle.start());
         ASSERT_TRUE(desktop.waitUntilIdle());
         ASSERT_EQ(inputWindows().size(), 1u);
         EXPECT_EQ(desktop.moduleReferences(), 1);
@@ -282,33 +287,33 @@ TEST_F(LifecycleTest, ManagerLeftAtProcessExitKeepsItsTablesAndTakesNoLock) {
     };
     const auto block = std::make_unique<Block>();
     auto* kept = new (block->bytes) TQXKeptAtExit<CQXTouchManager>();
-    CQXTouchManager& manager = **kept;
+    scenario::LibraryView manager{**kept};
     const os::WindowHandle window{0x1234};
     const os::DeviceHandle device{0x10};
-    manager.touchClients[window].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
-    manager.touchNotifySet.insert(window);
-    manager.gestureClients[window];
+    scenario::entriesOf(manager.clients).touch[window].queue.push_back(TouchPoint{1, 2, 3, 4, TOUCH_DOWN, 5});
+    manager.scratch.touchNotifySet.insert(window);
+    scenario::entriesOf(manager.clients).gesture[window];
     manager.deviceTable[device].activeContacts.emplace(4, os::Point{1, 2});
     {
-        HeldElsewhere held(manager.guard);
+        HeldElsewhere held(manager.clients);
         desktop.setDllShutdownInProgress(true);
         kept->~TQXKeptAtExit<CQXTouchManager>();
         desktop.setDllShutdownInProgress(false);
-
-        EXPECT_FALSE(obtainableElsewhere(manager.guard)) << "the lock is still the other thread's";
-        ASSERT_EQ(manager.touchClients.size(), 1u);
-        const auto& queue = manager.touchClients.at(window).queue;
-        ASSERT_EQ(queue.size(), 1u);
-        EXPECT_EQ(queue[0].x, 1);
-        EXPECT_EQ(queue[0].contactId, 4);
-        EXPECT_EQ(queue[0].tick, 5u);
-        EXPECT_EQ(manager.touchNotifySet.size(), 1u);
-        EXPECT_EQ(manager.gestureClients.size(), 1u);
-        ASSERT_EQ(manager.deviceTable.size(), 1u);
-        EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
+        EXPECT_FALSE(obtainableElsewhere(manager.clients)) << "the lock is still the other thread's";
     }
+    // Read once the other thread has let go: the destruction left it all.
+    ASSERT_EQ(scenario::entriesOf(manager.clients).touch.size(), 1u);
+    const auto& queue = scenario::entriesOf(manager.clients).touch.at(window).queue;
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].x, 1);
+    EXPECT_EQ(queue[0].contactId, 4);
+    EXPECT_EQ(queue[0].tick, 5u);
+    EXPECT_EQ(manager.scratch.touchNotifySet.size(), 1u);
+    EXPECT_EQ(scenario::entriesOf(manager.clients).gesture.size(), 1u);
+    ASSERT_EQ(manager.deviceTable.size(), 1u);
+    EXPECT_EQ(manager.deviceTable.at(device).activeContacts.size(), 1u);
     // What the system would take back; here the test frees it.
-    manager.~CQXTouchManager();
+    (**kept).~CQXTouchManager();
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ protected:
     void expectStopped() {
         EXPECT_TRUE(desktop.windowsOfClass(L"TEST_M_TOUCH").empty());
         EXPECT_FALSE(desktop.classIsRegistered(L"TEST_M_TOUCH"));
-        EXPECT_EQ(touchManager().inputWindow.load(), os::nullWindow);
+        EXPECT_EQ(touchManager().input().state().inputWindow.load(), os::nullWindow);
         EXPECT_EQ(desktop.moduleReferences(), 0);
     }
 
-    CQXTouchManager& manager = touchManager();
+    scenario::LibraryView manager{touchManager()};
     os::DeviceHandle device{};
 };
 
@@ -98,7 +98,7 @@ TEST_F(MessageLoopTest, StopGetsThroughAQueueFilledWithThreadMessages) {
     qxtest::StalledPass stall;
     ASSERT_TRUE(desktop.sendReport(device, contact(0, true)));
     stall.waitUntilInside();
-    const std::uint32_t inputThread = manager.inputThread.id();
+    const std::uint32_t inputThread = manager.lifecycle.thread().id();
     std::size_t queued = 0;
     while (desktop.postThreadMessage(inputThread, os::wmUser + 1, 0, 0)) ++queued;
     EXPECT_EQ(queued, postedQueueLimit);
@@ -126,7 +126,7 @@ TEST_F(MessageLoopTest, StopGetsThroughAQueueFilledWithThreadMessages) {
 TEST_F(MessageLoopTest, ThreadMessagesFromOthersAreDroppedAndInputFlows) {
     const os::WindowHandle window = screenWindow();
     startLibrary();
-    const std::uint32_t inputThread = manager.inputThread.id();
+    const std::uint32_t inputThread = manager.lifecycle.thread().id();
     // More in all than the queue holds, never more at once than it holds.
     for (std::uint8_t number = 0; number < 4; ++number) {
         for (int i = 0; i < 3000; ++i) ASSERT_TRUE(desktop.postThreadMessage(inputThread, os::wmUser + 1, 0, 0));
@@ -152,18 +152,18 @@ TEST_P(StrayMessageTest, IsIgnoredAndInputKeepsArriving) {
     const StrayMessage& c = GetParam();
     const os::WindowHandle window = screenWindow();
     startLibrary();
-    const os::WindowHandle input = manager.inputWindow.load();
+    const os::WindowHandle input = manager.input.inputWindow.load();
     tap(0);
     ASSERT_TRUE(desktop.waitUntilIdle());
     if (c.toThread) {
-        ASSERT_TRUE(desktop.postThreadMessage(manager.inputThread.id(), c.message, 0, 0));
+        ASSERT_TRUE(desktop.postThreadMessage(manager.lifecycle.thread().id(), c.message, 0, 0));
     } else {
         ASSERT_TRUE(os::postMessageW(input, c.message, 0, 0));
     }
     ASSERT_TRUE(desktop.waitUntilIdle());
     tap(1);
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_FALSE(manager.inputThread.wait(0)) << "the thread still runs";
+    EXPECT_FALSE(manager.lifecycle.thread().wait(0)) << "the thread still runs";
     EXPECT_EQ(desktop.windowsOfClass(L"TEST_M_TOUCH"), std::vector<os::WindowHandle>{input});
     EXPECT_EQ(fetchContacts(window), (std::vector<std::int32_t>{1, 1, 2, 2}));
     // Still started, and the library's own stop still works.

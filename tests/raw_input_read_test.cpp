@@ -39,7 +39,7 @@ TEST_F(InputThreadTest, DigitizerPluggedAfterTheStartIsFoundOnItsFirstReport) {
                   "Found 1 digitizers.\n",
                   "1. vendor: 3823, product: 1, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n",
               }));
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 1}}));
 }
 
 TEST_F(InputThreadTest, EachFamilyGoesToItsOwnDecoderAndOtherVendorsToNone) {
@@ -58,7 +58,7 @@ TEST_F(InputThreadTest, EachFamilyGoesToItsOwnDecoderAndOtherVendorsToNone) {
     ASSERT_TRUE(desktop.sendReport(b, ofB));
     ASSERT_TRUE(desktop.sendReport(a, ofB));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{a, 3}, {b, 5}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{a, 3}, {b, 5}}));
     EXPECT_EQ(output(), std::vector<std::string>{}) << "known devices need no re-enumeration";
 }
 
@@ -68,7 +68,7 @@ TEST_F(InputThreadTest, BatchedReportsAreEachDecodedInOrder) {
     startLibrary();
     ASSERT_TRUE(desktop.sendReports(device, {reportOfContact(1), reportOfContact(2), reportOfContact(3)}));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}, {device, 2}, {device, 3}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 1}, {device, 2}, {device, 3}}));
     // One notification per report: three passes, each of which queued a touch.
     std::size_t notifications = 0;
     for (const auto& posted : desktop.postedMessages()) notifications += posted.message == QXM_TOUCHDATA;
@@ -83,11 +83,11 @@ TEST_F(InputThreadTest, HandleStillUnknownAfterReenumerationIsDropped) {
     desktop.arm(sim::Fault::deviceInfo);
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
+    EXPECT_EQ(touchesOf(manager.clients, window), std::vector<Decoded>{});
     // The next report of the handle tries again, and now finds it.
     ASSERT_TRUE(desktop.sendReport(device, report0EEF));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 1}}));
     const auto lines = output();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), reenumerating), 2);
 }
@@ -100,7 +100,7 @@ TEST_F(InputThreadTest, InputOfAnotherTypeIsIgnored) {
     desktop.clearPostedMessages();
     ASSERT_TRUE(desktop.sendNonHidInput(device, os::rimTypeKeyboard));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
+    EXPECT_EQ(touchesOf(manager.clients, window), std::vector<Decoded>{});
     EXPECT_EQ(output(), std::vector<std::string>{});
     EXPECT_TRUE(desktop.postedMessages().empty());
 }
@@ -115,7 +115,7 @@ TEST_F(InputThreadTest, ShortReadIsReportedAndOnlyWholeReportsAreHandedOn) {
     ASSERT_TRUE(desktop.sendReports(device, {reportOfContact(1), reportOfContact(2)}));
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(output(), std::vector<std::string>{shortRead});
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 1}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 1}}));
 }
 
 TEST_F(InputThreadTest, ReadShorterThanTheHeaderExaminesNothing) {
@@ -128,7 +128,7 @@ TEST_F(InputThreadTest, ReadShorterThanTheHeaderExaminesNothing) {
     ASSERT_TRUE(desktop.waitUntilIdle());
     // Not even the unknown handle was looked at.
     EXPECT_EQ(output(), std::vector<std::string>{shortRead});
-    EXPECT_EQ(touchesOf(manager, window), std::vector<Decoded>{});
+    EXPECT_EQ(touchesOf(manager.clients, window), std::vector<Decoded>{});
 }
 
 TEST_F(InputThreadTest, MessageWhoseBufferCannotBeAllocatedIsDropped) {
@@ -139,7 +139,7 @@ TEST_F(InputThreadTest, MessageWhoseBufferCannotBeAllocatedIsDropped) {
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(1)));
     ASSERT_TRUE(desktop.sendReport(device, reportOfContact(2)));
     ASSERT_TRUE(desktop.waitUntilIdle());
-    EXPECT_EQ(touchesOf(manager, window), (std::vector<Decoded>{{device, 2}}));
+    EXPECT_EQ(touchesOf(manager.clients, window), (std::vector<Decoded>{{device, 2}}));
 }
 
 // Every WM_INPUT whose block could be read is finished by DefRawInputProc,
@@ -229,12 +229,12 @@ protected:
         DigitizerInfo& info = local.deviceTable[device];
         info.family = Family0EEF;
         info.monitorRect = os::Rect{0, 0, 1920, 1080};
-        local.touchClients[window];
+        scenario::entriesOf(local.clients).touch[window];
     }
-    void dispatch(const Bytes& block, std::size_t filled) { dispatchRawInput(local, block.data(), filled); }
+    void dispatch(const Bytes& block, std::size_t filled) { dispatchRawInput(local.input, block.data(), filled); }
 
     const os::DeviceHandle device{0x10};
-    CQXTouchManager local;
+    scenario::LibraryState local;
     os::WindowHandle window{};
 };
 
@@ -251,7 +251,7 @@ TEST_P(DispatchTest, HandsOnOnlyWholeReports) {
     dispatch(block, c.filled != 0 ? c.filled : block.size());
     std::vector<Decoded> expected;
     for (std::int32_t id : c.decoded) expected.push_back(Decoded{device, id});
-    EXPECT_EQ(touchesOf(local, window), expected);
+    EXPECT_EQ(touchesOf(local.clients, window), expected);
 }
 
 const std::vector<Bytes> oneReport{reportOfContact(1)};
@@ -275,15 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopTest, DispatchIgnoresKnownDevicesOfOtherVendors) {
     const os::DeviceHandle device{0x10};
-    CQXTouchManager local;
+    scenario::LibraryState local;
     DigitizerInfo& info = local.deviceTable[device];
     info.family = FamilyNone;
     info.monitorRect = os::Rect{0, 0, 1920, 1080};
     const os::WindowHandle window = makeWindow(os::Rect{0, 0, 1920, 1080});
-    local.touchClients[window];
+    scenario::entriesOf(local.clients).touch[window];
     const Bytes block = sim::rawHidBlock(device, {reportOfContact(1)});
-    dispatchRawInput(local, block.data(), block.size());
-    EXPECT_EQ(touchesOf(local, window), std::vector<Decoded>{});
+    dispatchRawInput(local.input, block.data(), block.size());
+    EXPECT_EQ(touchesOf(local.clients, window), std::vector<Decoded>{});
     EXPECT_EQ(local.deviceTable.size(), 1u);
     EXPECT_TRUE(desktop.postedMessages().empty());
 }

@@ -2,6 +2,7 @@
 // the screen transform, and the decoders on a manager of the test's own.
 #include "devices/digitizer_enumeration.h"
 #include "families/family.h"
+#include "input/device_upkeep.h"
 #include "input/raw_input_dispatch.h"
 #include "pipeline/contact_state.h"
 #include "platform/sim/raw_input_block.h"
@@ -86,19 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LayoutCase{"TwoTouching", twoTouching0EEF, 4095, {{0, false, 0x0123, 0x0456}, {1, false, 0x0FFF, 0}}},
         LayoutCase{"TipZeroIsLifted", encodeReport0EEF({{3, false, 7, 9}}), 4095, {{3, true, 7, 9}}},
-        LayoutCase{"AnyTipOtherThanZeroTouches", Bytes{0x01, 0x01, 0x80, 0x02, 1, 0, 2, 0, 0, 0, 0, 0}, 4095,
+        LayoutCase{"AnyTipOtherThanZeroTouches",
+                   Bytes{0x01, 0x01, 0x80, 0x02, 1, 0, 2, 0, 0, 0, 0, 0},
+                   4095,
                    {{2, false, 1, 2}}},
         LayoutCase{"ContactNumber255", encodeReport0EEF({{255, true, 1, 1}}), 4095, {{255, false, 1, 1}}},
         LayoutCase{"CountZero", encodeReport0EEF({{0, true, 1, 1}}, 0), 4095, {}},
         LayoutCase{"CountWithTheTopBitSet", encodeReport0EEF({{0, true, 1, 1}}, 0x80), 4095, {}},
         LayoutCase{"CountFF", encodeReport0EEF({{0, true, 1, 1}}, 0xFF), 4095, {}},
-        LayoutCase{"CountBeyondTheSlots", encodeReport0EEF({{0, true, 1, 1}, {1, true, 2, 2}}, 3), 4095,
+        LayoutCase{"CountBeyondTheSlots",
+                   encodeReport0EEF({{0, true, 1, 1}, {1, true, 2, 2}}, 3),
+                   4095,
                    {{0, false, 1, 1}, {1, false, 2, 2}}},
         LayoutCase{"LastSlotCutShort", cut(twoTouching0EEF, 21), 4095, {{0, false, 0x0123, 0x0456}}},
         LayoutCase{"NoWholeSlot", cut(twoTouching0EEF, 11), 4095, {}},
         LayoutCase{"CountByteOnly", cut(twoTouching0EEF, 2), 4095, {}},
-        LayoutCase{"NoCountByte", cut(twoTouching0EEF, 1), 4095, {}},
-        LayoutCase{"Empty", Bytes{}, 4095, {}}),
+        LayoutCase{"NoCountByte", cut(twoTouching0EEF, 1), 4095, {}}, LayoutCase{"Empty", Bytes{}, 4095, {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
 
 // Family 0x0596: 62 bytes; the report id chooses slot size, slot count,
@@ -121,7 +125,8 @@ Bytes report19WithCount(int count) {
 
 std::vector<Slot> report19Slots(int n) {
     std::vector<Slot> slots;
-    for (int i = 0; i < n; ++i) slots.push_back(Slot{i, false, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(10 + i)});
+    for (int i = 0; i < n; ++i)
+        slots.push_back(Slot{i, false, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(10 + i)});
     return slots;
 }
 
@@ -146,27 +151,39 @@ Bytes withSlotStatus(Bytes report, std::uint8_t status) {
 INSTANTIATE_TEST_SUITE_P(
     Reports, Layout0596Test,
     ::testing::Values(
-        LayoutCase{"Id16ReadsAllTenSlotsForAnyCount", report16Statuses(), 0x8000,
+        LayoutCase{"Id16ReadsAllTenSlotsForAnyCount",
+                   report16Statuses(),
+                   0x8000,
                    {{0, false, 100, 200}, {2, true, 500, 600}, {5, false, 7, 8}}},
         LayoutCase{"Id19CountNineReadsSix", report19WithCount(9), 0x8000, report19Slots(6)},
         LayoutCase{"Id19CountThreeReadsThree", report19WithCount(3), 0x8000, report19Slots(3)},
-        LayoutCase{"Id19Status4IsLifted", withSlotStatus(encodeReport0596(19, {{1, true, 5, 6}}), 4), 0x8000,
+        LayoutCase{"Id19Status4IsLifted",
+                   withSlotStatus(encodeReport0596(19, {{1, true, 5, 6}}), 4),
+                   0x8000,
                    {{1, true, 5, 6}}},
-        LayoutCase{"Id19Status2Touches", withSlotStatus(encodeReport0596(19, {{1, true, 5, 6}}), 2), 0x8000,
+        LayoutCase{"Id19Status2Touches",
+                   withSlotStatus(encodeReport0596(19, {{1, true, 5, 6}}), 2),
+                   0x8000,
                    {{1, false, 5, 6}}},
-        LayoutCase{"Id22Status2IsLifted", withSlotStatus(encodeReport0596(22, {{1, true, 5, 6}}), 2), 0x10000,
+        LayoutCase{"Id22Status2IsLifted",
+                   withSlotStatus(encodeReport0596(22, {{1, true, 5, 6}}), 2),
+                   0x10000,
                    {{1, true, 5, 6}}},
-        LayoutCase{"Id22Status4Touches", withSlotStatus(encodeReport0596(22, {{1, true, 5, 6}}), 4), 0x10000,
+        LayoutCase{"Id22Status4Touches",
+                   withSlotStatus(encodeReport0596(22, {{1, true, 5, 6}}), 4),
+                   0x10000,
                    {{1, false, 5, 6}}},
         LayoutCase{"Id22ReadsYAtOffsetSix",
-                   Bytes{22, 1, 0, 0x34, 0x12, 0xEE, 0xEE, 0x78, 0x56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 1},
-                   0x10000, {{0, false, 0x1234, 0x5678}}},
-        LayoutCase{"ContactNumberSixIsTaken", encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}), 0x8000,
+                   Bytes{22, 1, 0, 0x34, 0x12, 0xEE, 0xEE, 0x78, 0x56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0,  0, 0, 0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0,  0, 0, 0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                   0x10000,
+                   {{0, false, 0x1234, 0x5678}}},
+        LayoutCase{"ContactNumberSixIsTaken",
+                   encodeReport0596(19, {{6, true, 1, 1}, {5, true, 2, 2}}),
+                   0x8000,
                    {{6, false, 1, 1}, {5, false, 2, 2}}},
-        LayoutCase{"ContactNumber255IsTaken", encodeReport0596(16, {{255, true, 3, 4}}), 0x8000,
-                   {{255, false, 3, 4}}},
+        LayoutCase{"ContactNumber255IsTaken", encodeReport0596(16, {{255, true, 3, 4}}), 0x8000, {{255, false, 3, 4}}},
         LayoutCase{"CountZeroReadsNothing", encodeReport0596(16, {{0, true, 1, 1}}, 0), 0x8000, {}},
         LayoutCase{"OtherReportId", encodeReport0596(17, {{0, true, 1, 1}}), 0, {}},
         LayoutCase{"ShorterThan62Bytes", cut(encodeReport0596(16, {{0, true, 1, 1}}), 61), 0, {}},
@@ -211,13 +228,17 @@ Bytes report16Numbers6To9() {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, Layout0596Test,
-    ::testing::Values(
-        LayoutCase{"Id16ContactNumbers6To9", report16Numbers6To9(), 0x8000,
-                   {{6, false, 0x3800, 0x1000}, {7, false, 0x4000, 0x1000}, {8, false, 0x4800, 0x1000},
-                    {9, true, 0x5000, 0x1000}}},
-        LayoutCase{"Id19Of64BytesLaterGenerationStatus5",
-                   withSlotStatus(scenario::encodeReport(Layout::panel0596Id19, {{7, true, 5, 6}}), 0x05), 0x8000,
-                   {{7, false, 5, 6}}}),
+    ::testing::Values(LayoutCase{"Id16ContactNumbers6To9",
+                                 report16Numbers6To9(),
+                                 0x8000,
+                                 {{6, false, 0x3800, 0x1000},
+                                  {7, false, 0x4000, 0x1000},
+                                  {8, false, 0x4800, 0x1000},
+                                  {9, true, 0x5000, 0x1000}}},
+                      LayoutCase{"Id19Of64BytesLaterGenerationStatus5",
+                                 withSlotStatus(scenario::encodeReport(Layout::panel0596Id19, {{7, true, 5, 6}}), 0x05),
+                                 0x8000,
+                                 {{7, false, 5, 6}}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
 
 // Why a report yields no slots, as its parser says: one row per answer.
@@ -294,7 +315,8 @@ TEST_P(FrameParseTest, ReadsWhatTheFrameHasToComeAndLeavesTheRest) {
     const FrameCase& c = GetParam();
     const Bytes exact(c.report);
     ReportSlots out;
-    const ReportFrame after = c.parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{c.toCome}, out);
+    const ReportFrame after =
+        c.parser(exact.data(), static_cast<std::uint32_t>(exact.size()), ReportFrame{c.toCome}, out);
     std::vector<std::int32_t> numbers;
     for (std::size_t i = 0; i < out.count; ++i) numbers.push_back(out.slots[i].contactNumber);
     EXPECT_EQ(numbers, c.numbers);
@@ -317,37 +339,67 @@ Bytes report0EEF6(std::uint8_t first, std::uint8_t count, int countByte) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, FrameParseTest,
     ::testing::Values(
-        FrameCase{"Id19CountNineOpensAFrame", parseReport0596, report0596(Layout::panel0596Id19, 0, 6, 9), 0,
-                  {0, 1, 2, 3, 4, 5}, 3},
-        FrameCase{"Id19FollowUpReadsWhatIsToCome", parseReport0596, report0596(Layout::panel0596Id19, 6, 3, 0), 3,
-                  {6, 7, 8}, 0},
-        FrameCase{"Id19FollowUpReadsAtMostSix", parseReport0596, report0596(Layout::panel0596Id19, 6, 6, 0), 54,
-                  {6, 7, 8, 9, 10, 11}, 48},
-        FrameCase{"Id19FollowUpOfTheKitLayout", parseReport0596, report0596(Layout::report0596Id19, 6, 1, 0), 1,
-                  {6}, 0},
-        FrameCase{"CountZeroWithNothingToComeReadsNothing", parseReport0596,
-                  report0596(Layout::panel0596Id19, 0, 2, 0), 0, {}, 0},
-        FrameCase{"ANewCountStartsANewFrame", parseReport0596, report0596(Layout::panel0596Id19, 0, 2, 2), 7, {0, 1},
+        FrameCase{"Id19CountNineOpensAFrame",
+                  parseReport0596,
+                  report0596(Layout::panel0596Id19, 0, 6, 9),
+                  0,
+                  {0, 1, 2, 3, 4, 5},
+                  3},
+        FrameCase{"Id19FollowUpReadsWhatIsToCome",
+                  parseReport0596,
+                  report0596(Layout::panel0596Id19, 6, 3, 0),
+                  3,
+                  {6, 7, 8},
                   0},
-        FrameCase{"Id16CountTwelveReadsAllTenAndLeavesTwo", parseReport0596,
-                  report0596(Layout::panel0596Id16, 0, 10, 12), 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2},
-        FrameCase{"Id16FollowUpReadsTwo", parseReport0596, report0596(Layout::panel0596Id16, 10, 3, 0), 2, {10, 11},
+        FrameCase{"Id19FollowUpReadsAtMostSix",
+                  parseReport0596,
+                  report0596(Layout::panel0596Id19, 6, 6, 0),
+                  54,
+                  {6, 7, 8, 9, 10, 11},
+                  48},
+        FrameCase{
+            "Id19FollowUpOfTheKitLayout", parseReport0596, report0596(Layout::report0596Id19, 6, 1, 0), 1, {6}, 0},
+        FrameCase{"CountZeroWithNothingToComeReadsNothing",
+                  parseReport0596,
+                  report0596(Layout::panel0596Id19, 0, 2, 0),
+                  0,
+                  {},
                   0},
-        FrameCase{"Id22FollowUpReadsAtMostFour", parseReport0596, report0596(Layout::report0596Id22, 4, 4, 0), 5,
-                  {4, 5, 6, 7}, 1},
-        FrameCase{"AnEmptySlotOfAFollowUpIsReadAndSkipped", parseReport0596,
-                  withEmptySlot(report0596(Layout::panel0596Id19, 6, 3, 0), 1 + 10), 3, {6, 8}, 0},
+        FrameCase{
+            "ANewCountStartsANewFrame", parseReport0596, report0596(Layout::panel0596Id19, 0, 2, 2), 7, {0, 1}, 0},
+        FrameCase{"Id16CountTwelveReadsAllTenAndLeavesTwo",
+                  parseReport0596,
+                  report0596(Layout::panel0596Id16, 0, 10, 12),
+                  0,
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                  2},
+        FrameCase{"Id16FollowUpReadsTwo", parseReport0596, report0596(Layout::panel0596Id16, 10, 3, 0), 2, {10, 11}, 0},
+        FrameCase{"Id22FollowUpReadsAtMostFour",
+                  parseReport0596,
+                  report0596(Layout::report0596Id22, 4, 4, 0),
+                  5,
+                  {4, 5, 6, 7},
+                  1},
+        FrameCase{"AnEmptySlotOfAFollowUpIsReadAndSkipped",
+                  parseReport0596,
+                  withEmptySlot(report0596(Layout::panel0596Id19, 6, 3, 0), 1 + 10),
+                  3,
+                  {6, 8},
+                  0},
         FrameCase{"OtherIdLeavesTheFrame", parseReport0596, encodeReport0596(17, {{0, true, 1, 1}}, 0), 3, {}, 3},
-        FrameCase{"ShortReportLeavesTheFrame", parseReport0596, cut(report0596(Layout::panel0596Id19, 6, 3, 0), 61),
-                  3, {}, 3},
+        FrameCase{"ShortReportLeavesTheFrame",
+                  parseReport0596,
+                  cut(report0596(Layout::panel0596Id19, 6, 3, 0), 61),
+                  3,
+                  {},
+                  3},
         FrameCase{"Report6CountTwelveOpensAFrame", parseReport0EEF, report0EEF6(0, 5, 12), 0, {0, 1, 2, 3, 4}, 7},
         FrameCase{"Report6FollowUpReadsFive", parseReport0EEF, report0EEF6(5, 5, 0), 7, {5, 6, 7, 8, 9}, 2},
         FrameCase{"Report6LastFollowUpReadsTwo", parseReport0EEF, report0EEF6(10, 2, 0), 2, {10, 11}, 0},
         FrameCase{"Report6CountZeroWithNothingToCome", parseReport0EEF, report0EEF6(0, 2, 0), 0, {}, 0},
         FrameCase{"Report6NewCountStartsANewFrame", parseReport0EEF, report0EEF6(0, 3, 3), 7, {0, 1, 2}, 0},
         FrameCase{"NegativeCountEndsTheFrame", parseReport0EEF, report0EEF6(5, 5, 0x80), 7, {}, 0},
-        FrameCase{"FollowUpCutShortReadsItsWholeSlots", parseReport0EEF, cut(report0EEF6(5, 5, 0), 31), 7, {5, 6},
-                  5},
+        FrameCase{"FollowUpCutShortReadsItsWholeSlots", parseReport0EEF, cut(report0EEF6(5, 5, 0), 31), 7, {5, 6}, 5},
         FrameCase{"ReportWithoutCountLeavesTheFrame", parseReport0EEF, Bytes{0x06}, 7, {}, 7},
         // Too short for one slot, whatever the count says: the frame stays,
         // as a vendor-0x0596 report too short for its layout leaves it.
@@ -368,13 +420,10 @@ TEST(ContactStateTest, DownMoveUpFromTheActiveSet) {
         std::set<std::int32_t> active;  // afterwards
     };
     const Step steps[] = {
-        {1, false, TOUCH_DOWN, {1}},
-        {1, false, TOUCH_MOVE, {1}},
+        {1, false, TOUCH_DOWN, {1}},    {1, false, TOUCH_MOVE, {1}},
         {2, true, noContactState, {1}},  // a lifted slot of an inactive contact gives nothing
-        {1, true, TOUCH_UP, {}},
-        {1, true, noContactState, {}},  // nor does a second release
-        {2, false, TOUCH_DOWN, {2}},
-        {2, true, TOUCH_UP, {}},
+        {1, true, TOUCH_UP, {}},        {1, true, noContactState, {}},  // nor does a second release
+        {2, false, TOUCH_DOWN, {2}},    {2, true, TOUCH_UP, {}},
     };
     ActiveContacts active;
     for (const Step& step : steps) {
@@ -402,7 +451,8 @@ TEST(ContactStateTest, EveryIdFromOneTo256InAscendingOrderWithItsLastPosition) {
     EXPECT_EQ(active.size(), 2u);
     EXPECT_EQ(nextContactState(active, 256, false), TOUCH_MOVE);
     EXPECT_EQ(nextContactState(active, 128, false), TOUCH_DOWN);
-    EXPECT_EQ(active.at(128).x, 0) << "a contact down again starts without the position of its last stroke";
+    EXPECT_EQ(active.lastPosition[ActiveContacts::bitOf(128)].x, 0)
+        << "a contact down again starts without the position of its last stroke";
 }
 
 // --------------------------------------------------------------- transform
@@ -441,24 +491,23 @@ constexpr os::Rect leftOfPrimary{-1280, -24, 0, 1000};
 
 INSTANTIATE_TEST_SUITE_P(
     Points, TransformTest,
-    ::testing::Values(
-        TransformCase{"FullScaleIsTheLastPixel", 4095, 4095, 0, fullHd, 0, 1919, 0},
-        TransformCase{"TruncatesNotRounds", 4095, 2047, 0, fullHd, 0, 959, 0},
-        TransformCase{"TruncatesJustBelowFullScale", 0x8000, 0x7FFF, 0, fullHd, 0, 1919, 0},
-        TransformCase{"SecondScreenTop", 0x8000, 0, 0, below, 0, 0, 1080},
-        TransformCase{"SecondScreenMiddle", 0x8000, 0, 0x4000, below, 0, 0, 1620},
-        TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1079},
-        TransformCase{"Orientation1FullScaleY", 0x8000, 0x2000, 0x8000, fullHd, 1, 480, 0},
-        TransformCase{"Orientation2MirrorsBoth", 0x8000, 0x2000, 0x2000, fullHd, 2, 1440, 810},
-        TransformCase{"Orientation3MirrorsX", 0x8000, 0x2000, 0x2000, fullHd, 3, 1440, 270},
-        TransformCase{"Orientation3FullScaleX", 0x8000, 0x8000, 0, fullHd, 3, 0, 0},
-        TransformCase{"BeyondFullScaleOrientation0", 0x8000, 0xFFFF, 0, fullHd, 0, 3839, 0},
-        TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1079},
-        TransformCase{"Report22FullScale", 0x10000, 0x8000, 0xFFFF, fullHd, 0, 960, 1079},
-        TransformCase{"NegativeOrigin", 4095, 0, 0, leftOfPrimary, 0, -1280, -24},
-        TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, -1, 999},
-        TransformCase{"OrientationOutsideTheRangeWritesNothing", 4095, 2047, 2047, fullHd, 4, 0, 0},
-        TransformCase{"NegativeOrientationWritesNothing", 4095, 2047, 2047, fullHd, -1, 0, 0}),
+    ::testing::Values(TransformCase{"FullScaleIsTheLastPixel", 4095, 4095, 0, fullHd, 0, 1919, 0},
+                      TransformCase{"TruncatesNotRounds", 4095, 2047, 0, fullHd, 0, 959, 0},
+                      TransformCase{"TruncatesJustBelowFullScale", 0x8000, 0x7FFF, 0, fullHd, 0, 1919, 0},
+                      TransformCase{"SecondScreenTop", 0x8000, 0, 0, below, 0, 0, 1080},
+                      TransformCase{"SecondScreenMiddle", 0x8000, 0, 0x4000, below, 0, 0, 1620},
+                      TransformCase{"Orientation1MirrorsY", 0x8000, 0, 0, fullHd, 1, 0, 1079},
+                      TransformCase{"Orientation1FullScaleY", 0x8000, 0x2000, 0x8000, fullHd, 1, 480, 0},
+                      TransformCase{"Orientation2MirrorsBoth", 0x8000, 0x2000, 0x2000, fullHd, 2, 1440, 810},
+                      TransformCase{"Orientation3MirrorsX", 0x8000, 0x2000, 0x2000, fullHd, 3, 1440, 270},
+                      TransformCase{"Orientation3FullScaleX", 0x8000, 0x8000, 0, fullHd, 3, 0, 0},
+                      TransformCase{"BeyondFullScaleOrientation0", 0x8000, 0xFFFF, 0, fullHd, 0, 3839, 0},
+                      TransformCase{"BeyondFullScaleOrientation2", 0x8000, 0xFFFF, 0, fullHd, 2, -1919, 1079},
+                      TransformCase{"Report22FullScale", 0x10000, 0x8000, 0xFFFF, fullHd, 0, 960, 1079},
+                      TransformCase{"NegativeOrigin", 4095, 0, 0, leftOfPrimary, 0, -1280, -24},
+                      TransformCase{"NegativeOriginMirrored", 4095, 0, 0, leftOfPrimary, 2, -1, 999},
+                      TransformCase{"OrientationOutsideTheRangeWritesNothing", 4095, 2047, 2047, fullHd, 4, 0, 0},
+                      TransformCase{"NegativeOrientationWritesNothing", 4095, 2047, 2047, fullHd, -1, 0, 0}),
     [](const ::testing::TestParamInfo<TransformCase>& param) { return std::string(param.param.name); });
 
 // The panel's edges on a monitor with an edge on every side of it (right
@@ -590,27 +639,27 @@ protected:
         DesktopTest::SetUp();
         scenario::addMonitors(scenario::singleMonitor());
         window = makeWindow(os::Rect{0, 0, 1920, 1080});
-        local.touchClients[window];
+        scenario::entriesOf(local.clients).touch[window];
         desktop.setTickCount(5000);
     }
     os::DeviceHandle plug(const scenario::Digitizer& digitizer) {
         const os::DeviceHandle device = desktop.plugDevice(digitizer.device);
-        EXPECT_TRUE(enumerateDigitizers(local));
+        EXPECT_TRUE(enumerateDigitizers(local.input));
         return device;
     }
     void send(os::DeviceHandle device, const Bytes& report) {
         const Bytes block = sim::rawHidBlock(device, {report});
-        dispatchRawInput(local, block.data(), block.size());
+        dispatchRawInput(local.input, block.data(), block.size());
     }
     // The touches queued for the window so far, taken out of its queue.
     std::vector<TouchPoint> takeTouches() {
-        auto& queue = local.touchClients[window].queue;
+        auto& queue = scenario::entriesOf(local.clients).touch[window].queue;
         std::vector<TouchPoint> out(queue.begin(), queue.end());
         queue.clear();
         return out;
     }
 
-    CQXTouchManager local;
+    scenario::LibraryState local;
     os::WindowHandle window{};
 };
 
@@ -691,7 +740,8 @@ TEST_P(EveryLayoutTest, FingerGoesDownMovesAndLiftsWhereItsRawCoordinatesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryLayoutTest, ::testing::ValuesIn(everyDecodedLayout()),
                          [](const ::testing::TestParamInfo<LayoutOfDigitizer>& param) {
-                             std::string name = param.param.digitizer + "_" + scenario::layoutInfo(param.param.layout).name;
+                             std::string name =
+                                 param.param.digitizer + "_" + scenario::layoutInfo(param.param.layout).name;
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
                          });
@@ -872,63 +922,64 @@ const IdState d1{1, TOUCH_DOWN}, d2{2, TOUCH_DOWN}, d3{3, TOUCH_DOWN}, d4{4, TOU
 const IdState m1{1, TOUCH_MOVE}, m2{2, TOUCH_MOVE}, m3{3, TOUCH_MOVE};
 const IdState u1{1, TOUCH_UP}, u2{2, TOUCH_UP}, u3{3, TOUCH_UP}, u4{4, TOUCH_UP}, u5{5, TOUCH_UP}, u6{6, TOUCH_UP};
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, BrokenFrameTest,
-    ::testing::Values(
-        // Twelve fingers announced; after the first report a new frame of
-        // three: the old frame's follow-up that comes late is no longer read.
-        BrokenFrameCase{"InterruptedFrame0596",
-                        "panel0596Report19",
-                        {{frameReport(p19, 0, 6, 12), {d1, d2, d3, d4, d5, d6}},
-                         {frameReport(p19, 0, 3, 3), {m1, m2, m3}},
-                         {frameReport(p19, 6, 6, 0), {}},
-                         {frameReport(p19, 0, 6, 8, false), {u1, u2, u3, u4, u5, u6}},
-                         {frameReport(p19, 6, 2, 0), {d7, d8}}},
-                        {7, 8}},
-        BrokenFrameCase{"InterruptedFrame0EEF",
-                        "panel0EEFReport6",
-                        {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
-                         {frameReport(p6, 0, 3, 3), {m1, m2, m3}},
-                         {frameReport(p6, 5, 5, 0), {}},
-                         {frameReport(p6, 0, 5, 7, false), {u1, u2, u3, u4, u5}},
-                         {frameReport(p6, 5, 2, 0), {d6, d7}}},
-                        {6, 7}},
-        // Seven fingers announced, the follow-up never sent: the fingers it
-        // would have carried are not made up, and those of the first report
-        // that the next frame leaves out stay down.
-        BrokenFrameCase{"FollowUpNeverComes0596",
-                        "panel0596Report19",
-                        {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
-                         {frameReport(p19, 0, 2, 2), {m1, m2}},
-                         {frameReport(p19, 6, 1, 0), {}}},
-                        {1, 2, 3, 4, 5, 6}},
-        BrokenFrameCase{"FollowUpNeverComes0EEF",
-                        "panel0EEFReport6",
-                        {{frameReport(p6, 0, 5, 7), {d1, d2, d3, d4, d5}},
-                         {frameReport(p6, 0, 2, 2), {m1, m2}},
-                         {frameReport(p6, 5, 2, 0), {}}},
-                        {1, 2, 3, 4, 5}},
-        BrokenFrameCase{"NegativeCountEndsTheFrame",
-                        "panel0EEFReport6",
-                        {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
-                         {frameReport(p6, 0, 5, 0x80), {}},
-                         {frameReport(p6, 5, 5, 0), {}}},
-                        {1, 2, 3, 4, 5}},
-        // A report the layout does not know between a frame's reports
-        // leaves the frame as it was.
-        BrokenFrameCase{"OtherIdInTheMiddleOfAFrame",
-                        "panel0596Report19",
-                        {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
-                         {encodeReport0596(17, {{0, true, 1, 1}}, 0), {}},
-                         {frameReport(p19, 6, 1, 0), {d7}}},
-                        {1, 2, 3, 4, 5, 6, 7}},
-        BrokenFrameCase{"PenReportInTheMiddleOfAFrame",
-                        "panel0EEFReport6",
-                        {{frameReport(p6, 0, 5, 6), {d1, d2, d3, d4, d5}},
-                         {Bytes{0x02, 0x03, 0x00, 0x10, 0x00, 0x10}, {}},
-                         {frameReport(p6, 5, 1, 0), {d6}}},
-                        {1, 2, 3, 4, 5, 6}}),
-    [](const ::testing::TestParamInfo<BrokenFrameCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, BrokenFrameTest,
+                         ::testing::Values(
+                             // Twelve fingers announced; after the first report a new frame of
+                             // three: the old frame's follow-up that comes late is no longer read.
+                             BrokenFrameCase{"InterruptedFrame0596",
+                                             "panel0596Report19",
+                                             {{frameReport(p19, 0, 6, 12), {d1, d2, d3, d4, d5, d6}},
+                                              {frameReport(p19, 0, 3, 3), {m1, m2, m3}},
+                                              {frameReport(p19, 6, 6, 0), {}},
+                                              {frameReport(p19, 0, 6, 8, false), {u1, u2, u3, u4, u5, u6}},
+                                              {frameReport(p19, 6, 2, 0), {d7, d8}}},
+                                             {7, 8}},
+                             BrokenFrameCase{"InterruptedFrame0EEF",
+                                             "panel0EEFReport6",
+                                             {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
+                                              {frameReport(p6, 0, 3, 3), {m1, m2, m3}},
+                                              {frameReport(p6, 5, 5, 0), {}},
+                                              {frameReport(p6, 0, 5, 7, false), {u1, u2, u3, u4, u5}},
+                                              {frameReport(p6, 5, 2, 0), {d6, d7}}},
+                                             {6, 7}},
+                             // Seven fingers announced, the follow-up never sent: the fingers it
+                             // would have carried are not made up, and those of the first report
+                             // that the next frame leaves out stay down.
+                             BrokenFrameCase{"FollowUpNeverComes0596",
+                                             "panel0596Report19",
+                                             {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
+                                              {frameReport(p19, 0, 2, 2), {m1, m2}},
+                                              {frameReport(p19, 6, 1, 0), {}}},
+                                             {1, 2, 3, 4, 5, 6}},
+                             BrokenFrameCase{"FollowUpNeverComes0EEF",
+                                             "panel0EEFReport6",
+                                             {{frameReport(p6, 0, 5, 7), {d1, d2, d3, d4, d5}},
+                                              {frameReport(p6, 0, 2, 2), {m1, m2}},
+                                              {frameReport(p6, 5, 2, 0), {}}},
+                                             {1, 2, 3, 4, 5}},
+                             BrokenFrameCase{"NegativeCountEndsTheFrame",
+                                             "panel0EEFReport6",
+                                             {{frameReport(p6, 0, 5, 12), {d1, d2, d3, d4, d5}},
+                                              {frameReport(p6, 0, 5, 0x80), {}},
+                                              {frameReport(p6, 5, 5, 0), {}}},
+                                             {1, 2, 3, 4, 5}},
+                             // A report the layout does not know between a frame's reports
+                             // leaves the frame as it was.
+                             BrokenFrameCase{"OtherIdInTheMiddleOfAFrame",
+                                             "panel0596Report19",
+                                             {{frameReport(p19, 0, 6, 7), {d1, d2, d3, d4, d5, d6}},
+                                              {encodeReport0596(17, {{0, true, 1, 1}}, 0), {}},
+                                              {frameReport(p19, 6, 1, 0), {d7}}},
+                                             {1, 2, 3, 4, 5, 6, 7}},
+                             BrokenFrameCase{"PenReportInTheMiddleOfAFrame",
+                                             "panel0EEFReport6",
+                                             {{frameReport(p6, 0, 5, 6), {d1, d2, d3, d4, d5}},
+                                              {Bytes{0x02, 0x03, 0x00, 0x10, 0x00, 0x10}, {}},
+                                              {frameReport(p6, 5, 1, 0), {d6}}},
+                                             {1, 2, 3, 4, 5, 6}}),
+                         [](const ::testing::TestParamInfo<BrokenFrameCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Another screen plugged in between two reports of a frame rebuilds the
 // table; the panel still listed keeps its frame, so its follow-up is read.
@@ -936,7 +987,7 @@ TEST_F(DecoderTest, TheFrameGoesOnWhenTheTableIsRebuilt) {
     const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0596Report19"));
     send(device, frameReport(p19, 0, 6, 9));
     EXPECT_EQ(local.deviceTable.at(device).frame.contactsToCome, 3u);
-    ASSERT_TRUE(enumerateDigitizers(local));
+    ASSERT_TRUE(enumerateDigitizers(local.input));
     takeTouches();
     send(device, frameReport(p19, 6, 3, 0));
     EXPECT_EQ(idsAndStates(takeTouches()), (std::vector<IdState>{d7, d8, {9, TOUCH_DOWN}}));
@@ -980,11 +1031,12 @@ TEST_F(DecoderTest, Report16PanelGivesAllTenFingers) {
     const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0596Report16"));
     send(device, scenario::encodeReport(Layout::panel0596Id16, fingersOf(Layout::panel0596Id16, 0, 10, true)));
     send(device, scenario::encodeReport(Layout::panel0596Id16, fingersOf(Layout::panel0596Id16, 0, 10, false)));
-    EXPECT_EQ(idsAndStates(takeTouches()),
-              (std::vector<IdState>{{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {4, TOUCH_DOWN}, {5, TOUCH_DOWN},
-                                    {6, TOUCH_DOWN}, {7, TOUCH_DOWN}, {8, TOUCH_DOWN}, {9, TOUCH_DOWN}, {10, TOUCH_DOWN},
-                                    {1, TOUCH_UP}, {2, TOUCH_UP}, {3, TOUCH_UP}, {4, TOUCH_UP}, {5, TOUCH_UP},
-                                    {6, TOUCH_UP}, {7, TOUCH_UP}, {8, TOUCH_UP}, {9, TOUCH_UP}, {10, TOUCH_UP}}));
+    EXPECT_EQ(
+        idsAndStates(takeTouches()),
+        (std::vector<IdState>{{1, TOUCH_DOWN}, {2, TOUCH_DOWN}, {3, TOUCH_DOWN}, {4, TOUCH_DOWN}, {5, TOUCH_DOWN},
+                              {6, TOUCH_DOWN}, {7, TOUCH_DOWN}, {8, TOUCH_DOWN}, {9, TOUCH_DOWN}, {10, TOUCH_DOWN},
+                              {1, TOUCH_UP},   {2, TOUCH_UP},   {3, TOUCH_UP},   {4, TOUCH_UP},   {5, TOUCH_UP},
+                              {6, TOUCH_UP},   {7, TOUCH_UP},   {8, TOUCH_UP},   {9, TOUCH_UP},   {10, TOUCH_UP}}));
 }
 
 TEST_F(DecoderTest, TwoDigitizersWithTheSameContactNumberAreToldApartByDevice) {
@@ -1004,25 +1056,12 @@ TEST_F(DecoderTest, AfterTheTableIsRebuiltAContactThatWasDownMovesOn) {
     const os::DeviceHandle device = plug(scenario::digitizerNamed("panel0EEF"));
     const Bytes touching = encodeReport0EEF({{0, true, 0, 0}});
     send(device, touching);
-    ASSERT_TRUE(enumerateDigitizers(local));
+    ASSERT_TRUE(enumerateDigitizers(local.input));
     send(device, touching);
     const std::vector<TouchPoint> touches = takeTouches();
     ASSERT_EQ(touches.size(), 2u);
     EXPECT_EQ(touches[0].state, TOUCH_DOWN);
     EXPECT_EQ(touches[1].state, TOUCH_MOVE);
-}
-
-TEST_F(DecoderTest, Family0596DecoderCalledForAnUnknownDeviceSaysSoAndGoesOn) {
-    const os::DeviceHandle unknown{0x777};
-    const Bytes report = encodeReport0596(19, {{0, true, 0x4000, 0x4000}});
-    decodeReport(local, unknown, family0596, report.data(), static_cast<std::uint32_t>(report.size()));
-    EXPECT_EQ(output(), (std::vector<std::string>{
-                            "QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n",
-                            "Found 0 digitizers.\n",
-                            "QXTOUCH - digitizer not found!\n",
-                        }));
-    // The entry the table then holds has no monitor: the contact lands at 0, 0.
-    EXPECT_EQ(asTouches(takeTouches()), (std::vector<Touch>{{0, 0, 0x777, 1, TOUCH_DOWN, 5000}}));
 }
 
 TEST_F(DecoderTest, RefusedAllocationDropsOneContactAndTheRestOfTheReportGoesOn) {
@@ -1031,17 +1070,17 @@ TEST_F(DecoderTest, RefusedAllocationDropsOneContactAndTheRestOfTheReportGoesOn)
     for (int skip = 0; skip < 12; ++skip) {
         SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
         local.deviceTable.at(device).activeContacts.clear();
-        local.touchClients.clear();
-        local.touchClients[window];
+        scenario::entriesOf(local.clients).touch.clear();
+        scenario::entriesOf(local.clients).touch[window];
         desktop.clearPostedMessages();
         const Bytes block = sim::rawHidBlock(device, {report});
         int refused = 0;
         {
             const qxtest::FailingAllocations failing(1, skip);
-            EXPECT_NO_THROW(dispatchRawInput(local, block.data(), block.size()));
+            EXPECT_NO_THROW(dispatchRawInput(local.input, block.data(), block.size()));
             refused = failing.refused();
         }
-        const std::size_t queued = local.touchClients[window].queue.size();
+        const std::size_t queued = scenario::entriesOf(local.clients).touch[window].queue.size();
         EXPECT_EQ(queued, refused != 0 ? 2u : 3u);
         // The window is told exactly when it has something to fetch.
         EXPECT_EQ(desktop.postedMessages().size(), queued != 0 ? 1u : 0u);

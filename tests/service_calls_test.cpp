@@ -1,7 +1,7 @@
 // How many system services one contact costs. A down or a move needs the
 // window under its point once and the geometry of that one window, however
 // many windows are registered; only an up visits every touch window.
-#include "api/client_registry.h"
+#include "clients/client_tables.h"
 #include "input/raw_input_dispatch.h"
 #include "platform/sim/raw_input_block.h"
 #include "scenario/catalogue.h"
@@ -31,9 +31,9 @@ void PrintTo(const Calls& c, std::ostream* out) {
 }
 
 Calls callsSoFar(const sim::CQXDesktop& desktop) {
-    return Calls{desktop.serviceCalls(Service::getTickCount),  desktop.serviceCalls(Service::windowFromPoint),
+    return Calls{desktop.serviceCalls(Service::getTickCount),   desktop.serviceCalls(Service::windowFromPoint),
                  desktop.serviceCalls(Service::getWindowLongW), desktop.serviceCalls(Service::getAncestor),
-                 desktop.serviceCalls(Service::getWindowRect), desktop.serviceCalls(Service::ptInRect),
+                 desktop.serviceCalls(Service::getWindowRect),  desktop.serviceCalls(Service::ptInRect),
                  desktop.serviceCalls(Service::screenToClient), desktop.serviceCalls(Service::postMessageW)};
 }
 
@@ -64,10 +64,10 @@ TEST_P(ServiceCallsTest, OneContactCosts) {
         control.parent = windows[0];
         desktop.createWindow(control);
     }
-    CQXTouchManager manager;
-    registerWindow(manager, windows[0], false);
-    registerWindow(manager, windows[0], true);
-    for (int i = 1; i < c.windows; ++i) registerWindow(manager, windows[i], i % 2 == 1);
+    scenario::LibraryState manager;
+    manager.clients.registerWindow(windows[0], false);
+    manager.clients.registerWindow(windows[0], true);
+    for (int i = 1; i < c.windows; ++i) manager.clients.registerWindow(windows[i], i % 2 == 1);
 
     const os::DeviceHandle device{0x10};
     DigitizerInfo& info = manager.deviceTable[device];
@@ -79,10 +79,10 @@ TEST_P(ServiceCallsTest, OneContactCosts) {
         return sim::rawHidBlock(device, {scenario::encodeReport0EEF({{0, touching, 107, 190}})});
     };
     const auto down = report(true);
-    dispatchRawInput(manager, down.data(), down.size());
+    dispatchRawInput(manager.input, down.data(), down.size());
     desktop.resetServiceCalls();
     const auto measured = report(!c.lifted);
-    dispatchRawInput(manager, measured.data(), measured.size());
+    dispatchRawInput(manager.input, measured.data(), measured.size());
     EXPECT_EQ(callsSoFar(desktop), c.calls);
 }
 
@@ -113,10 +113,10 @@ TEST_F(DesktopTest, TenUpsInOneReportReadEachRectangleOnce) {
         const std::int32_t top = 10 + 110 * (i / 8);
         windows.push_back(makeWindow(os::Rect{left, top, left + 100, top + 100}));
     }
-    CQXTouchManager manager;
-    registerWindow(manager, windows[0], false);
-    registerWindow(manager, windows[0], true);
-    for (int i = 1; i < 64; ++i) registerWindow(manager, windows[i], i % 2 == 1);
+    scenario::LibraryState manager;
+    manager.clients.registerWindow(windows[0], false);
+    manager.clients.registerWindow(windows[0], true);
+    for (int i = 1; i < 64; ++i) manager.clients.registerWindow(windows[i], i % 2 == 1);
     const os::DeviceHandle device{0x10};
     DigitizerInfo& info = manager.deviceTable[device];
     info.family = Family0EEF;
@@ -130,13 +130,13 @@ TEST_F(DesktopTest, TenUpsInOneReportReadEachRectangleOnce) {
         return sim::rawHidBlock(device, {scenario::encodeReport0EEF(slots)});
     };
     const auto down = report(true);
-    dispatchRawInput(manager, down.data(), down.size());
+    dispatchRawInput(manager.input, down.data(), down.size());
     desktop.resetServiceCalls();
     const auto lifted = report(false);
-    dispatchRawInput(manager, lifted.data(), lifted.size());
+    dispatchRawInput(manager.input, lifted.data(), lifted.size());
     EXPECT_EQ(desktop.serviceCalls(Service::getWindowRect), 32u);
     EXPECT_EQ(desktop.serviceCalls(Service::screenToClient), 10u * 32u + 10u);
-    EXPECT_EQ(manager.touchClients.at(windows[0]).queue.size(), 20u) << "ten downs and ten ups";
+    EXPECT_EQ(scenario::entriesOf(manager.clients).touch.at(windows[0]).queue.size(), 20u) << "ten downs and ten ups";
 }
 
 }  // namespace

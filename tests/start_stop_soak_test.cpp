@@ -40,7 +40,7 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
     // The manager keeps the handle of its last thread, ended, until the next
     // start; every other handle the cycles open must be closed.
     auto handlesOfOthers = [] {
-        return sim::desktop().openKernelHandles() - (touchManager().inputThread.isValid() ? 1u : 0u);
+        return sim::desktop().openKernelHandles() - (touchManager().input().thread().isValid() ? 1u : 0u);
     };
     const std::size_t handlesBefore = handlesOfOthers();
     std::atomic<bool> done{false};
@@ -60,9 +60,9 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
             }
             const bool touching = i % 12 != 11;
             const auto x = static_cast<std::int32_t>(200 + (i % 12) * 20);
-            const scenario::Bytes report0EEF = scenario::encodeReport0EEF(
-                {Contact{0, touching, scenario::rawForPixel(Layout::report0EEF, 1920, x),
-                         scenario::rawForPixel(Layout::report0EEF, 1080, 500)}});
+            const scenario::Bytes report0EEF =
+                scenario::encodeReport0EEF({Contact{0, touching, scenario::rawForPixel(Layout::report0EEF, 1920, x),
+                                                    scenario::rawForPixel(Layout::report0EEF, 1080, 500)}});
             const scenario::Bytes report0596 = scenario::encodeReport0596(
                 19, {Contact{1, touching, scenario::rawForPixel(Layout::report0596Id19, 1920, 960 + x),
                              scenario::rawForPixel(Layout::report0596Id19, 1080, 500)}});
@@ -143,12 +143,12 @@ TEST_F(StartStopSoakTest, CyclesWithReportsAndClientsLeaveNothingBehind) {
         EXPECT_EQ(l.after, l.before);
     }
     EXPECT_GT(visits.load(), 0u);
-    std::printf("[ soak     ] %d cycles, %llu reports taken, %llu panels plugged and unplugged, %llu records fetched; "
-                "other handles %zu -> %zu, registry keys %zu, raw-input blocks %zu, module references %d\n",
-                cycles, static_cast<unsigned long long>(reportsTaken.load()),
-                static_cast<unsigned long long>(visits.load()),
-                static_cast<unsigned long long>(recordsFetched.load()), handlesBefore, handlesOfOthers(),
-                desktop.openRegistryKeys(), desktop.liveRawInputBlocks(), desktop.moduleReferences());
+    std::printf(
+        "[ soak     ] %d cycles, %llu reports taken, %llu panels plugged and unplugged, %llu records fetched; "
+        "other handles %zu -> %zu, registry keys %zu, raw-input blocks %zu, module references %d\n",
+        cycles, static_cast<unsigned long long>(reportsTaken.load()), static_cast<unsigned long long>(visits.load()),
+        static_cast<unsigned long long>(recordsFetched.load()), handlesBefore, handlesOfOthers(),
+        desktop.openRegistryKeys(), desktop.liveRawInputBlocks(), desktop.moduleReferences());
 }
 
 }  // namespace

@@ -103,10 +103,7 @@ void DesktopTest::SetUp() {
 void DesktopTest::TearDown() {
     qxTouchDeinitialize();
     // Registrations made by the test die with it.
-    auto& manager = touchManager();
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    manager.touchClients.clear();
-    manager.gestureClients.clear();
+    touchManager().clients().clearClients();
 }
 
 os::WindowHandle DesktopTest::makeWindow(os::Rect rect) {

@@ -2,14 +2,17 @@
 // handle conversions and allocation failure.
 #pragma once
 
-#include "core/touch_manager.h"
+#include "api/touch_manager.h"
+#include "clients/client_tables.h"
 #include "input/input_pass_observer.h"
+#include "input/input_state.h"
 #include "input/input_thread.h"
 #include "pipeline/report_stage.h"
 #include "platform/os.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
 #include "sanitized.h"
+#include "scenario/library_state.h"
 #include "support/guard_lock.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,19 @@ inline std::set<std::int32_t> contactIds(const ActiveContacts& active) {
     std::set<std::int32_t> ids;
     for (const auto& entry : active) ids.insert(entry.first);
     return ids;
+}
+
+// A digitizer's active contacts with their last positions, in id order.
+struct ContactPosition {
+    std::int32_t contactId;
+    std::int32_t x;
+    std::int32_t y;
+    bool operator==(const ContactPosition& o) const { return contactId == o.contactId && x == o.x && y == o.y; }
+};
+inline std::vector<ContactPosition> contactPositions(const ActiveContacts& active) {
+    std::vector<ContactPosition> positions;
+    for (const auto& [id, at] : active) positions.push_back(ContactPosition{id, at.x, at.y});
+    return positions;
 }
 
 // Every test starts on an empty desktop with the library stopped, and leaves
@@ -89,13 +105,6 @@ public:
     int refused() const;
 };
 
-// Locks the manager's guard for the duration of a look at its tables.
-struct TablesView {
-    explicit TablesView(CQXTouchManager& target) : lock(target.guard, os::infinite), manager(target) {}
-    CQXGuardLock lock;
-    CQXTouchManager& manager;
-};
-
 // The name of a parametrised case, made from words: "0x0596 any product:
 // (0, 0)" gives "0x0596AnyProduct00". GoogleTest takes only letters, digits
 // and underscores, and refuses two cases of one name.
@@ -132,6 +141,15 @@ inline bool obtainableElsewhere(CQXGuardLock::CQXGuardBase& guard, std::uint32_t
     return obtained;
 }
 
+// Whether a caller on another thread gets the client tables' lock within
+// `timeout`. The caller is gone again before this returns.
+inline bool obtainableElsewhere(CQXClientTables& clients, std::uint32_t timeout = 0) {
+    bool obtained = false;
+    std::thread other([&] { obtained = clients.tryPublishReport(timeout, [](ClientEntries&) {}); });
+    other.join();
+    return obtained;
+}
+
 // Another thread that holds the lock through a holder with INFINITE from
 // construction until release().
 class HeldElsewhere {
@@ -148,6 +166,19 @@ public:
         changed.wait(lock, [this] { return held; });
     }
     ~HeldElsewhere() { release(); }
+    // The same through the client tables' own way in.
+    explicit HeldElsewhere(CQXClientTables& clients)
+        : holder([this, &clients] {
+              clients.publishReport([this](ClientEntries&) {
+                  std::unique_lock<std::mutex> lock(mutex);
+                  held = true;
+                  changed.notify_all();
+                  changed.wait(lock, [this] { return released; });
+              });
+          }) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
     HeldElsewhere(const HeldElsewhere&) = delete;
     HeldElsewhere& operator=(const HeldElsewhere&) = delete;
 

@@ -1,10 +1,11 @@
 // Where a contact goes: touch routing, the gesture tracks and the
 // notifications, on a desktop of a few windows laid out as data.
-#include "api/client_registry.h"
+#include "routing/touch_routing.h"
+
+#include "clients/client_tables.h"
 #include "routing/gesture_tracks.h"
 #include "routing/notifications.h"
-#include "routing/touch_routing.h"
-#include "routing/window_hit.h"
+#include "routing/window_geometry.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -90,19 +91,21 @@ protected:
         spec.rect = os::Rect{1000, 500, 1200, 700};
         const os::WindowHandle gone = desktop.createWindow(spec);
         layout.windows["Gone"] = gone;
-        registerWindow(local, gone, false);
+        local.clients.registerWindow(gone, false);
         return gone;
     }
     void route(const TouchPoint& contact) {
-        routeTouch(local, contact, windowUnderPoint(os::Point{contact.x, contact.y}));
+        routeTouch(scenario::entriesOf(local.clients), local.scratch, contact,
+                   windowUnderPoint(os::Point{contact.x, contact.y}));
     }
     void track(const TouchPoint& contact) {
-        trackGestureContact(local, contact, windowUnderPoint(os::Point{contact.x, contact.y}));
+        trackGestureContact(scenario::entriesOf(local.clients), local.scratch, contact,
+                            windowUnderPoint(os::Point{contact.x, contact.y}));
     }
     // Every queued touch, window by window in handle order, oldest first.
     std::vector<Spot> queuedTouches() const {
         std::vector<Spot> spots;
-        for (const auto& [window, client] : local.touchClients)
+        for (const auto& [window, client] : scenario::entriesOf(local.clients).touch)
             for (const TouchPoint& t : client.queue) spots.push_back(Spot{layout.nameOf(window), t.x, t.y, t.state});
         return spots;
     }
@@ -113,14 +116,13 @@ protected:
     }
     // The windows named, in handle order (which is creation order here).
     std::vector<std::string> inHandleOrder(std::vector<std::string> names) {
-        std::sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
-            return (*this)[a] < (*this)[b];
-        });
+        std::sort(names.begin(), names.end(),
+                  [this](const std::string& a, const std::string& b) { return (*this)[a] < (*this)[b]; });
         return names;
     }
 
     Layout layout;
-    CQXTouchManager local;
+    mutable scenario::LibraryState local;
 };
 
 // ------------------------------------------------------------ touch routing
@@ -136,26 +138,35 @@ class RouteTest : public RoutingTest, public ::testing::WithParamInterface<Route
 
 TEST_P(RouteTest, QueuesTheContactWhereItBelongs) {
     const RouteCase& c = GetParam();
-    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], false);
+    for (const std::string& name : c.registered) local.clients.registerWindow((*this)[name], false);
     route(c.contact);
     EXPECT_EQ(queuedTouches(), c.queued);
     std::vector<std::string> receivers;
     for (const Spot& s : c.queued) receivers.push_back(s.window);
-    EXPECT_EQ(marked(local.touchNotifySet), inHandleOrder(receivers));
+    EXPECT_EQ(marked(local.scratch.touchNotifySet), inHandleOrder(receivers));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, RouteTest,
     ::testing::Values(
-        RouteCase{"DownGoesToTheWindowUnderItOnly", {"A", "B"}, contactAt(200, 250, TOUCH_DOWN), {{"A", 92, 119, TOUCH_DOWN}}},
+        RouteCase{"DownGoesToTheWindowUnderItOnly",
+                  {"A", "B"},
+                  contactAt(200, 250, TOUCH_DOWN),
+                  {{"A", 92, 119, TOUCH_DOWN}}},
         RouteCase{"CaptionClampsYToZero", {"A"}, contactAt(150, 110, TOUCH_DOWN), {{"A", 42, 0, TOUCH_DOWN}}},
         RouteCase{"LeftBorderClampsXToZero", {"A"}, contactAt(102, 200, TOUCH_MOVE), {{"A", 0, 69, TOUCH_MOVE}}},
-        RouteCase{"ChildControlReachesItsTopLevelWindow", {"A"}, contactAt(150, 150, TOUCH_DOWN),
+        RouteCase{"ChildControlReachesItsTopLevelWindow",
+                  {"A"},
+                  contactAt(150, 150, TOUCH_DOWN),
                   {{"A", 42, 19, TOUCH_DOWN}}},
         RouteCase{"RegisteredChildGetsNoDown", {"Button"}, contactAt(150, 150, TOUCH_DOWN), {}},
-        RouteCase{"RegisteredChildGetsUpsInItsOwnCoordinates", {"Button"}, contactAt(150, 150, TOUCH_UP),
+        RouteCase{"RegisteredChildGetsUpsInItsOwnCoordinates",
+                  {"Button"},
+                  contactAt(150, 150, TOUCH_UP),
                   {{"Button", 32, 9, TOUCH_UP}}},
-        RouteCase{"UpReachesEveryTouchWindowClampedIntoEach", {"A", "B"}, contactAt(200, 250, TOUCH_UP),
+        RouteCase{"UpReachesEveryTouchWindowClampedIntoEach",
+                  {"A", "B"},
+                  contactAt(200, 250, TOUCH_UP),
                   {{"A", 92, 119, TOUCH_UP}, {"B", 0, 150, TOUCH_UP}}},
         RouteCase{"CoveredWindowGetsNothing", {"A"}, contactAt(350, 280, TOUCH_DOWN), {}},
         RouteCase{"WindowOnTopGetsIt", {"A", "C"}, contactAt(350, 280, TOUCH_DOWN), {{"C", 50, 30, TOUCH_DOWN}}},
@@ -165,15 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"UpOnTheRightEdgeIsQueued", {"A"}, contactAt(400, 200, TOUCH_UP), {{"A", 292, 69, TOUCH_UP}}},
         RouteCase{"UpFarRightClampsToTheWindowWidth", {"A"}, contactAt(900, 200, TOUCH_UP), {{"A", 300, 69, TOUCH_UP}}},
         RouteCase{"TallWindowKeepsClientY500", {"B"}, contactAt(650, 600, TOUCH_DOWN), {{"B", 50, 500, TOUCH_DOWN}}},
-        RouteCase{"UpFarBelowClampsToTheWindowHeight", {"B"}, contactAt(650, 1000, TOUCH_UP), {{"B", 50, 600, TOUCH_UP}}},
+        RouteCase{
+            "UpFarBelowClampsToTheWindowHeight", {"B"}, contactAt(650, 1000, TOUCH_UP), {{"B", 50, 600, TOUCH_UP}}},
         RouteCase{"HiddenWindowIsNeverUnderAPoint", {"Hidden"}, contactAt(10, 10, TOUCH_DOWN), {}},
         RouteCase{"NoWindowRegistered", {}, contactAt(200, 250, TOUCH_UP), {}}),
     [](const ::testing::TestParamInfo<RouteCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RoutingTest, RecordKeepsEverythingButThePosition) {
-    registerWindow(local, (*this)["A"], false);
+    local.clients.registerWindow((*this)["A"], false);
     route(TouchPoint{200, 250, 0x20045u, 256, TOUCH_MOVE, 0xFFFFFFF0u});
-    const TouchPoint& queued = local.touchClients.at((*this)["A"]).queue[0];
+    const TouchPoint& queued = scenario::entriesOf(local.clients).touch.at((*this)["A"]).queue[0];
     EXPECT_EQ(queued.x, 92);
     EXPECT_EQ(queued.y, 119);
     EXPECT_EQ(queued.device, 0x20045u);
@@ -183,13 +195,14 @@ TEST_F(RoutingTest, RecordKeepsEverythingButThePosition) {
 }
 
 TEST_F(RoutingTest, ContactsOfOneReportQueueInOrderAndMarkTheWindowOnce) {
-    registerWindow(local, (*this)["A"], false);
+    local.clients.registerWindow((*this)["A"], false);
     route(contactAt(200, 250, TOUCH_DOWN, 1));
     route(contactAt(210, 250, TOUCH_DOWN, 2));
     route(contactAt(220, 250, TOUCH_DOWN, 3));
-    EXPECT_EQ(queuedTouches(), (std::vector<Spot>{{"A", 92, 119, TOUCH_DOWN}, {"A", 102, 119, TOUCH_DOWN},
-                                                  {"A", 112, 119, TOUCH_DOWN}}));
-    EXPECT_EQ(marked(local.touchNotifySet), std::vector<std::string>{"A"});
+    EXPECT_EQ(
+        queuedTouches(),
+        (std::vector<Spot>{{"A", 92, 119, TOUCH_DOWN}, {"A", 102, 119, TOUCH_DOWN}, {"A", 112, 119, TOUCH_DOWN}}));
+    EXPECT_EQ(marked(local.scratch.touchNotifySet), std::vector<std::string>{"A"});
 }
 
 TEST_F(RoutingTest, DestroyedWindowGetsNoDownAndItsUpAtTheOrigin) {
@@ -218,13 +231,13 @@ TEST_P(RouteLimitTest, FullQueueRefusesMovesFirstAndEveryRecordAtTwiceTheLimit) 
     const LimitCase& c = GetParam();
     const os::WindowHandle a = (*this)["A"];
     const os::WindowHandle b = (*this)["B"];
-    registerWindow(local, a, false);
-    registerWindow(local, b, false);
-    auto& queue = local.touchClients[a].queue;
+    local.clients.registerWindow(a, false);
+    local.clients.registerWindow(b, false);
+    auto& queue = scenario::entriesOf(local.clients).touch[a].queue;
     for (std::size_t i = 0; i < c.queuedBefore; ++i) queue.push_back(contactAt(0, 0, TOUCH_MOVE, 9));
 
     route(contactAt(200, 250, c.state, 2));
-    local.queueDrops.report(5000);
+    local.scratch.queueDrops.report(5000);
 
     ASSERT_EQ(queue.size(), c.queuedBefore + (c.queuedForA ? 1 : 0));
     if (c.queuedForA) {
@@ -232,16 +245,16 @@ TEST_P(RouteLimitTest, FullQueueRefusesMovesFirstAndEveryRecordAtTwiceTheLimit) 
         EXPECT_EQ((Spot{"A", last.x, last.y, last.state}), (Spot{"A", 92, 119, c.state}));
     }
     // The up reaches B whatever A's queue holds.
-    EXPECT_EQ(local.touchClients[b].queue.size(), c.state == TOUCH_UP ? 1u : 0u);
+    EXPECT_EQ(scenario::entriesOf(local.clients).touch[b].queue.size(), c.state == TOUCH_UP ? 1u : 0u);
     std::vector<std::string> expectedMarks;
     if (c.queuedForA) expectedMarks.push_back("A");
     if (c.state == TOUCH_UP) expectedMarks.push_back("B");
-    EXPECT_EQ(marked(local.touchNotifySet), inHandleOrder(expectedMarks));
+    EXPECT_EQ(marked(local.scratch.touchNotifySet), inHandleOrder(expectedMarks));
     char line[80];
     std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (1)\n",
                   static_cast<unsigned>(os::handleValue(a)));
     EXPECT_EQ(output(), c.refusedForA ? std::vector<std::string>{line} : std::vector<std::string>{});
-    EXPECT_EQ(local.droppedRecords, 0u);
+    EXPECT_EQ(local.scratch.droppedRecords, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RouteLimitTest,
@@ -270,7 +283,7 @@ class TrackTest : public RoutingTest, public ::testing::WithParamInterface<Track
 protected:
     std::vector<Spot> trackedSamples() const {
         std::vector<Spot> spots;
-        for (const auto& [window, client] : local.gestureClients)
+        for (const auto& [window, client] : scenario::entriesOf(local.clients).gesture)
             for (const auto& [stroke, samples] : client.tracks)
                 for (const TouchPoint& s : samples)
                     spots.push_back(Spot{layout.nameOf(window) + "#" + std::to_string(stroke.contactId) +
@@ -282,10 +295,10 @@ protected:
 
 TEST_P(TrackTest, AppendsTheContactToItsTrackInTheWindowUnderIt) {
     const TrackCase& c = GetParam();
-    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], true);
+    for (const std::string& name : c.registered) local.clients.registerWindow((*this)[name], true);
     for (const TouchPoint& contact : c.contacts) track(contact);
     EXPECT_EQ(trackedSamples(), c.samples);
-    EXPECT_TRUE(local.gestureNotifySet.empty()) << "tracking marks nothing";
+    EXPECT_TRUE(local.scratch.gestureNotifySet.empty()) << "tracking marks nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE)},
                   {{"A#1", 92, 119, TOUCH_DOWN}, {"B#1", 50, 200, TOUCH_MOVE}}},
         TrackCase{"CoveredWindowGetsNoSample", {"A"}, {contactAt(350, 280, TOUCH_DOWN)}, {}},
-        TrackCase{"ChildControlCountsAsItsWindow", {"A"}, {contactAt(150, 150, TOUCH_DOWN)}, {{"A#1", 42, 19, TOUCH_DOWN}}},
+        TrackCase{
+            "ChildControlCountsAsItsWindow", {"A"}, {contactAt(150, 150, TOUCH_DOWN)}, {{"A#1", 42, 19, TOUCH_DOWN}}},
         TrackCase{"DownAndMoveOutsideAddNothing",
                   {"A"},
                   {contactAt(900, 800, TOUCH_DOWN), contactAt(901, 800, TOUCH_MOVE)},
@@ -317,11 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"UpOverAnotherWindowEndsBothStrokes",
                   {"A", "B"},
                   {contactAt(200, 250, TOUCH_DOWN), contactAt(650, 300, TOUCH_MOVE), contactAt(650, 310, TOUCH_UP)},
-                  {{"A#1", 92, 119, TOUCH_DOWN}, {"A#1", 300, 179, TOUCH_UP}, {"B#1", 50, 200, TOUCH_MOVE},
+                  {{"A#1", 92, 119, TOUCH_DOWN},
+                   {"A#1", 300, 179, TOUCH_UP},
+                   {"B#1", 50, 200, TOUCH_MOVE},
                    {"B#1", 50, 210, TOUCH_UP}}},
         TrackCase{"ContactsKeepTracksOfTheirOwn",
                   {"A"},
-                  {contactAt(250, 250, TOUCH_DOWN, 2), contactAt(200, 250, TOUCH_DOWN, 1), contactAt(251, 250, TOUCH_MOVE, 2)},
+                  {contactAt(250, 250, TOUCH_DOWN, 2), contactAt(200, 250, TOUCH_DOWN, 1),
+                   contactAt(251, 250, TOUCH_MOVE, 2)},
                   {{"A#1", 92, 119, TOUCH_DOWN}, {"A#2", 142, 119, TOUCH_DOWN}, {"A#2", 143, 119, TOUCH_MOVE}}},
         // Contact ids are unique only on one digitizer.
         TrackCase{"SameIdOnTwoDigitizersKeepsTwoTracks",
@@ -340,11 +357,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RoutingTest, UpOutsideClosesAnOpenGestureWhoseTrackIsEmpty) {
     const os::WindowHandle a = (*this)["A"];
-    registerWindow(local, a, true);
-    local.gestureClients.at(a).openGestures.insert(ContactKey{0x20041u, 1});
+    local.clients.registerWindow(a, true);
+    scenario::entriesOf(local.clients).gesture.at(a).openGestures.insert(ContactKey{0x20041u, 1});
     track(contactAt(900, 800, TOUCH_UP));
-    ASSERT_EQ(local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
-    const TouchPoint& sample = local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1})[0];
+    ASSERT_EQ(scenario::entriesOf(local.clients).gesture.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
+    const TouchPoint& sample = scenario::entriesOf(local.clients).gesture.at(a).tracks.at(ContactKey{0x20041u, 1})[0];
     EXPECT_EQ(sample.x, 300);
     EXPECT_EQ(sample.y, 200);
     EXPECT_EQ(sample.state, TOUCH_UP);
@@ -352,18 +369,18 @@ TEST_F(RoutingTest, UpOutsideClosesAnOpenGestureWhoseTrackIsEmpty) {
 
 TEST_F(RoutingTest, WindowCountedWithoutRegistrationCollectsTracks) {
     const os::WindowHandle a = (*this)["A"];
-    EXPECT_EQ(gestureCount(local, a), 0u);
+    EXPECT_EQ(local.clients.gestureCount(a), 0u);
     track(contactAt(200, 250, TOUCH_DOWN));
-    EXPECT_EQ(local.gestureClients.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
+    EXPECT_EQ(scenario::entriesOf(local.clients).gesture.at(a).tracks.at(ContactKey{0x20041u, 1}).size(), 1u);
 }
 
 TEST_F(RoutingTest, UpOutsideOfAnotherDigitizerLeavesAnOpenGestureOpen) {
     const os::WindowHandle a = (*this)["A"];
-    registerWindow(local, a, true);
-    local.gestureClients.at(a).openGestures.insert(ContactKey{0x20041u, 1});
+    local.clients.registerWindow(a, true);
+    scenario::entriesOf(local.clients).gesture.at(a).openGestures.insert(ContactKey{0x20041u, 1});
     track(ofOtherPanel(contactAt(900, 800, TOUCH_UP)));
-    EXPECT_EQ(local.gestureClients.at(a).tracks.count(ContactKey{otherPanel, 1}), 0u);
-    EXPECT_EQ(local.gestureClients.at(a).tracks.count(ContactKey{0x20041u, 1}), 0u);
+    EXPECT_EQ(scenario::entriesOf(local.clients).gesture.at(a).tracks.count(ContactKey{otherPanel, 1}), 0u);
+    EXPECT_EQ(scenario::entriesOf(local.clients).gesture.at(a).tracks.count(ContactKey{0x20041u, 1}), 0u);
 }
 
 // A sample that cannot be stored for lack of memory is a lost record like
@@ -383,16 +400,16 @@ class LostSampleTest : public RoutingTest, public ::testing::WithParamInterface<
 
 TEST_P(LostSampleTest, IsCountedAndTheTrackKeepsWhatItHad) {
     const LostSampleCase& c = GetParam();
-    for (const std::string& name : c.registered) registerWindow(local, (*this)[name], true);
+    for (const std::string& name : c.registered) local.clients.registerWindow((*this)[name], true);
     for (const TouchPoint& contact : c.before) track(contact);
     const os::WindowHandle under = windowUnderPoint(os::Point{c.contact.x, c.contact.y});
     {
         const qxtest::FailingAllocations failing(1 << 30);
-        trackGestureContact(local, c.contact, under);
+        trackGestureContact(scenario::entriesOf(local.clients), local.scratch, c.contact, under);
     }
-    EXPECT_EQ(local.droppedRecords, c.dropped);
+    EXPECT_EQ(local.scratch.droppedRecords, c.dropped);
     std::vector<Spot> samples;
-    for (const auto& [window, client] : local.gestureClients)
+    for (const auto& [window, client] : scenario::entriesOf(local.clients).gesture)
         for (const auto& [stroke, track] : client.tracks)
             for (const TouchPoint& s : track) samples.push_back(Spot{layout.nameOf(window), s.x, s.y, s.state});
     EXPECT_EQ(samples, c.samples);
@@ -434,31 +451,31 @@ std::vector<std::pair<std::string, std::uint32_t>> postsIn(const Layout& layout,
 }
 
 TEST_F(RoutingTest, OneMessagePerWindowAndReportLowerHandleFirstTouchesBeforeGestures) {
-    registerWindow(local, (*this)["A"], false);
-    registerWindow(local, (*this)["B"], false);
-    registerWindow(local, (*this)["B"], true);
+    local.clients.registerWindow((*this)["A"], false);
+    local.clients.registerWindow((*this)["B"], false);
+    local.clients.registerWindow((*this)["B"], true);
     for (int i = 0; i < 5; ++i) route(contactAt(200 + i, 250, TOUCH_MOVE));
     route(contactAt(650, 300, TOUCH_MOVE));
     route(contactAt(651, 300, TOUCH_MOVE));
-    local.gestureNotifySet.insert((*this)["B"]);
-    local.gestureNotifySet.insert((*this)["A"]);
-    notifyClients(local);
+    local.scratch.gestureNotifySet.insert((*this)["B"]);
+    local.scratch.gestureNotifySet.insert((*this)["A"]);
+    notifyClients(local.scratch);
     EXPECT_EQ(postsIn(layout, desktop), (std::vector<std::pair<std::string, std::uint32_t>>{
                                             {"A", 0x470}, {"B", 0x470}, {"A", 0x471}, {"B", 0x471}}));
-    EXPECT_TRUE(local.touchNotifySet.empty());
-    EXPECT_TRUE(local.gestureNotifySet.empty());
+    EXPECT_TRUE(local.scratch.touchNotifySet.empty());
+    EXPECT_TRUE(local.scratch.gestureNotifySet.empty());
     // A report that queues nothing posts nothing.
     desktop.clearPostedMessages();
     route(contactAt(1000, 900, TOUCH_MOVE));
-    notifyClients(local);
+    notifyClients(local.scratch);
     EXPECT_TRUE(desktop.postedMessages().empty());
 }
 
 TEST_F(RoutingTest, WindowUnregisteredDuringTheReportStillGetsItsMessage) {
-    registerWindow(local, (*this)["A"], false);
+    local.clients.registerWindow((*this)["A"], false);
     route(contactAt(200, 250, TOUCH_DOWN));
-    unregisterWindow(local, (*this)["A"]);
-    notifyClients(local);
+    local.clients.unregisterWindow((*this)["A"]);
+    notifyClients(local.scratch);
     EXPECT_EQ(postsIn(layout, desktop), (std::vector<std::pair<std::string, std::uint32_t>>{{"A", 0x470}}));
 }
 
@@ -466,14 +483,14 @@ TEST_F(RoutingTest, FailedPostIsNotRetriedAndTheRecordsStay) {
     const os::WindowHandle gone = registeredWindowToDestroy();
     route(contactAt(1100, 600, TOUCH_DOWN));
     ASSERT_TRUE(os::destroyWindow(gone));
-    notifyClients(local);
+    notifyClients(local.scratch);
     const auto posted = desktop.postedMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_FALSE(posted[0].delivered);
-    EXPECT_TRUE(local.touchNotifySet.empty());
-    EXPECT_EQ(touchCount(local, gone), 1u);
+    EXPECT_TRUE(local.scratch.touchNotifySet.empty());
+    EXPECT_EQ(local.clients.touchCount(gone), 1u);
     desktop.clearPostedMessages();
-    notifyClients(local);
+    notifyClients(local.scratch);
     EXPECT_TRUE(desktop.postedMessages().empty());
 }
 

@@ -13,20 +13,11 @@ namespace {
 // write gigabytes.
 constexpr std::uint32_t largestEntry = 4096;
 
-std::uint32_t countOf(const CQXTouchManager& manager) {
-    return static_cast<std::uint32_t>(std::min<std::size_t>(manager.digitizerList.size(), std::size_t{0xFFFFFFFFu}));
-}
-
 }  // namespace
 
-std::uint32_t digitizerCount(CQXTouchManager& manager) noexcept {
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    return countOf(manager);
-}
-
-std::uint32_t copyDigitizers(CQXTouchManager& manager, QXDigitizerInfo* digitizers, std::uint32_t maximum) noexcept {
+std::uint32_t copyDigitizers(CQXClientTables& clients, QXDigitizerInfo* digitizers, std::uint32_t maximum) noexcept {
     if (maximum == 0) {
-        return digitizerCount(manager);
+        return clients.digitizerCount();
     }
     if (digitizers == nullptr) {
         return QXTOUCH_REFUSED;
@@ -47,20 +38,5 @@ std::uint32_t copyDigitizers(CQXTouchManager& manager, QXDigitizerInfo* digitize
     // caller's lies past the library's: a caller of a later version reads 0
     // in the fields this library does not know.
     const std::size_t known = std::min<std::size_t>(stride, sizeof(QXDigitizerInfo));
-    const std::size_t beyond = stride - known;
-    auto* bytes = reinterpret_cast<unsigned char*>(digitizers);
-
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    const std::uint32_t count = countOf(manager);
-    const std::uint32_t copied = std::min(count, maximum);
-    for (std::uint32_t i = 0; i < copied; ++i) {
-        QXDigitizerInfo entry = manager.digitizerList[i];
-        entry.size = stride;
-        unsigned char* at = bytes + std::size_t{i} * stride;
-        std::memcpy(at, &entry, known);
-        if (beyond != 0) {
-            std::memset(at + known, 0, beyond);
-        }
-    }
-    return count;
+    return clients.copyDigitizers(reinterpret_cast<unsigned char*>(digitizers), maximum, stride, known);
 }

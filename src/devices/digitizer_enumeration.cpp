@@ -1,10 +1,7 @@
 #include "devices/digitizer_enumeration.h"
 
-#include "devices/digitizer_list.h"
 #include "devices/digitizer_placement.h"
-#include "devices/digitizer_report.h"
 #include "families/family.h"
-#include "pipeline/report_pipeline.h"
 #include "support/heap_buffer.h"
 
 #include <cstdint>
@@ -42,7 +39,7 @@ enum class Listed : std::uint8_t {
     unread,   // its information could not be read: not known to be none
 };
 
-Listed enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vector<std::wstring>& problems) {
+Listed enterDevice(DeviceState& state, os::DeviceHandle device, std::vector<std::wstring>& problems) {
     os::RidDeviceInfo deviceInfo{};
     deviceInfo.size = sizeof(deviceInfo);
     std::uint32_t size = sizeof(deviceInfo);
@@ -60,16 +57,15 @@ Listed enterDevice(CQXTouchManager& manager, os::DeviceHandle device, std::vecto
     if (const DigitizerFamilyTraits* traits = traitsOfVendor(info.vendorId)) {
         info.family = traits->family;
     }
-    placeOnMonitor(info, manager.configuration.inForce(), &problems);
-    manager.deviceTable.insert_or_assign(device, std::move(info));
+    placeOnMonitor(info, state.configuration.inForce(), &problems);
+    state.deviceTable.insert_or_assign(device, std::move(info));
     return Listed::entered;
 }
 
 // Fills the empty table from the device list, and `leftOut`, empty, with the
 // devices of the list that are no touch screens; false when the list cannot
 // be read, and the table is then empty.
-bool readDigitizers(CQXTouchManager& manager, TQXFlatSet<os::DeviceHandle>& leftOut,
-                    std::vector<std::wstring>& problems) {
+bool readDigitizers(DeviceState& state, TQXFlatSet<os::DeviceHandle>& leftOut, std::vector<std::wstring>& problems) {
     std::uint32_t count = 0;
     if (os::getRawInputDeviceList(nullptr, &count, sizeof(os::RawInputDeviceList)) != 0) {
         return false;
@@ -94,14 +90,14 @@ bool readDigitizers(CQXTouchManager& manager, TQXFlatSet<os::DeviceHandle>& left
     }
     try {
         for (std::uint32_t i = 0; i < listed && i < count; ++i) {
-            if (list[i].type != os::rimTypeHid || enterDevice(manager, list[i].device, problems) == Listed::leftOut) {
+            if (list[i].type != os::rimTypeHid || enterDevice(state, list[i].device, problems) == Listed::leftOut) {
                 leftOut.insert(list[i].device);
             }
         }
     } catch (...) {
         // Out of memory for an entry: a table that is known to be incomplete
         // is no better than a failed read.
-        manager.deviceTable.clear();
+        state.deviceTable.clear();
         return false;
     }
     return true;
@@ -110,44 +106,84 @@ bool readDigitizers(CQXTouchManager& manager, TQXFlatSet<os::DeviceHandle>& left
 // A rebuild must not end strokes in progress: every device still listed
 // under its handle keeps the contacts that are down on it (with their last
 // positions), so that their next report is a move, not a second down. A
-// device that is gone, or that a failed read left out, has its contacts
-// ended as an unplugged device has: no down is ever left without its up.
-void carryContactsOver(CQXTouchManager& manager, DeviceTable& previous) {
-    for (auto& [device, info] : previous) {
-        const auto listed = manager.deviceTable.find(device);
-        if (listed != manager.deviceTable.end()) {
-            // A hybrid frame under way goes on too: its follow-ups still
-            // come from the same device.
-            listed->second.activeContacts.swap(info.activeContacts);
-            listed->second.frame = info.frame;
-        } else {
-            endLostDevice(manager, device, info.activeContacts);
+// device that is gone, or that a failed read left out, stays in `previous`
+// with its contacts, to be ended as an unplugged device's are: no down is
+// ever left without its up.
+void carryContactsOver(DeviceTable& table, DeviceTable& previous) noexcept {
+    for (auto at = previous.begin(); at != previous.end();) {
+        const auto listed = table.find(at->first);
+        if (listed == table.end()) {
+            ++at;
+            continue;
         }
+        // A hybrid frame under way goes on too: its follow-ups still come
+        // from the same device.
+        listed->second.activeContacts.swap(at->second.activeContacts);
+        listed->second.frame = at->second.frame;
+        at = previous.erase(at);
     }
 }
 
-// Reads the configuration at enumeration and display change, as it does at
-// a report a second after the last read.
-void readConfiguration(CQXTouchManager& manager) {
+}  // namespace
+
+void readConfigurationNow(DeviceState& state) noexcept {
     try {
-        manager.configuration.readNow(os::getTickCount());
+        state.configuration.readNow(os::getTickCount());
     } catch (...) {
         // Out of memory for the entries: the configuration in force stays.
     }
 }
 
-void tellProblems(CQXTouchManager& manager, const std::vector<std::wstring>& problems) {
+bool configurationChangedAt(DeviceState& state, std::uint32_t tick) noexcept {
     try {
-        manager.configuration.tellProblems(problems);
+        return state.configuration.readIfDue(tick);
+    } catch (...) {
+        // Out of memory for the entries: the configuration in force stays.
+        return false;
+    }
+}
+
+void tellProblems(DeviceState& state, const std::vector<std::wstring>& problems) noexcept {
+    try {
+        state.configuration.tellProblems(problems);
     } catch (...) {
         // Out of memory for a line: the lines are only a diagnostic.
     }
 }
 
-// Places every digitizer in the table again, keeping all else of it.
-void placeAgain(CQXTouchManager& manager) {
-    std::vector<std::wstring> problems;
-    for (auto& entry : manager.deviceTable) {
+bool rebuildDeviceTable(DeviceState& state, TableChange& change) {
+    readConfigurationNow(state);
+    change.removed.clear();
+    change.removed.swap(state.deviceTable);
+    TQXFlatSet<os::DeviceHandle> leftOut;
+    const bool read = readDigitizers(state, leftOut, change.problems);
+    if (read) {
+        state.leftOutDevices = std::move(leftOut);
+    }
+    carryContactsOver(state.deviceTable, change.removed);
+    return read;
+}
+
+bool removeDevice(DeviceState& state, os::DeviceHandle device, TableChange& change) noexcept {
+    state.leftOutDevices.erase(device);
+    const auto entry = state.deviceTable.find(device);
+    if (entry == state.deviceTable.end()) {
+        return false;
+    }
+    // Moved, not copied: the node changes tables without an allocation.
+    change.removed.insert(state.deviceTable.extract(entry));
+    return true;
+}
+
+bool readDeviceTable(DeviceState& state) {
+    TableChange change;
+    const bool read = rebuildDeviceTable(state, change);
+    tellProblems(state, change.problems);
+    return read;
+}
+
+void placeDevicesAgain(DeviceState& state, TableChange& change) {
+    for (auto& entry : state.deviceTable) {
         DigitizerInfo& info = entry.second;
         try {
             // Placed as an enumeration would place it, but starting from
@@ -159,89 +195,11 @@ void placeAgain(CQXTouchManager& manager) {
             // Placing changes only the placement's fields; the copy is there
             // so that a placement cut short by a lack of memory changes none.
             DigitizerInfo placed = info;
-            placeOnMonitor(placed, manager.configuration.inForce(), &problems);
+            placeOnMonitor(placed, state.configuration.inForce(), &change.problems);
             info = std::move(placed);
         } catch (...) {
             // Out of memory while this digitizer was placed: it stays on the
             // monitor it had, and the others are placed all the same.
         }
-    }
-    publishDigitizers(manager);
-    tellProblems(manager, problems);
-}
-
-// A handle the table does not hold: the table is rebuilt, and the device
-// report written, in case it is a touch screen new to it. True when it is.
-bool enumerateFor(CQXTouchManager& manager, os::DeviceHandle device) {
-    os::outputDebugStringA("QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n");
-    if (!enumerateDigitizers(manager)) {
-        return false;
-    }
-    reportDigitizers(manager);
-    return manager.deviceTable.count(device) != 0;
-}
-
-}  // namespace
-
-bool enumerateDigitizers(CQXTouchManager& manager) {
-    readConfiguration(manager);
-    DeviceTable previous;
-    previous.swap(manager.deviceTable);
-    std::vector<std::wstring> problems;
-    TQXFlatSet<os::DeviceHandle> leftOut;
-    const bool read = readDigitizers(manager, leftOut, problems);
-    if (read) {
-        manager.leftOutDevices = std::move(leftOut);
-    }
-    carryContactsOver(manager, previous);
-    publishDigitizers(manager);
-    tellProblems(manager, problems);
-    return read;
-}
-
-void forgetDigitizer(CQXTouchManager& manager, os::DeviceHandle device) {
-    manager.leftOutDevices.erase(device);
-    const auto entry = manager.deviceTable.find(device);
-    if (entry == manager.deviceTable.end()) {
-        return;
-    }
-    endLostDevice(manager, device, entry->second.activeContacts);
-    manager.deviceTable.erase(entry);
-    publishDigitizers(manager);
-    reportDigitizers(manager);
-}
-
-void followDisplayChange(CQXTouchManager& manager) {
-    readConfiguration(manager);
-    placeAgain(manager);
-    reportDigitizers(manager);
-}
-
-void followConfigurationChange(CQXTouchManager& manager, std::uint32_t tick) {
-    bool changed = false;
-    try {
-        changed = manager.configuration.readIfDue(tick);
-    } catch (...) {
-        // Out of memory for the entries: the configuration in force stays.
-    }
-    if (changed) {
-        placeAgain(manager);
-        reportDigitizers(manager);
-    }
-}
-
-bool ensureDigitizerKnown(CQXTouchManager& manager, os::DeviceHandle device) {
-    if (manager.deviceTable.count(device) != 0) {
-        return true;
-    }
-    if (manager.leftOutDevices.count(device) != 0) {
-        return false;
-    }
-    return enumerateFor(manager, device);
-}
-
-void digitizerArrived(CQXTouchManager& manager, os::DeviceHandle device) {
-    if (manager.deviceTable.count(device) == 0) {
-        enumerateFor(manager, device);
     }
 }

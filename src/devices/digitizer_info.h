@@ -1,8 +1,8 @@
 // One digitizer as the input thread knows it, and the table of them.
 #pragma once
 
+#include "core/active_contacts.h"
 #include "families/family.h"
-#include "pipeline/contact_state.h"
 #include "platform/os.h"
 #include "transform/screen_transform.h"
 

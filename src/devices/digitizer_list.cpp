@@ -51,25 +51,11 @@ QXDigitizerInfo describeDigitizer(os::DeviceHandle device, const DigitizerInfo& 
     return entry;
 }
 
-void publishDigitizers(CQXTouchManager& manager) noexcept {
+std::vector<QXDigitizerInfo> describeDigitizers(const DeviceTable& table) {
     std::vector<QXDigitizerInfo> list;
-    try {
-        list.reserve(manager.deviceTable.size());
-    } catch (...) {
-        return;
-    }
-    for (const auto& [device, info] : manager.deviceTable) {
+    list.reserve(table.size());
+    for (const auto& [device, info] : table) {
         list.push_back(describeDigitizer(device, info));
     }
-    {
-        const CQXGuardLock lock(manager.guard, os::infinite);
-        list.swap(manager.digitizerList);
-    }
-    // The old list is freed here, outside the lock.
-}
-
-void withdrawDigitizers(CQXTouchManager& manager) noexcept {
-    std::vector<QXDigitizerInfo> old;
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    old.swap(manager.digitizerList);
+    return list;
 }

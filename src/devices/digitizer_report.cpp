@@ -51,11 +51,11 @@ std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
 
 }  // namespace
 
-void reportDigitizers(const CQXTouchManager& manager) {
+void reportDigitizers(const DeviceTable& table) {
     try {
-        os::outputDebugStringA(digitizerSummaryLine(manager.deviceTable.size()).c_str());
+        os::outputDebugStringA(digitizerSummaryLine(table.size()).c_str());
         std::int32_t number = 0;
-        for (const auto& entry : manager.deviceTable) {
+        for (const auto& entry : table) {
             os::outputDebugStringA(digitizerLine(++number, entry.second).c_str());
         }
     } catch (...) {

@@ -1,6 +1,6 @@
 // Writes the device table to the debugger output.
 #pragma once
 
-#include "core/touch_manager.h"
+#include "devices/digitizer_info.h"
 
-void reportDigitizers(const CQXTouchManager& manager);
+void reportDigitizers(const DeviceTable& table);

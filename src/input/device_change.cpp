@@ -1,13 +1,13 @@
 #include "input/device_change.h"
 
-#include "devices/digitizer_enumeration.h"
+#include "input/device_upkeep.h"
 
-void handleDeviceChange(CQXTouchManager& manager, os::WParam change, os::DeviceHandle device) {
+void handleDeviceChange(InputState& input, os::WParam change, os::DeviceHandle device) {
     try {
         if (change == os::gidcArrival) {
-            digitizerArrived(manager, device);
+            digitizerArrived(input, device);
         } else if (change == os::gidcRemoval) {
-            forgetDigitizer(manager, device);
+            forgetDigitizer(input, device);
         }
     } catch (...) {
         // Out of memory while the change was handled: what could not be

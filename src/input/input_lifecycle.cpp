@@ -2,7 +2,9 @@
 
 #include "input/input_thread.h"
 
-CQXTouchManager::~CQXTouchManager() {
+CQXInputLifecycle::CQXInputLifecycle(CQXClientTables& clients) noexcept : input(clients) {}
+
+CQXInputLifecycle::~CQXInputLifecycle() {
     // At process exit the system has already ended every other thread (one
     // may have died holding the lock), so there is nothing to stop or wait for.
     if (os::dllShutdownInProgress()) {
@@ -15,63 +17,62 @@ CQXTouchManager::~CQXTouchManager() {
     // end, which this thread holds, so waiting for it here could never end.
     // When the input thread's own release was the last reference, the unload
     // even runs on the input thread itself.
-    if (inputThreadLeaving.load() ||
-        (inputThread.isValid() && inputThread.id() == os::getCurrentThreadId())) {
+    if (input.inputThreadLeaving.load() || (inputThread.isValid() && inputThread.id() == os::getCurrentThreadId())) {
         started = false;
         return;
     }
     // Without the module reference (the host library, a program linked with
     // the core) nothing stops a running thread but this.
-    stopInput(*this);
+    stop();
 }
 
-bool startInput(CQXTouchManager& manager) {
-    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
-    if (manager.started) {
+bool CQXInputLifecycle::start() {
+    const CQXGuardLock lock(startStopGuard, os::infinite);
+    if (started) {
         return true;
     }
-    manager.stopRequested.store(false);
-    manager.inputThreadLeaving.store(false);
+    input.stopRequested.store(false);
+    input.inputThreadLeaving.store(false);
     // The thread keeps the module mapped while it runs and drops the
     // reference as it exits, so an unload never has to wait for it under the
     // loader lock and the module never goes away under its feet.
     os::ModuleHandle module{};
-    if (!os::getModuleHandleExW(os::getModuleHandleExFlagFromAddress,
-                                reinterpret_cast<const void*>(&inputThreadEntry), &module)) {
+    if (!os::getModuleHandleExW(os::getModuleHandleExFlagFromAddress, reinterpret_cast<const void*>(&inputThreadEntry),
+                                &module)) {
         return false;
     }
-    manager.started = manager.inputThread.start(&inputThreadEntry, &manager);
-    if (!manager.started) {
+    started = inputThread.start(&inputThreadEntry, &input);
+    if (!started) {
         os::freeLibrary(module);
     }
-    return manager.started;
+    return started;
 }
 
-bool stopInput(CQXTouchManager& manager) {
-    const CQXGuardLock lock(manager.startStopGuard, os::infinite);
-    manager.stopRequested.store(true);
+bool CQXInputLifecycle::stop() {
+    const CQXGuardLock lock(startStopGuard, os::infinite);
+    input.stopRequested.store(true);
     bool ended = false;
     for (;;) {
-        const os::WindowHandle window = manager.inputWindow.load();
+        const os::WindowHandle window = input.inputWindow.load();
         if (window == os::nullWindow) {
             // Not made yet, or gone: the thread sees stopRequested before it
             // would enter its loop, or it is ending already.
-            ended = manager.inputThread.wait(os::infinite);
+            ended = inputThread.wait(os::infinite);
             break;
         }
         if (os::postMessageW(window, QXM_STOPINPUT, 0, 0)) {
-            ended = manager.inputThread.wait(os::infinite);
+            ended = inputThread.wait(os::infinite);
             break;
         }
         // The post fails while the thread lives when its queue is full. The
         // loop reads every message of its queue and looks at stopRequested
         // after each, so the next one it takes ends it; the post is tried
         // again only in case it failed for another, passing reason.
-        if (manager.inputThread.wait(10)) {
+        if (inputThread.wait(10)) {
             ended = true;
             break;
         }
     }
-    manager.started = false;
+    started = false;
     return ended;
 }

@@ -1,9 +1,9 @@
 #include "input/input_thread.h"
 
 #include "devices/digitizer_enumeration.h"
-#include "devices/digitizer_list.h"
 #include "devices/digitizer_report.h"
 #include "input/device_change.h"
+#include "input/device_upkeep.h"
 #include "input/input_pass_observer.h"
 #include "input/raw_input_dispatch.h"
 #include "support/heap_buffer.h"
@@ -20,10 +20,10 @@ const wchar_t inputWindowClass[] = L"TEST_M_TOUCH";
 // unregistration all use the same handle.
 os::ModuleHandle classModule() { return os::currentModule(); }
 
-void destroyInputWindow(CQXTouchManager& manager) {
-    os::destroyWindow(manager.inputWindow.load());
+void destroyInputWindow(InputState& input) {
+    os::destroyWindow(input.inputWindow.load());
     os::unregisterClassW(inputWindowClass, classModule());
-    manager.inputWindow.store(os::nullWindow);
+    input.inputWindow.store(os::nullWindow);
 }
 
 // Only a stop that the library asked for ends the loop: any program may post
@@ -35,9 +35,9 @@ void destroyInputWindow(CQXTouchManager& manager) {
 // included. Read as they come, they can never keep the stop out: a refused
 // post means a full queue, whose next message brings the loop round to the
 // stop request.
-void runMessageLoop(CQXTouchManager& manager) {
+void runMessageLoop(InputState& input) {
     os::Message message{};
-    while (!manager.stopRequested.load()) {
+    while (!input.stopRequested.load()) {
         const std::int32_t result = os::getMessageW(&message, os::nullWindow, 0, 0);
         if (result < 0) {
             break;
@@ -53,19 +53,15 @@ void runMessageLoop(CQXTouchManager& manager) {
     }
 }
 
-void tearDown(CQXTouchManager& manager) {
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    manager.touchClients.clear();
-    manager.touchNotifySet.clear();
-    manager.gestureClients.clear();
-    manager.queueDrops.clear();
-    manager.goneWindows.clear();
-    manager.deviceTable.clear();
-    manager.leftOutDevices.clear();
-    destroyInputWindow(manager);
+void tearDown(InputState& input) {
+    input.clients.clearClients();
+    input.scratch.clear();
+    input.devices.deviceTable.clear();
+    input.devices.leftOutDevices.clear();
+    destroyInputWindow(input);
 }
 
-void handleInput(CQXTouchManager& manager, os::LParam lParam) {
+void handleInput(InputState& input, os::LParam lParam) {
     const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
     std::uint32_t size = 0;
     os::getRawInputData(rawInput, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader));
@@ -73,15 +69,15 @@ void handleInput(CQXTouchManager& manager, os::LParam lParam) {
     if (!buffer) {
         return;
     }
-    const std::uint32_t read = os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size,
-                                                   sizeof(os::RawInputHeader));
+    const std::uint32_t read =
+        os::getRawInputData(rawInput, os::ridInput, buffer.get(), &size, sizeof(os::RawInputHeader));
     if (read != size) {
         os::outputDebugStringW(L"GetRawInputData does not return correct size !\n");
     }
     // Only what was read is looked at, and never more than the buffer holds.
     const std::size_t filled = read == os::rawInputError ? 0 : std::min(read, size);
     try {
-        dispatchRawInput(manager, buffer.as<std::uint8_t>(), filled);
+        dispatchRawInput(input, buffer.as<std::uint8_t>(), filled);
     } catch (...) {
         // Out of memory while the report was handled: the report is lost,
         // the window and the thread go on.
@@ -90,7 +86,7 @@ void handleInput(CQXTouchManager& manager, os::LParam lParam) {
     os::defRawInputProc(blocks, 1, sizeof(os::RawInputHeader));
 }
 
-bool createInputWindow(CQXTouchManager& manager) {
+bool createInputWindow(InputState& input) {
     os::WndClassEx windowClass{};
     windowClass.size = sizeof(windowClass);
     windowClass.style = os::csHRedraw | os::csVRedraw;
@@ -101,14 +97,14 @@ bool createInputWindow(CQXTouchManager& manager) {
     if (os::registerClassExW(&windowClass) == 0) {
         return false;
     }
-    const os::WindowHandle window = os::createWindowExW(0, inputWindowClass, L"", 0, 10, 10, 10, 10,
-                                                        os::nullWindow, 0, classModule(), nullptr);
-    manager.inputWindow.store(window);
+    const os::WindowHandle window =
+        os::createWindowExW(0, inputWindowClass, L"", 0, 10, 10, 10, 10, os::nullWindow, 0, classModule(), nullptr);
+    input.inputWindow.store(window);
     if (window == os::nullWindow) {
         os::unregisterClassW(inputWindowClass, classModule());
         return false;
     }
-    os::setWindowLongW(window, os::gwlUserData, reinterpret_cast<os::LongPtr>(&manager));
+    os::setWindowLongW(window, os::gwlUserData, reinterpret_cast<os::LongPtr>(&input));
     return true;
 }
 
@@ -134,10 +130,10 @@ namespace {
 // the new handle reads the list again; at start a failure would end the
 // thread while the library reports itself started, so the list is read
 // again a few times.
-bool enumerateAtStart(CQXTouchManager& manager) {
+bool enumerateAtStart(InputState& input) {
     constexpr int attempts = 4;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (enumerateDigitizers(manager)) {
+        if (enumerateDigitizers(input)) {
             return true;
         }
         if (os::getLastError() != os::errorInsufficientBuffer) {
@@ -147,42 +143,42 @@ bool enumerateAtStart(CQXTouchManager& manager) {
     return false;
 }
 
-void runInput(CQXTouchManager& manager) {
-    if (!enumerateAtStart(manager)) {
+void runInput(InputState& input) {
+    if (!enumerateAtStart(input)) {
         return;
     }
-    reportDigitizers(manager);
-    if (!createInputWindow(manager)) {
+    reportDigitizers(input.devices.deviceTable);
+    if (!createInputWindow(input)) {
         return;
     }
-    if (!registerForTouchScreens(manager.inputWindow.load())) {
-        destroyInputWindow(manager);
+    if (!registerForTouchScreens(input.inputWindow.load())) {
+        destroyInputWindow(input);
         return;
     }
     // A stop asked for before the window existed could not be posted; the
     // window is published before this check, so a stop is either posted to
     // it or seen here.
-    if (!manager.stopRequested.load()) {
-        runMessageLoop(manager);
+    if (!input.stopRequested.load()) {
+        runMessageLoop(input);
     }
-    tearDown(manager);
+    tearDown(input);
 }
 
 }  // namespace
 
-void runInputThread(CQXTouchManager& manager) {
-    runInput(manager);
+void runInputThread(InputState& input) {
+    runInput(input);
     // However the thread ended, torn down or at its setup (when the table
     // may still hold what it found), a library without its input thread
     // hears no digitizer, and says so.
-    withdrawDigitizers(manager);
+    withdrawDigitizers(input);
 }
 
 std::uint32_t inputThreadEntry(void* parameter) {
-    auto& manager = *static_cast<CQXTouchManager*>(parameter);
-    runInputThread(manager);
-    // From here on the manager may be gone: an unload no longer waits.
-    manager.inputThreadLeaving.store(true);
+    auto& input = *static_cast<InputState*>(parameter);
+    runInputThread(input);
+    // From here on the input state may be gone: an unload no longer waits.
+    input.inputThreadLeaving.store(true);
     os::freeLibraryAndExitThread(os::currentModule(), 0);
     return 0;
 }
@@ -193,15 +189,15 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
         // a rotation, a resolution change or a new monitor layout: without
         // it every digitizer would keep its old rectangle and orientation
         // until the next start.
-        if (auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData))) {
-            followDisplayChange(*manager);
+        if (auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData))) {
+            followDisplayChange(*input);
         }
         return os::defWindowProcW(window, message, wParam, lParam);
     }
     if (message == os::wmInputDeviceChange) {
-        if (auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData))) {
+        if (auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData))) {
             const auto device = static_cast<os::DeviceHandle>(static_cast<std::uint32_t>(lParam));
-            handleDeviceChange(*manager, wParam, device);
+            handleDeviceChange(*input, wParam, device);
         }
         return 0;
     }
@@ -217,9 +213,9 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     }
     // Seen by a benchmark's observer in the tools' build; nothing in the DLL's.
     [[maybe_unused]] const CQXInputPassWatch pass;
-    auto* manager = reinterpret_cast<CQXTouchManager*>(os::getWindowLongW(window, os::gwlUserData));
-    if (manager != nullptr) {
-        handleInput(*manager, lParam);
+    auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData));
+    if (input != nullptr) {
+        handleInput(*input, lParam);
     }
     return 0;
 }

@@ -2,12 +2,12 @@
 // teardown.
 #pragma once
 
-#include "core/touch_manager.h"
+#include "input/input_state.h"
 
 #include <cstdint>
 
 // Wakes the input thread's message loop to find the library's stop request
-// (CQXTouchManager::stopRequested). Posted by anyone else, it ends nothing.
+// (InputState::stopRequested). Posted by anyone else, it ends nothing.
 constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
 // Registers `window` for the raw input of every touch screen (usage page
@@ -16,10 +16,10 @@ constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 // offers them.
 bool registerForTouchScreens(os::WindowHandle window);
 
-// The thread routine; the parameter is the manager. Returns 0.
+// The thread routine; the parameter is the InputState. Returns 0.
 std::uint32_t inputThreadEntry(void* parameter);
 
 // The whole life of the input thread, up to its teardown.
-void runInputThread(CQXTouchManager& manager);
+void runInputThread(InputState& input);
 
 os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam);

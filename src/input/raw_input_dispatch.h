@@ -1,26 +1,18 @@
-// Hands the reports of one RAWINPUT block to the pipeline, with the family
-// of their digitizer.
+// Hands the reports of one RAWINPUT block to the pipeline, with the entry
+// and the family row of their digitizer.
 #pragma once
 
-#include "core/touch_manager.h"
-#include "families/family.h"
+#include "input/input_state.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// `block` holds `filled` bytes of a RAWINPUT as read. Every report of a
-// batched block goes to the pipeline in order, each as its own pass, with
-// the digitizer's family; only reports that lie wholly inside the bytes read
-// are handed on.
-void dispatchRawInput(CQXTouchManager& manager, const std::uint8_t* block, std::size_t filled);
-
-// One report of a digitizer of `family` (report id first, `size` bytes) into
-// the pipeline. A family that looks its device up first says so when the
-// device is still not found, and its report runs all the same, with the
-// fresh entry the table then makes for the handle. `arrival` as runReport
-// takes it.
-void decodeReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-                  const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival = nullptr);
+// `block` holds `filled` bytes of a RAWINPUT as read. The device is looked
+// up once for the block; every report of a batched block then goes to the
+// pipeline in order, each as its own pass, with the digitizer's entry and
+// family row; only reports that lie wholly inside the bytes read are handed
+// on.
+void dispatchRawInput(InputState& input, const std::uint8_t* block, std::size_t filled);
 
 // The reports of a RIM_TYPEHID block of `filled` bytes (its header already
 // checked) that lie wholly inside those bytes: `count` reports of `size`

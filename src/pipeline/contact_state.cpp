@@ -2,15 +2,6 @@
 
 #include "qxtouch.h"
 
-#include <stdexcept>
-
-const os::Point& ActiveContacts::at(std::int32_t contactId) const {
-    if (!contains(contactId)) {
-        throw std::out_of_range("contact not down");
-    }
-    return lastPosition[bitOf(contactId)];
-}
-
 std::int32_t nextContactState(ActiveContacts& active, std::int32_t contactId, bool lifted) noexcept {
     if (!active.contains(contactId)) {
         if (lifted) {

@@ -3,33 +3,23 @@
 #include "pipeline/contact_state.h"
 #include "pipeline/report_observer.h"
 #include "pipeline/report_stage.h"
-#include "routing/gesture_slicing.h"
+#include "routing/gesture_classification.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"
 #include "routing/touch_routing.h"
-#include "routing/window_hit.h"
+#include "routing/window_geometry.h"
 #include "transform/screen_transform.h"
 
 #include <array>
 
 namespace {
 
-// The device's entry; a device the table does not hold gets a fresh one, as
-// a map lookup makes it. Null only when even that cannot be allocated.
-DigitizerInfo* digitizerOf(CQXTouchManager& manager, os::DeviceHandle device) noexcept {
-    try {
-        return &manager.deviceTable[device];
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 // Once per report in which records were lost, so that a client missing a
 // contact can see why without the output flooding. Built in a fixed buffer:
 // memory has just run out.
-void reportDropped(CQXTouchManager& manager) noexcept {
-    if (manager.droppedRecords == 0) {
+void reportDropped(std::uint32_t& droppedRecords) noexcept {
+    if (droppedRecords == 0) {
         return;
     }
     static const wchar_t prefix[] = L"QXTOUCH - records dropped: out of memory (";
@@ -38,14 +28,14 @@ void reportDropped(CQXTouchManager& manager) noexcept {
     for (const wchar_t* c = prefix; *c != L'\0'; ++c) text[length++] = *c;
     wchar_t digits[12] = {};
     std::size_t count = 0;
-    for (std::uint32_t n = manager.droppedRecords; count == 0 || n != 0; n /= 10) {
+    for (std::uint32_t n = droppedRecords; count == 0 || n != 0; n /= 10) {
         digits[count++] = static_cast<wchar_t>(L'0' + n % 10);
     }
     while (count != 0) text[length++] = digits[--count];
     text[length++] = L')';
     text[length++] = L'\n';
     os::outputDebugStringW(text);
-    manager.droppedRecords = 0;
+    droppedRecords = 0;
 }
 
 // A contact of the report in hand with the window under it, found before
@@ -59,83 +49,72 @@ struct PlacedContact {
 };
 
 // Routes and tracks the report's contacts in their order, then classifies,
-// all in one hold of the manager's lock: a client that fetches sees the
+// all in one publishReport of the client tables: a client that fetches sees the
 // report whole or not at all. What lies under a point does not depend on
 // which registered window asks: routing and tracking share one answer.
 // Only the window services that routing needs run in the hold, none that
 // waits on another thread; the hit test ran before it, the posts and the
 // debugger lines come after it.
-void deliverReport(CQXTouchManager& manager, const PlacedContact* placed, std::size_t count, std::uint32_t fullScale) {
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    for (std::size_t i = 0; i < count; ++i) {
-        const PlacedContact& p = placed[i];
-        const auto number = static_cast<std::uint32_t>(i + 1);
-        std::size_t records = 0;
-        {
-            const CQXStageMark mark(ReportStage::routing, number);
-            records = routeTouch(manager, p.contact, p.under);
+void deliverReport(const ReportDelivery& delivery, const PlacedContact* placed, std::size_t count,
+                   std::uint32_t fullScale) {
+    ReportScratch& scratch = delivery.scratch;
+    delivery.clients.publishReport([&](ClientEntries& clients) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const PlacedContact& p = placed[i];
+            const auto number = static_cast<std::uint32_t>(i + 1);
+            std::size_t records = 0;
+            {
+                const CQXStageMark mark(ReportStage::routing, number);
+                records = routeTouch(clients, scratch, p.contact, p.under);
+            }
+            std::size_t tracks = 0;
+            {
+                const CQXStageMark mark(ReportStage::tracking, number);
+                tracks = trackGestureContact(clients, scratch, p.contact, p.under);
+            }
+            if (p.slot != nullptr) {
+                tellReportObserver([&](CQXReportObserver& observer) {
+                    observer.delivered(
+                        DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks, p.offMonitor});
+                });
+            }
         }
-        std::size_t tracks = 0;
-        {
-            const CQXStageMark mark(ReportStage::tracking, number);
-            tracks = trackGestureContact(manager, p.contact, p.under);
-        }
-        if (p.slot != nullptr) {
-            tellReportObserver([&](CQXReportObserver& observer) {
-                observer.delivered(
-                    DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks, p.offMonitor});
-            });
-        }
-    }
-    const CQXStageMark mark(ReportStage::classification, 0);
-    classifyGestures(manager);
+        const CQXStageMark mark(ReportStage::classification, 0);
+        classifyGestures(clients, scratch);
+    });
 }
 
 // After the lock is released. `now` is the pass's time for the checks that
 // run at most once a second.
-void finishPass(CQXTouchManager& manager, std::uint32_t now) {
-    notifyClients(manager);
-    forgetGoneWindows(manager, now);
-    reportDropped(manager);
-    manager.queueDrops.report(now);
-}
-
-// The hybrid frame the device's reports are in; none for a device the table
-// does not hold.
-ReportFrame frameOf(const CQXTouchManager& manager, os::DeviceHandle device) {
-    const auto found = manager.deviceTable.find(device);
-    return found != manager.deviceTable.end() ? found->second.frame : ReportFrame{};
+void finishPass(const ReportDelivery& delivery, std::uint32_t now) {
+    ReportScratch& scratch = delivery.scratch;
+    notifyClients(scratch);
+    forgetGoneWindows(delivery.clients, scratch.goneWindows, scratch.queueDrops, now);
+    reportDropped(scratch.droppedRecords);
+    scratch.queueDrops.report(now);
 }
 
 // Runs the report's slots and keeps `frame`, what its parser made of the
 // device's frame, for the device's next report.
-void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlots& slots, const ReportFrame& frame,
-              const std::uint32_t* arrival) {
-    // A report without contacts makes no entry for a device the table does
-    // not hold, unless it opens a frame that must be remembered.
-    const bool needsEntry = slots.count != 0 || frame != frameOf(manager, device);
-    DigitizerInfo* info = needsEntry ? digitizerOf(manager, device) : nullptr;
-    if (info != nullptr) {
-        info->frame = frame;
-    }
-    if (slots.count != 0 && info == nullptr) {
-        manager.droppedRecords += static_cast<std::uint32_t>(slots.count);
-    }
+void runSlots(const ReportDelivery& delivery, const ReportSource& source, const ReportSlots& slots,
+              const ReportFrame& frame, const std::uint32_t* arrival) {
+    source.frame = frame;
     // The report's time for the checks that run at most once a second: the
     // tick of its last contact, read anew only for a report without one.
     std::uint32_t now = 0;
     bool timed = false;
-    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
+    const CQXWindowRects::CQXReportScope rects(delivery.scratch.windowRects);
     std::array<PlacedContact, ReportSlots::capacity> placed;
     std::size_t count = 0;
-    for (std::size_t i = 0; info != nullptr && i < slots.count; ++i) {
+    for (std::size_t i = 0; i < slots.count; ++i) {
         const ContactSlot& slot = slots.slots[i];
         PlacedContact& p = placed[count];
         p.contact = TouchPoint{};
-        p.contact.device = os::handleValue(device);
-        const DecodedSlot decoded = decodeSlot(slot, slots.fullScale, *info, info->activeContacts, p.contact);
+        p.contact.device = os::handleValue(source.device);
+        const DecodedSlot decoded =
+            decodeSlot(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
         if (!decoded.record) {
-            tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(device, slot); });
+            tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(source.device, slot); });
             continue;
         }
         // The clock read as the report arrived serves its first contact.
@@ -151,18 +130,18 @@ void runSlots(CQXTouchManager& manager, os::DeviceHandle device, const ReportSlo
     if (!timed) {
         now = arrival != nullptr ? *arrival : os::getTickCount();
     }
-    deliverReport(manager, placed.data(), count, slots.fullScale);
-    finishPass(manager, now);
+    deliverReport(delivery, placed.data(), count, slots.fullScale);
+    finishPass(delivery, now);
 }
 
 // The ups of the contacts that were down on a device when it went.
-void endContacts(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
+void endContacts(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
     if (lost.empty()) {
         return;
     }
     // One reading for all of them: they all ended when the device went.
     const std::uint32_t tick = os::getTickCount();
-    const CQXWindowRects::CQXReportScope rects(manager.windowRects);
+    const CQXWindowRects::CQXReportScope rects(delivery.scratch.windowRects);
     std::array<PlacedContact, ActiveContacts::idCount> placed;
     std::size_t count = 0;
     for (const auto& [contactId, position] : lost) {
@@ -178,18 +157,18 @@ void endContacts(CQXTouchManager& manager, os::DeviceHandle device, const Active
         p.slot = nullptr;
         p.offMonitor = false;
     }
-    deliverReport(manager, placed.data(), count, 0);
-    finishPass(manager, tick);
+    deliverReport(delivery, placed.data(), count, 0);
+    finishPass(delivery, tick);
 }
 
 }  // namespace
 
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival) {
+void runReport(const ReportDelivery& delivery, const ReportSource& source, const std::uint8_t* report,
+               std::uint32_t size, const std::uint32_t* arrival) {
     ReportSlots slots;
-    const ReportFrame frame = family.parse(report, size, frameOf(manager, device), slots);
-    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(device, slots); });
-    runSlots(manager, device, slots, frame, arrival);
+    const ReportFrame frame = source.family.parse(report, size, source.frame, slots);
+    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(source.device, slots); });
+    runSlots(delivery, source, slots, frame, arrival);
 }
 
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
@@ -206,8 +185,8 @@ DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const S
     return decoded;
 }
 
-void endLostDevice(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost) {
-    endContacts(manager, device, lost);
-    const CQXGuardLock lock(manager.guard, os::infinite);
-    forgetStrokesOf(manager, os::handleValue(device));
+void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
+    endContacts(delivery, device, lost);
+    delivery.clients.publishReport(
+        [&](ClientEntries& clients) noexcept { forgetStrokesOf(clients, os::handleValue(device)); });
 }

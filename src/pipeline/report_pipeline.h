@@ -1,25 +1,46 @@
 // One report's pass through the pipeline, in the one order both families
 // share and the one place it is written: the family's parser, then for each
 // contact its state, its screen position and the window under it; then, in
-// one hold of the manager's lock, each contact's touch routing and gesture
-// tracks and the classification; then the notifications.
+// one publishReport of the client tables, each contact's touch routing and
+// gesture tracks and the classification; then the notifications.
 #pragma once
 
-#include "core/touch_manager.h"
+#include "clients/client_tables.h"
+#include "core/active_contacts.h"
 #include "families/family.h"
 #include "pipeline/contact_state.h"
+#include "platform/os.h"
+#include "routing/report_scratch.h"
 #include "transform/screen_transform.h"
 
 #include <cstdint>
 
-// One report of `device` (report id first, `size` bytes as the system gave
+// Where a report's records go: the client tables the application reads, and
+// the input thread's scratch that routing writes on the way.
+struct ReportDelivery {
+    CQXClientTables& clients;
+    ReportScratch& scratch;
+};
+
+// The digitizer a report came from, as the dispatcher found it in the device
+// table: its family's row, where it is placed, the contacts down on it and
+// the hybrid frame its reports are in, both of which the report updates.
+struct ReportSource {
+    os::DeviceHandle device;
+    const DigitizerFamilyTraits& family;
+    const ScreenPlacement& placement;
+    ActiveContacts& activeContacts;
+    ReportFrame& frame;
+};
+
+// One report of `source` (report id first, `size` bytes as the system gave
 // them): the family's parser reads its slots from the bytes and the
 // device's frame, then the slots run in that order, and the frame the
 // parser returned is kept for the device's next report. `arrival`, when
 // given, is the tick count read as the report arrived: the report's first
 // reading of the clock is that one rather than a new one.
-void runReport(CQXTouchManager& manager, os::DeviceHandle device, const DigitizerFamilyTraits& family,
-               const std::uint8_t* report, std::uint32_t size, const std::uint32_t* arrival = nullptr);
+void runReport(const ReportDelivery& delivery, const ReportSource& source, const std::uint8_t* report,
+               std::uint32_t size, const std::uint32_t* arrival = nullptr);
 
 // `device` went away (it was unplugged, or the device list no longer has
 // it), and `lost` are its contacts that were still down: each gets an up at
@@ -27,7 +48,7 @@ void runReport(CQXTouchManager& manager, os::DeviceHandle device, const Digitize
 // tracked as a decoded up; then classification and the notifications run
 // as after a report (none of this when `lost` is empty). Then the gesture
 // windows let go of the device's tracks: its handle never comes back.
-void endLostDevice(CQXTouchManager& manager, os::DeviceHandle device, const ActiveContacts& lost);
+void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost);
 
 // What decodeSlot made of a slot, besides the contact it wrote.
 struct DecodedSlot {

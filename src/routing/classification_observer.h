@@ -4,10 +4,10 @@
 // is empty and classifyGestures runs as if nobody ever looked.
 #pragma once
 
+#include "clients/client_entries.h"
 #include "platform/os.h"
 #include "qxtouch.h"
 #include "routing/stroke_classifier.h"
-#include "routing/gesture_client.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ struct ClassifiedSlice {
 
 // Sees every slice that classifyGestures classifies, so that a host tool can
 // show why a stroke got its code. It runs on the input thread, under the
-// manager's lock: it must not call the exported functions, and it must not
+// client tables' lock: it must not call the exported functions, and it must not
 // throw.
 class CQXClassificationObserver {
 public:

@@ -1,6 +1,6 @@
 #include "routing/gesture_tracks.h"
 
-#include "routing/window_hit.h"
+#include "routing/window_geometry.h"
 
 #include <limits>
 #include <utility>
@@ -20,13 +20,13 @@ bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
 // cannot be placed, as for a window whose rectangle cannot be read, only the
 // up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
 // True when the track took the sample.
-bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
+bool append(ReportScratch& scratch, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
             const TouchPoint& contact, bool open) noexcept {
     TouchPoint sample{};
     if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
         return false;
     }
-    noteGrownTrack(manager, window, contactKeyOf(contact));
+    noteGrownTrack(scratch.grownTracks, window, contactKeyOf(contact));
     try {
         ContactTrack& track = client.tracks[contactKeyOf(contact)];
         if ((contact.state & TOUCH_DOWN) != 0) {
@@ -35,7 +35,7 @@ bool append(CQXTouchManager& manager, GestureClient& client, os::WindowHandle wi
         track.push_back(sample);
         return true;
     } catch (...) {
-        ++manager.droppedRecords;
+        ++scratch.droppedRecords;
         return false;
     }
 }
@@ -57,16 +57,15 @@ void eraseDevice(Keyed& keyed, std::uint32_t device) noexcept {
 
 }  // namespace
 
-void forgetStrokesOf(CQXTouchManager& manager, std::uint32_t device) noexcept {
-    for (auto& entry : manager.gestureClients) {
+void forgetStrokesOf(ClientEntries& clients, std::uint32_t device) noexcept {
+    for (auto& entry : clients.gesture) {
         GestureClient& client = entry.second;
         eraseDevice(client.tracks, device);
         eraseDevice(client.openGestures, device);
     }
 }
 
-void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const ContactKey& stroke) noexcept {
-    GrownTracks& grown = manager.grownTracks;
+void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept {
     if (grown.everyTrack) {
         return;
     }
@@ -77,26 +76,27 @@ void noteGrownTrack(CQXTouchManager& manager, os::WindowHandle window, const Con
     }
 }
 
-std::size_t trackGestureContact(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under) {
+std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
+                                os::WindowHandle under) {
     const os::Point point{contact.x, contact.y};
     std::size_t took = 0;
     if (contact.state == TOUCH_UP) {
-        for (auto& [window, client] : manager.gestureClients) {
+        for (auto& [window, client] : clients.gesture) {
             const bool open = strokeOpenIn(client, contactKeyOf(contact));
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
-            const os::Rect rect = manager.windowRects.of(window);
+            const os::Rect rect = scratch.windowRects.of(window);
             if ((open || liesOver(window, rect, under, point)) &&
-                append(manager, client, window, rect, contact, open)) {
+                append(scratch, client, window, rect, contact, open)) {
                 ++took;
             }
         }
         return took;
     }
     os::Rect rect{};
-    if (GestureClient* client = entryUnder(manager.gestureClients, manager.windowRects, under, point, rect)) {
-        took = append(manager, *client, under, rect, contact, false) ? 1 : 0;
+    if (GestureClient* client = entryUnder(clients.gesture, scratch.windowRects, under, point, rect)) {
+        took = append(scratch, *client, under, rect, contact, false) ? 1 : 0;
     }
     return took;
 }

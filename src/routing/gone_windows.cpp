@@ -1,7 +1,8 @@
 #include "routing/gone_windows.h"
 
-#include "core/touch_manager.h"
 #include "support/fixed_line.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -15,46 +16,46 @@ void writeLine(os::WindowHandle window) noexcept {
 }
 
 // Both entries of the window go; true when it had one.
-bool removeEntries(CQXTouchManager& manager, os::WindowHandle window) noexcept {
-    const std::size_t removed = manager.touchClients.erase(window) + manager.gestureClients.erase(window);
+bool removeEntries(ClientEntries& entries, os::WindowHandle window) noexcept {
+    const std::size_t removed = entries.touch.erase(window) + entries.gesture.erase(window);
     return removed != 0;
 }
 
+// By position: removing a window's entries takes its entry out of `table`,
+// and the next window then stands where it stood.
 template <typename Table>
-void sweep(CQXTouchManager& manager, Table& table) noexcept {
-    for (auto at = table.begin(); at != table.end();) {
-        const os::WindowHandle window = at->first;
+void sweep(ClientEntries& entries, Table& table, GoneWindows& gone, CQXQueueDrops& queueDrops) noexcept {
+    for (std::size_t at = 0; at < table.size();) {
+        const os::WindowHandle window = (table.begin() + static_cast<std::ptrdiff_t>(at))->first;
         if (os::isWindow(window)) {
             ++at;
             continue;
         }
-        ++at;
-        removeEntries(manager, window);
-        const std::size_t before = manager.goneWindows.found.size();
-        manager.goneWindows.note(window);
-        if (manager.goneWindows.found.size() == before) {
+        removeEntries(entries, window);
+        const std::size_t before = gone.found.size();
+        gone.note(window);
+        if (gone.found.size() == before) {
             // No room to put the line off until the lock is released.
             writeLine(window);
-            manager.queueDrops.forget(window);
+            queueDrops.forget(window);
         }
     }
 }
 
 }  // namespace
 
-void forgetGoneWindows(CQXTouchManager& manager, std::uint32_t now) noexcept {
-    GoneWindows& gone = manager.goneWindows;
+void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                       std::uint32_t now) noexcept {
     // Tick differences are taken modulo 2^32, so a wrap delays no sweep.
     const bool sweepDue = !gone.swept || now - gone.lastSweep >= sweepEveryMs;
     if (gone.found.empty() && !sweepDue) {
         return;
     }
-    {
-        const CQXGuardLock lock(manager.guard, os::infinite);
+    clients.publishReport([&](ClientEntries& entries) noexcept {
         // A window noted twice (both of its posts failed) is removed once.
         std::size_t kept = 0;
         for (const os::WindowHandle window : gone.found) {
-            if (removeEntries(manager, window)) {
+            if (removeEntries(entries, window)) {
                 gone.found[kept++] = window;
             }
         }
@@ -62,14 +63,14 @@ void forgetGoneWindows(CQXTouchManager& manager, std::uint32_t now) noexcept {
         if (sweepDue) {
             gone.swept = true;
             gone.lastSweep = now;
-            sweep(manager, manager.touchClients);
-            sweep(manager, manager.gestureClients);
+            sweep(entries, entries.touch, gone, queueDrops);
+            sweep(entries, entries.gesture, gone, queueDrops);
         }
-    }
+    });
     // Written without the lock: with a debugger attached each line waits for it.
     for (const os::WindowHandle window : gone.found) {
         writeLine(window);
-        manager.queueDrops.forget(window);
+        queueDrops.forget(window);
     }
     gone.found.clear();
 }

@@ -3,12 +3,12 @@
 // in the tables for ever, be handed every up and be posted for each one.
 #pragma once
 
+#include "clients/client_tables.h"
 #include "platform/os.h"
+#include "routing/queue_drops.h"
 
 #include <cstdint>
 #include <vector>
-
-class CQXTouchManager;
 
 // Input thread only.
 struct GoneWindows {
@@ -32,10 +32,11 @@ struct GoneWindows {
     }
 };
 
-// Removes from both tables, under the manager's lock, the windows whose post
+// Removes from both client tables, in one publishReport, the windows whose post
 // failed in this report and, at most once a second by tick `now`, every
 // entry for which IsWindow says there is no such window: windows registered
 // only for gestures, or that were posted nothing lately, are found that way.
-// Writes a line for each window removed. Input thread only, after the
-// report's notifications.
-void forgetGoneWindows(CQXTouchManager& manager, std::uint32_t now) noexcept;
+// Writes a line for each window removed and forgets its refusals in
+// `queueDrops`. Input thread only, after the report's notifications.
+void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                       std::uint32_t now) noexcept;

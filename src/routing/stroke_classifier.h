@@ -2,7 +2,7 @@
 // speed. Pure: nothing here knows the manager or calls the platform.
 #pragma once
 
-#include "routing/gesture_client.h"
+#include "clients/client_entries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,5 +74,4 @@ std::int32_t classifyStroke(const ContactTrack& track, float& value);
 // the chord from its first to its last sample. Exactly one of `up` and
 // `down` is set. A track whose ends share their x has no chord to lie below.
 // `count`, when given, receives how the samples lie.
-std::int32_t classifyDiagonal(const ContactTrack& track, bool up, bool down, bool right,
-                              ChordCount* count = nullptr);
+std::int32_t classifyDiagonal(const ContactTrack& track, bool up, bool down, bool right, ChordCount* count = nullptr);

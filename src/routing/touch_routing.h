@@ -1,8 +1,9 @@
 // Delivering one decoded contact to the windows registered for touches.
 #pragma once
 
-#include "core/touch_manager.h"
+#include "clients/client_entries.h"
 #include "qxtouch.h"
+#include "routing/report_scratch.h"
 
 #include <cstddef>
 
@@ -11,6 +12,7 @@
 // the point, if any; an up for every registered touch window, so that no
 // window is left with a contact that never ends. Each record carries the
 // receiving window's clamped client coordinates, and the window is marked
-// for a QXM_TOUCHDATA after the report. The caller holds the manager's
-// lock. Returns how many windows queued a record of it.
-std::size_t routeTouch(CQXTouchManager& manager, const TouchPoint& contact, os::WindowHandle under);
+// for a QXM_TOUCHDATA after the report. Runs inside the client tables'
+// publishReport. Returns how many windows queued a record of it.
+std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
+                       os::WindowHandle under);

@@ -1,8 +1,6 @@
 # The folders of src/ include one another one way only, as
 # docs/architecture.md draws them: a file includes headers of its own folder
-# and of folders below it, never of one above. core/ (the manager's
-# definition) is taken by every folder and itself takes only the data types
-# of the folders below input/.
+# and of folders below it, never of one above.
 #
 #   cmake -DSOURCE_DIR=<project>/src -P check_arrows.cmake
 #
@@ -13,14 +11,13 @@ endif()
 
 # Top to bottom. The scenario kit serves tests, tools and benchmarks and may
 # take anything; the platform's backends take only the platform.
-set(order scenario api input devices pipeline families transform routing recording support platform)
+set(order scenario api input pipeline devices families transform routing clients core recording support platform)
 
 function(folder_of path out)
     string(REGEX REPLACE "/.*" "" folder "${path}")
     set(${out} ${folder} PARENT_SCOPE)
 endfunction()
 
-list(FIND order input inputRank)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(back 0)
 foreach(source IN LISTS sources)
@@ -31,12 +28,10 @@ foreach(source IN LISTS sources)
         string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
         folder_of(${header} there)
         list(FIND order ${there} thereRank)
-        if(there STREQUAL here OR there STREQUAL "core")
+        if(there STREQUAL here)
             continue()
         endif()
-        if(here STREQUAL "core")
-            set(floor ${inputRank})
-        elseif(hereRank EQUAL -1 OR thereRank EQUAL -1)
+        if(hereRank EQUAL -1 OR thereRank EQUAL -1)
             message(SEND_ERROR "${source}: folder ${here} or ${there} is not in the order of folders")
             continue()
         else()

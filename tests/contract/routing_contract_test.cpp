@@ -2,14 +2,15 @@
 // the same window layout, the same contacts, the same records, whether the
 // window under a point, the child test and the client conversion come from
 // the simulated desktop or from the real system.
-#include "api/client_registry.h"
+#include "clients/client_tables.h"
 #include "contract_fixture.h"
 #include "input/input_lifecycle.h"
 #include "routing/gesture_tracks.h"
 #include "routing/gone_windows.h"
 #include "routing/notifications.h"
 #include "routing/touch_routing.h"
-#include "routing/window_hit.h"
+#include "routing/window_geometry.h"
+#include "scenario/library_state.h"
 
 #include <algorithm>
 #include <map>
@@ -56,7 +57,8 @@ protected:
     }
 
     std::map<std::string, os::WindowHandle> windows;
-    CQXTouchManager manager;
+    CQXTouchManager owned;
+    scenario::LibraryView manager{owned};
 };
 
 struct Queued {
@@ -81,7 +83,10 @@ TEST_F(RoutingContractTest, ContactsLandWhereTheWindowsAre) {
         {"a down on A's child control", {"A"}, {150, 240}, TOUCH_DOWN, {{"A", 50, 40}}},
         {"a registered child gets no down", {"Button"}, {150, 240}, TOUCH_DOWN, {}},
         {"a registered child gets ups in its own coordinates", {"Button"}, {150, 240}, TOUCH_UP, {{"Button", 40, 20}}},
-        {"an up reaches every window, clamped into each", {"A", "B"}, {150, 300}, TOUCH_UP,
+        {"an up reaches every window, clamped into each",
+         {"A", "B"},
+         {150, 300},
+         TOUCH_UP,
          {{"A", 50, 100}, {"B", 0, 100}}},
         {"a point covered by another window", {"A"}, {380, 300}, TOUCH_DOWN, {}},
         {"the window on top", {"A", "C"}, {380, 300}, TOUCH_MOVE, {{"C", 30, 50}}},
@@ -91,13 +96,13 @@ TEST_F(RoutingContractTest, ContactsLandWhereTheWindowsAre) {
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        manager.touchClients.clear();
-        manager.touchNotifySet.clear();
-        for (const char* name : c.registered) registerWindow(manager, windows[name], false);
+        scenario::entriesOf(manager.clients).touch.clear();
+        manager.scratch.touchNotifySet.clear();
+        for (const char* name : c.registered) manager.clients.registerWindow(windows[name], false);
         const TouchPoint contact{c.point.x, c.point.y, 0x100, 1, c.state, 1234};
-        routeTouch(manager, contact, windowUnderPoint(c.point));
+        routeTouch(scenario::entriesOf(manager.clients), manager.scratch, contact, windowUnderPoint(c.point));
         std::vector<Queued> queued;
-        for (const auto& [window, client] : manager.touchClients)
+        for (const auto& [window, client] : scenario::entriesOf(manager.clients).touch)
             for (const TouchPoint& t : client.queue) queued.push_back(Queued{nameOf(window), t.x, t.y});
         std::vector<Queued> expected = c.queued;
         std::sort(expected.begin(), expected.end(),
@@ -107,32 +112,37 @@ TEST_F(RoutingContractTest, ContactsLandWhereTheWindowsAre) {
 }
 
 TEST_F(RoutingContractTest, RoutingAgreesWhileTheLibrarysInputThreadRuns) {
-    registerWindow(manager, windows["A"], false);
-    ASSERT_TRUE(startInput(manager));
+    manager.clients.registerWindow(windows["A"], false);
+    ASSERT_TRUE(manager.lifecycle.start());
     const TouchPoint contact{150, 240, 0x100, 1, TOUCH_DOWN, 1234};
-    routeTouch(manager, contact, windowUnderPoint({contact.x, contact.y}));
+    routeTouch(scenario::entriesOf(manager.clients), manager.scratch, contact,
+               windowUnderPoint({contact.x, contact.y}));
     {
-        const CQXGuardLock lock(manager.guard, os::infinite);
-        const auto& queue = manager.touchClients.at(windows["A"]).queue;
-        ASSERT_EQ(queue.size(), 1u);
-        EXPECT_EQ(queue[0].x, 50);
-        EXPECT_EQ(queue[0].y, 40);
+        manager.clients.publishReport([&](ClientEntries& entries) {
+            const auto& queue = entries.touch.at(windows["A"]).queue;
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(queue[0].x, 50);
+            EXPECT_EQ(queue[0].y, 40);
+        });
     }
-    EXPECT_TRUE(stopInput(manager));
+    EXPECT_TRUE(manager.lifecycle.stop());
     // The thread's teardown empties the tables.
-    EXPECT_TRUE(manager.touchClients.empty());
+    EXPECT_TRUE(scenario::entriesOf(manager.clients).touch.empty());
 }
 
 TEST_F(RoutingContractTest, StrokeOverAChildControlIsTrackedInItsWindowAndClosedOffIt) {
-    registerWindow(manager, windows["A"], true);
+    manager.clients.registerWindow(windows["A"], true);
     const TouchPoint stroke[] = {
         {150, 240, 0x100, 1, TOUCH_DOWN, 10},  // on the child control
         {160, 300, 0x100, 1, TOUCH_MOVE, 20},
         {1000, 1000, 0x100, 1, TOUCH_UP, 30},  // lifted far off the window
     };
-    for (const TouchPoint& contact : stroke) trackGestureContact(manager, contact, windowUnderPoint({contact.x, contact.y}));
+    for (const TouchPoint& contact : stroke)
+        trackGestureContact(scenario::entriesOf(manager.clients), manager.scratch, contact,
+                            windowUnderPoint({contact.x, contact.y}));
     std::vector<Queued> samples;
-    for (const TouchPoint& s : manager.gestureClients.at(windows["A"]).tracks.at(ContactKey{0x100, 1}))
+    for (const TouchPoint& s :
+         scenario::entriesOf(manager.clients).gesture.at(windows["A"]).tracks.at(ContactKey{0x100, 1}))
         samples.push_back(Queued{"A", s.x, s.y});
     EXPECT_EQ(samples, (std::vector<Queued>{{"A", 50, 40}, {"A", 60, 100}, {"A", 300, 400}}));
 }
@@ -146,8 +156,8 @@ TEST_F(RoutingContractTest, ContactsInARightToLeftWindowGetTheSystemsClientX) {
     const os::WindowHandle r = os::createWindowExW(wsExTopmost | wsExLayoutRtl, className, L"", wsPopup | os::wsVisible,
                                                    800, 400, 200, 100, os::nullWindow, 0, os::nullModule, nullptr);
     ASSERT_NE(r, os::nullWindow);
-    registerWindow(manager, r, false);
-    registerWindow(manager, r, true);
+    manager.clients.registerWindow(r, false);
+    manager.clients.registerWindow(r, true);
     const TouchPoint stroke[] = {
         {820, 450, 0x100, 1, TOUCH_DOWN, 10},  // 20 pixels inside the left edge
         {999, 460, 0x100, 1, TOUCH_MOVE, 20},  // the last pixel on the right
@@ -155,13 +165,14 @@ TEST_F(RoutingContractTest, ContactsInARightToLeftWindowGetTheSystemsClientX) {
     };
     for (const TouchPoint& contact : stroke) {
         const os::WindowHandle under = windowUnderPoint({contact.x, contact.y});
-        routeTouch(manager, contact, under);
-        trackGestureContact(manager, contact, under);
+        routeTouch(scenario::entriesOf(manager.clients), manager.scratch, contact, under);
+        trackGestureContact(scenario::entriesOf(manager.clients), manager.scratch, contact, under);
     }
     std::vector<Queued> records;
-    for (const TouchPoint& t : manager.touchClients.at(r).queue) records.push_back(Queued{"R", t.x, t.y});
+    for (const TouchPoint& t : scenario::entriesOf(manager.clients).touch.at(r).queue)
+        records.push_back(Queued{"R", t.x, t.y});
     std::vector<Queued> samples;
-    for (const TouchPoint& t : manager.gestureClients.at(r).tracks.at(ContactKey{0x100, 1}))
+    for (const TouchPoint& t : scenario::entriesOf(manager.clients).gesture.at(r).tracks.at(ContactKey{0x100, 1}))
         samples.push_back(Queued{"R", t.x, t.y});
     const std::vector<Queued> expected{{"R", 180, 50}, {"R", 1, 60}, {"R", 200, 30}};
     EXPECT_EQ(records, expected);
@@ -180,16 +191,19 @@ TEST_F(RoutingContractTest, WindowsThatAreGoneAreForgottenAndLiveOnesStay) {
                                 os::nullWindow, 0, os::nullModule, nullptr);
     });
     ASSERT_NE(d, os::nullWindow);
-    registerWindow(manager, windows["A"], false);
-    registerWindow(manager, windows["B"], true);
-    registerWindow(manager, windows["C"], false);
-    registerWindow(manager, d, false);
-    registerWindow(manager, d, true);
-    forgetGoneWindows(manager, 5000);  // the first look at every entry
+    manager.clients.registerWindow(windows["A"], false);
+    manager.clients.registerWindow(windows["B"], true);
+    manager.clients.registerWindow(windows["C"], false);
+    manager.clients.registerWindow(d, false);
+    manager.clients.registerWindow(d, true);
+    forgetGoneWindows(manager.clients, manager.scratch.goneWindows, manager.scratch.queueDrops,
+                      5000);  // the first look at every entry
     const auto registered = [this] {
         std::vector<std::string> names;
-        for (const auto& entry : manager.touchClients) names.push_back("touches " + nameOf(entry.first));
-        for (const auto& entry : manager.gestureClients) names.push_back("gestures " + nameOf(entry.first));
+        for (const auto& entry : scenario::entriesOf(manager.clients).touch)
+            names.push_back("touches " + nameOf(entry.first));
+        for (const auto& entry : scenario::entriesOf(manager.clients).gesture)
+            names.push_back("gestures " + nameOf(entry.first));
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -197,15 +211,15 @@ TEST_F(RoutingContractTest, WindowsThatAreGoneAreForgottenAndLiveOnesStay) {
 
     ASSERT_TRUE(os::destroyWindow(windows["C"]));
     const TouchPoint up{1000, 1000, 0x100, 1, TOUCH_UP, 5010};
-    routeTouch(manager, up, windowUnderPoint({up.x, up.y}));
-    notifyClients(manager);
-    forgetGoneWindows(manager, 5010);
+    routeTouch(scenario::entriesOf(manager.clients), manager.scratch, up, windowUnderPoint({up.x, up.y}));
+    notifyClients(manager.scratch);
+    forgetGoneWindows(manager.clients, manager.scratch.goneWindows, manager.scratch.queueDrops, 5010);
     EXPECT_EQ(registered(), (std::vector<std::string>{"gestures B", "touches A"}));
 
     ASSERT_TRUE(os::destroyWindow(windows["B"]));
-    forgetGoneWindows(manager, 5999);
+    forgetGoneWindows(manager.clients, manager.scratch.goneWindows, manager.scratch.queueDrops, 5999);
     EXPECT_EQ(registered(), (std::vector<std::string>{"gestures B", "touches A"}));
-    forgetGoneWindows(manager, 6000);
+    forgetGoneWindows(manager.clients, manager.scratch.goneWindows, manager.scratch.queueDrops, 6000);
     EXPECT_EQ(registered(), std::vector<std::string>{"touches A"});
 }
 

@@ -3,6 +3,7 @@
 // RAWHID sizes and the report bytes all come from outside; nothing may be
 // read beyond what was read from the system.
 #include "input/raw_input_dispatch.h"
+#include "scenario/library_state.h"
 #include "platform/sim/desktop.h"
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static CQXTouchManager manager;
+    static scenario::LibraryState manager;
     if (manager.deviceTable.size() != 3) {
         // Header device values 1 to 3 are known digitizers of each family;
         // any other handle sends the dispatcher into a re-enumeration of an
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // An exact-size copy: the sanitizer sees any read past its end.
     const std::vector<std::uint8_t> block(data, data + size);
-    dispatchRawInput(manager, block.data(), block.size());
+    dispatchRawInput(manager.input, block.data(), block.size());
     // Re-enumerations write to the simulated debugger; keep it from growing.
     sim::desktop().clearDebugOutput();
     return 0;

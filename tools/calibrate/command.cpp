@@ -5,7 +5,7 @@
 #include "common/command_line.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
-#include "core/touch_manager.h"
+#include "devices/device_state.h"
 #include "devices/digitizer_enumeration.h"
 #include "devices/display_mapping.h"
 #include "entry_match.h"
@@ -96,17 +96,17 @@ struct TouchScreens {
 };
 
 TouchScreens touchScreens() {
-    CQXTouchManager manager;
+    DeviceState devices;
     TouchScreens found;
-    if (!enumerateDigitizers(manager)) {
+    if (!readDeviceTable(devices)) {
         throw std::runtime_error("cannot read the raw-input device list");
     }
-    for (const auto& [device, info] : manager.deviceTable) {
+    for (const auto& [device, info] : devices.deviceTable) {
         // A panel of another vendor is not the library's: its reports are
         // not decoded, so it cannot be calibrated.
         if (info.family != FamilyNone) found.panels.push_back(Panel{device, info});
     }
-    found.configuration = manager.configuration.inForce();
+    found.configuration = devices.configuration.inForce();
     return found;
 }
 

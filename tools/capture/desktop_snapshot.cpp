@@ -1,7 +1,7 @@
 #include "desktop_snapshot.h"
 
 #include "common/printed_text.h"
-#include "core/touch_manager.h"
+#include "devices/device_state.h"
 #include "devices/digitizer_enumeration.h"
 
 #include <algorithm>
@@ -252,13 +252,13 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
     snapshot.recorded.penMapping = readPenMapping();
     snapshot.configurationCut = !readConfiguration(snapshot.recorded.configuration);
 
-    // The library's own enumeration, on a manager of the capture's: the
-    // same devices, families and monitors the library would take.
-    CQXTouchManager manager;
-    if (!enumerateDigitizers(manager)) {
+    // The library's own enumeration, on a device state of the capture's:
+    // the same devices, families and monitors the library would take.
+    DeviceState devices;
+    if (!readDeviceTable(devices)) {
         return false;
     }
-    for (const auto& [device, info] : manager.deviceTable) {
+    for (const auto& [device, info] : devices.deviceTable) {
         CapturedDigitizer captured;
         captured.id = "touch" + std::to_string(snapshot.digitizers.size() + 1);
         captured.device = device;
@@ -286,12 +286,12 @@ recording::RecordedDigitizer recordedDigitizer(const CapturedDigitizer& captured
 }
 
 bool enterArrivedDigitizer(os::DeviceHandle device, CapturedDigitizer& captured) {
-    CQXTouchManager manager;
-    if (!enumerateDigitizers(manager)) {
+    DeviceState devices;
+    if (!readDeviceTable(devices)) {
         return false;
     }
-    const auto entry = manager.deviceTable.find(device);
-    if (entry == manager.deviceTable.end()) {
+    const auto entry = devices.deviceTable.find(device);
+    if (entry == devices.deviceTable.end()) {
         return false;
     }
     captured.device = device;

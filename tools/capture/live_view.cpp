@@ -2,7 +2,7 @@
 
 #include "common/printed_text.h"
 #include "pipeline/report_pipeline.h"
-#include "routing/window_hit.h"
+#include "routing/window_geometry.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "replay_session.h"
 
+#include "api/touch_manager.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
-#include "core/touch_manager.h"
 #include "platform/sim/desktop.h"
 #include "scenario/desktop_upkeep.h"
 #include "scenario/recorded_desktop.h"
@@ -120,14 +120,15 @@ void CQXReplaySession::measureWindows(const recording::RecordedDesktop& recorded
 void CQXReplaySession::readDeviceTable() {
     // The input thread is idle in its message loop and every digitizer was
     // plugged before the start, so the table stays as it is now.
-    for (const auto& entry : touchManager().deviceTable) {
+    for (const auto& entry : touchManager().input().state().devices.deviceTable) {
         digitizers_.push_back(*placedOf(entry.first));
     }
 }
 
 std::optional<PlacedDigitizer> CQXReplaySession::placedOf(os::DeviceHandle device) const {
-    const auto entry = touchManager().deviceTable.find(device);
-    if (entry == touchManager().deviceTable.end()) {
+    const DeviceTable& table = touchManager().input().state().devices.deviceTable;
+    const auto entry = table.find(device);
+    if (entry == table.end()) {
         return std::nullopt;
     }
     PlacedDigitizer placed;

@@ -4,7 +4,7 @@
 
 #include "qxtouch.h"
 #include "routing/classification_observer.h"
-#include "routing/gesture_slicing.h"
+#include "routing/gesture_classification.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,6 @@
-#include "routing/gesture_slicing.h"
+#include "routing/gesture_classification.h"
 
 #include "routing/classification_observer.h"
-#include "routing/queue_limit.h"
 
 #include <algorithm>
 
@@ -26,10 +25,10 @@ constexpr std::size_t sliceLength = 25;
 // contact was lifted.
 class CQXWindowEvents {
 public:
-    CQXWindowEvents(CQXTouchManager& manager, os::WindowHandle target, GestureClient& entry) noexcept
-        : notifySet(manager.gestureNotifySet),
-          dropped(manager.droppedRecords),
-          queueDrops(manager.queueDrops),
+    CQXWindowEvents(ReportScratch& scratch, os::WindowHandle target, GestureClient& entry) noexcept
+        : notifySet(scratch.gestureNotifySet),
+          dropped(scratch.droppedRecords),
+          queueDrops(scratch.queueDrops),
           window(target),
           client(entry) {}
 
@@ -176,12 +175,12 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
 
 }  // namespace
 
-void classifyGestures(CQXTouchManager& manager) {
+void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
     CQXClassificationWatch watch;
-    GrownTracks& grown = manager.grownTracks;
+    GrownTracks& grown = scratch.grownTracks;
     if (grown.everyTrack) {
-        for (auto& [window, client] : manager.gestureClients) {
-            CQXWindowEvents events(manager, window, client);
+        for (auto& [window, client] : clients.gesture) {
+            CQXWindowEvents events(scratch, window, client);
             for (auto& [stroke, track] : client.tracks) {
                 classifyTrack(watch, events, window, client, stroke, track);
             }
@@ -198,10 +197,10 @@ void classifyGestures(CQXTouchManager& manager) {
     for (auto at = noted.begin(); at != noted.end();) {
         const os::WindowHandle window = at->window;
         const auto next = std::find_if(at, noted.end(), [window](const GrownTrack& g) { return g.window != window; });
-        const auto entry = manager.gestureClients.find(window);
-        if (entry != manager.gestureClients.end()) {
+        const auto entry = clients.gesture.find(window);
+        if (entry != clients.gesture.end()) {
             GestureClient& client = entry->second;
-            CQXWindowEvents events(manager, window, client);
+            CQXWindowEvents events(scratch, window, client);
             for (; at != next; ++at) {
                 const auto track = client.tracks.find(at->stroke);
                 if (track != client.tracks.end()) {

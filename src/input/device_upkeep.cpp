@@ -1,0 +1,104 @@
+#include "input/device_upkeep.h"
+
+#include "devices/digitizer_enumeration.h"
+#include "devices/digitizer_list.h"
+#include "devices/digitizer_report.h"
+#include "pipeline/report_pipeline.h"
+
+#include <vector>
+
+namespace {
+
+// The ups of the contacts that were down on the devices that left the
+// table, before the list without them is published.
+void endRemoved(InputState& input, const TableChange& change) {
+    for (const auto& [device, info] : change.removed) {
+        endLostDevice(input.delivery(), device, info.activeContacts);
+    }
+}
+
+// A handle the table does not hold: the table is rebuilt, and the device
+// report written, in case it is a touch screen new to it. Its entry when it
+// is one.
+DigitizerInfo* enumerateFor(InputState& input, os::DeviceHandle device) {
+    os::outputDebugStringA("QXTOUCH: New device handle detected, trying to reenumerate the digitizer devices!\n");
+    if (!enumerateDigitizers(input)) {
+        return nullptr;
+    }
+    reportDigitizers(input.devices.deviceTable);
+    const auto entry = input.devices.deviceTable.find(device);
+    return entry != input.devices.deviceTable.end() ? &entry->second : nullptr;
+}
+
+void placeAgain(InputState& input) {
+    TableChange change;
+    placeDevicesAgain(input.devices, change);
+    publishDigitizers(input);
+    tellProblems(input.devices, change.problems);
+    reportDigitizers(input.devices.deviceTable);
+}
+
+}  // namespace
+
+bool enumerateDigitizers(InputState& input) {
+    TableChange change;
+    const bool read = rebuildDeviceTable(input.devices, change);
+    endRemoved(input, change);
+    publishDigitizers(input);
+    tellProblems(input.devices, change.problems);
+    return read;
+}
+
+DigitizerInfo* ensureDigitizerKnown(InputState& input, os::DeviceHandle device) {
+    const auto entry = input.devices.deviceTable.find(device);
+    if (entry != input.devices.deviceTable.end()) {
+        return &entry->second;
+    }
+    if (input.devices.leftOutDevices.count(device) != 0) {
+        return nullptr;
+    }
+    return enumerateFor(input, device);
+}
+
+void digitizerArrived(InputState& input, os::DeviceHandle device) {
+    if (input.devices.deviceTable.count(device) == 0) {
+        enumerateFor(input, device);
+    }
+}
+
+void forgetDigitizer(InputState& input, os::DeviceHandle device) {
+    TableChange change;
+    if (!removeDevice(input.devices, device, change)) {
+        return;
+    }
+    endRemoved(input, change);
+    publishDigitizers(input);
+    reportDigitizers(input.devices.deviceTable);
+}
+
+void followDisplayChange(InputState& input) {
+    readConfigurationNow(input.devices);
+    placeAgain(input);
+}
+
+void followConfigurationChange(InputState& input, std::uint32_t tick) {
+    if (configurationChangedAt(input.devices, tick)) {
+        placeAgain(input);
+    }
+}
+
+void publishDigitizers(InputState& input) noexcept {
+    std::vector<QXDigitizerInfo> list;
+    try {
+        list = describeDigitizers(input.devices.deviceTable);
+    } catch (...) {
+        return;
+    }
+    input.clients.publishDigitizers(list);
+    // The old list, now in `list`, is freed here, outside the lock.
+}
+
+void withdrawDigitizers(InputState& input) noexcept {
+    std::vector<QXDigitizerInfo> none;
+    input.clients.publishDigitizers(none);
+}

@@ -1,0 +1,40 @@
+// Everything the input thread works with: its own state (the devices and
+// the routing scratch), the client tables it delivers to, and the signals it
+// shares with the threads that start and stop it. The lifecycle holds one
+// (input/input_lifecycle.h); the thread gets its address as its parameter,
+// and the input window keeps it as its user data.
+#pragma once
+
+#include "clients/client_tables.h"
+#include "devices/device_state.h"
+#include "pipeline/report_pipeline.h"
+#include "platform/os.h"
+#include "routing/report_scratch.h"
+
+#include <atomic>
+
+struct InputState {
+    explicit InputState(CQXClientTables& tables) noexcept : clients(tables) {}
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+
+    // Shared with the application's threads, through its operations only.
+    CQXClientTables& clients;
+    // The input thread's alone.
+    DeviceState devices;
+    ReportScratch scratch;
+
+    // The hidden raw-input window; written by the input thread and read by
+    // the thread that stops it, hence atomic.
+    std::atomic<os::WindowHandle> inputWindow{os::nullWindow};
+    // The stop asked for, and the only thing that ends the input thread's
+    // message loop; the stop message posted with it merely wakes the loop.
+    // Also seen before the loop is entered, as a stop asked for before the
+    // input window exists cannot be posted.
+    std::atomic<bool> stopRequested{false};
+    // Set by the input thread as it leaves the library's code for good, in a
+    // call that releases its module reference and never returns.
+    std::atomic<bool> inputThreadLeaving{false};
+
+    ReportDelivery delivery() noexcept { return ReportDelivery{clients, scratch}; }
+};
