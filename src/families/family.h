@@ -90,9 +90,6 @@ struct DigitizerFamilyTraits {
     std::uint32_t vendorId = 0;
     // Reads the family's reports into slots.
     ReportParser parse = nullptr;
-    // Each report is taken only after the device is looked up in the table
-    // once more; one still not found is said in the debugger output.
-    bool looksUpDevice = false;
     // How a digitizer of the family is found to cover the second screen.
     SecondScreenRule secondScreen = SecondScreenRule::product;
     std::uint32_t secondScreenProduct = 0;  // for SecondScreenRule::product

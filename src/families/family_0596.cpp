@@ -86,7 +86,6 @@ constexpr DigitizerFamilyTraits buildRow() {
     row.publicCode = DIGITIZER_FAMILY_0596;
     row.vendorId = 0x0596;
     row.parse = &parseReport0596;
-    row.looksUpDevice = true;
     // The second screen's panel is a product of its own.
     row.secondScreen = SecondScreenRule::product;
     row.secondScreenProduct = 0x0504;

@@ -85,7 +85,6 @@ constexpr DigitizerFamilyTraits buildRow() {
     row.publicCode = DIGITIZER_FAMILY_0EEF;
     row.vendorId = 0x0EEF;
     row.parse = &parseReport0EEF;
-    row.looksUpDevice = false;
     // Which of the panel's monitors it covers is known only to the system's
     // pen and touch settings.
     row.secondScreen = SecondScreenRule::namedByPenSettings;
