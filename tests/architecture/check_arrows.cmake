@@ -1,48 +1,90 @@
-# The folders of src/ include one another one way only, as
-# docs/architecture.md draws them: a file includes headers of its own folder
-# and of folders below it, never of one above.
+# Every #include of src/ and tools/ against the "May include" column of the
+# Rooms table in docs/architecture.md:
 #
-#   cmake -DSOURCE_DIR=<project>/src -P check_arrows.cmake
+# - a file of src/ includes headers of its own room and of the rooms its row
+#   lists; a file in a folder that has no row, or an include of one, is a
+#   finding;
+# - a tool includes headers of every room of the table, of tools/common/ and
+#   of its own folder, and never of tests/;
+# - an include without a folder is qxtouch.h, a standard or system header, or
+#   a file beside the one that includes it, and no include climbs out with "..".
 #
-# Prints every include that runs back up and fails when there is one.
-if(NOT SOURCE_DIR)
-    message(FATAL_ERROR "SOURCE_DIR is not set")
+#   cmake -DROOT=<project> [-DTABLE=<table>] [-DFINDINGS=<file>] -P check_arrows.cmake
+#
+# Prints every include that the table does not allow, naming the file and the
+# include, and fails when there is one.
+if(NOT ROOT)
+    message(FATAL_ERROR "ROOT is not set")
 endif()
+if(NOT TABLE)
+    set(TABLE "${ROOT}/docs/architecture.md")
+endif()
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/architecture_rules.cmake)
 
-# Top to bottom. The scenario kit serves tests, tools and benchmarks and may
-# take anything; the platform's backends take only the platform.
-set(order scenario api input pipeline devices families transform routing clients core recording support platform)
+read_rooms_table("${TABLE}")
+file(GLOB toolFolders RELATIVE "${ROOT}/tools" "${ROOT}/tools/*")
 
-function(folder_of path out)
-    string(REGEX REPLACE "/.*" "" folder "${path}")
-    set(${out} ${folder} PARENT_SCOPE)
-endfunction()
-
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
-set(back 0)
-foreach(source IN LISTS sources)
-    folder_of(${source} here)
-    list(FIND order ${here} hereRank)
-    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"[a-z_]+/")
-    foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
-        folder_of(${header} there)
-        list(FIND order ${there} thereRank)
-        if(there STREQUAL here)
-            continue()
+function(check_includes file)
+    get_filename_component(folder "${file}" DIRECTORY)
+    string(REGEX MATCH "^[a-z]+" area "${file}")
+    string(REGEX REPLACE "^${area}/?" "" inside "${folder}")
+    string(REGEX REPLACE "/.*" "" top "${inside}")
+    if(NOT top)
+        set(top "${area}/")
+    endif()
+    if(area STREQUAL "src")
+        room_of("${inside}" here)
+        if(NOT here)
+            finding("${file}: ${top} is no room of the Rooms table")
+            return()
         endif()
-        if(hereRank EQUAL -1 OR thereRank EQUAL -1)
-            message(SEND_ERROR "${source}: folder ${here} or ${there} is not in the order of folders")
-            continue()
+    else()
+        set(tool "${top}")
+    endif()
+    includes_of("${ROOT}/${file}" includes)
+    foreach(include IN LISTS includes)
+        string(SUBSTRING "${include}" 0 1 open)
+        string(SUBSTRING "${include}" 1 -1 path)
+        if(open STREQUAL "<")
+            set(written "<${path}>")
         else()
-            set(floor ${hereRank})
+            set(written "\"${path}\"")
         endif()
-        if(NOT thereRank GREATER floor)
-            message("back up: ${source} includes ${header}")
-            math(EXPR back "${back} + 1")
+        if(path MATCHES "(^|/)\\.\\.(/|$)")
+            finding("${file} includes ${written}, which climbs out with ..")
+            continue()
+        endif()
+        if(NOT path MATCHES "/")
+            if(NOT open STREQUAL "<" AND NOT path STREQUAL "qxtouch.h" AND NOT EXISTS "${ROOT}/${folder}/${path}")
+                finding("${file} includes ${written}, which is no file beside it")
+            endif()
+            continue()
+        endif()
+        get_filename_component(includedFolder "${path}" DIRECTORY)
+        string(REGEX REPLACE "/.*" "" includedTop "${path}")
+        room_of("${includedFolder}" there)
+        if(open STREQUAL "<" AND NOT there AND NOT includedTop IN_LIST toolFolders AND NOT includedTop STREQUAL "tests")
+            continue()  # a system or third-party header
+        endif()
+        if(area STREQUAL "src")
+            if(NOT there)
+                finding("${file} includes ${written}: ${includedTop} is no room of the Rooms table")
+            elseif(NOT there STREQUAL here AND NOT there IN_LIST may_${here})
+                finding("${file} includes ${written}: ${here} may not include ${there}")
+            endif()
+        elseif(includedTop STREQUAL "tests")
+            finding("${file} includes ${written}: a tool never includes tests/")
+        elseif(NOT there AND NOT includedTop STREQUAL "common" AND NOT includedTop STREQUAL tool)
+            finding("${file} includes ${written}: a tool includes the rooms of src/, tools/common/ and its own "
+                    "folder, not ${includedTop}/")
         endif()
     endforeach()
+endfunction()
+
+sources_under(src sources)
+sources_under(tools toolSources)
+foreach(file IN LISTS sources toolSources)
+    check_includes("${file}")
 endforeach()
-if(back GREATER 0)
-    message(FATAL_ERROR "${back} include(s) run back up the folders (docs/architecture.md)")
-endif()
+finish("the includes against the Rooms table of docs/architecture.md")

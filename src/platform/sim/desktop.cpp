@@ -1,5 +1,7 @@
 // The desktop as a whole: the singleton, fault injection, reset, debugger
 // output and the recorders that tests read back.
+#include "platform/sim/desktop.h"
+
 #include "platform/sim/state.h"
 
 namespace sim {

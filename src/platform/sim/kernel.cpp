@@ -1,5 +1,6 @@
 // Kernel services of the simulated desktop: threads and their handles, waits,
 // critical sections, clocks, the heap, debugger output and the module.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Message queues of the simulated desktop: posting, the blocking GetMessageW,
 // dispatching, the threads that own queues, and waiting until they are idle.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Monitors and their current display modes on the simulated desktop.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Raw input of the simulated desktop: devices, registrations, the RAWINPUT
 // blocks behind WM_INPUT and the queries that read them.
+#include "platform/sim/desktop.h"
 #include "platform/sim/raw_input_block.h"
 #include "platform/sim/state.h"
 

@@ -1,5 +1,6 @@
 // The registry of the simulated desktop: a tree of keys under the predefined
 // roots, with typed values kept in insertion order.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/os.h"
-#include "platform/sim/desktop.h"
+#include "platform/sim/desktop_types.h"
 
 #include <algorithm>
 #include <array>

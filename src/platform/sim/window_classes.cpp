@@ -1,4 +1,5 @@
 // Window classes and stock objects of the simulated desktop.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

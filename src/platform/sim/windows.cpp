@@ -1,5 +1,6 @@
 // Windows of the simulated desktop: creation and destruction, the window
 // tree and z-order, window longs and ancestors.
+#include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
 #include <algorithm>

@@ -1,0 +1,4 @@
+// The same in angle brackets.
+#pragma once
+
+#include <scenario/reports.h>

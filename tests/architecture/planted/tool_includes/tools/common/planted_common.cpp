@@ -1,0 +1,3 @@
+// What the tools share belongs to no one tool.
+#include "common/command_line.h"
+#include "replay/replay_session.h"

@@ -1,0 +1,4 @@
+// Between the two circles, on neither.
+#pragma once
+
+#include "support/fifo.h"

@@ -1,0 +1,3 @@
+#include "routing/window_hit.h"
+
+#include "routing/notifications.h"

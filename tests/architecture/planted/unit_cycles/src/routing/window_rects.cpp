@@ -1,0 +1,3 @@
+#include "routing/window_rects.h"
+
+#include "routing/window_hit.h"

@@ -1,0 +1,4 @@
+// Three units in a circle.
+#pragma once
+
+#include "support/heap_buffer.h"

@@ -1,0 +1,3 @@
+#include "support/heap_buffer.h"
+
+#include "support/sorted_place.h"
