@@ -1,4 +1,4 @@
-// classifyGestures on a manager whose gesture windows are filled directly:
+// classifyGestures on client tables whose gesture windows are filled directly:
 // which tracks turn into which events, the open gestures, the marks, and
 // what is left when memory runs out.
 #include "api/touch_manager.h"
