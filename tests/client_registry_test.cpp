@@ -1,5 +1,5 @@
 // Registration, counting, fetching and discarding through the exported
-// functions, with the tables looked at under the manager's lock.
+// functions, with the tables looked at inside the client tables' publishReport.
 #include "test_support.h"
 
 #include <algorithm>

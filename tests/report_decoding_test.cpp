@@ -1,5 +1,5 @@
 // From report bytes to contacts: the two layouts, the contact-state rule,
-// the screen transform, and the decoders on a manager of the test's own.
+// the screen transform, and the decoders on a library state of the test's own.
 #include "devices/digitizer_enumeration.h"
 #include "families/family.h"
 #include "input/device_upkeep.h"

@@ -27,9 +27,9 @@ struct DeliveredContact {
     bool offMonitor;            // a raw value beyond the full scale left it off its monitor (digitizerToScreen)
 };
 
-// Runs on the input thread, inside the pass (`delivered` with the manager's
+// Runs on the input thread, inside the pass (`delivered` with the client tables'
 // lock held, as the report's routing holds it): it must not block, throw or
-// call the exported functions, and it must not take the manager's lock.
+// call the exported functions, and it must not reach the client tables.
 class CQXReportObserver {
 public:
     virtual void undecoded(os::DeviceHandle device, UndecodedReport why, std::uint32_t vendorId) noexcept = 0;

@@ -1,5 +1,5 @@
 // Classifying one stroke: the gesture code of a track of samples, and its
-// speed. Pure: nothing here knows the manager or calls the platform.
+// speed. Pure: nothing here knows the client tables or calls the platform.
 #pragma once
 
 #include "clients/client_entries.h"
