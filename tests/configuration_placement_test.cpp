@@ -4,6 +4,7 @@
 // the family's rule; bad values passed over with one debugger line; a
 // change picked up a second after it was written, strokes going on.
 #include "api/digitizer_query.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
@@ -99,7 +100,7 @@ protected:
         info.deviceName = panel.device.name;
         info.family = panel.family;
 
-        placeOnMonitor(info, readConfiguration());
+        placeOnMonitor(info, readConfigurationEntries());
 
         EXPECT_EQ(info.monitorName, expected.monitor);
         EXPECT_EQ(info.monitorRect.left, expected.rect.left);
@@ -229,7 +230,7 @@ TEST_F(DesktopTest, TheLongestMatchWins) {
     info.family = Family0EEF;
     info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
 
-    placeOnMonitor(info, readConfiguration());
+    placeOnMonitor(info, readConfigurationEntries());
 
     // "c" wins and gives no monitor; the monitor falls to the next source.
     EXPECT_EQ(info.monitorName, d1);
@@ -468,7 +469,7 @@ TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {
     info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
     std::vector<std::wstring> problems;
 
-    placeOnMonitor(info, readConfiguration(), &problems);
+    placeOnMonitor(info, readConfigurationEntries(), &problems);
 
     EXPECT_EQ(info.monitorName, d2);
     EXPECT_EQ(info.placementSource, PlacementSource::configuration);

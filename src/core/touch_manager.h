@@ -3,7 +3,7 @@
 // theirs and never the other way round.
 #pragma once
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "qxtouch.h"

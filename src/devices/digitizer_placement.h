@@ -1,7 +1,7 @@
 // Placing a digitizer on its monitor by its family's rule.
 #pragma once
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_rules.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "support/qx_string.h"

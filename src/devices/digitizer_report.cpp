@@ -1,6 +1,6 @@
 #include "devices/digitizer_report.h"
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_rules.h"
 #include "platform/os.h"
 
 #include <string>

@@ -225,7 +225,7 @@ private:
 // The library's configuration as the registry holds it, HKEY_CURRENT_USER
 // first. HKEY_LOCAL_MACHINE is read in the 32-bit view, the library's own,
 // whatever this program's build.
-bool readConfiguration(std::vector<recording::RecordedRegistryKey>& keys) {
+bool readConfigurationKeys(std::vector<recording::RecordedRegistryKey>& keys) {
     CQXConfigurationWalk walk(keys);
     const struct {
         os::RegistryKey root;
@@ -250,7 +250,7 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
         throw std::bad_alloc();
     }
     snapshot.recorded.penMapping = readPenMapping();
-    snapshot.configurationCut = !readConfiguration(snapshot.recorded.configuration);
+    snapshot.configurationCut = !readConfigurationKeys(snapshot.recorded.configuration);
 
     // The library's own enumeration, on a manager of the capture's: the
     // same devices, families and monitors the library would take.

@@ -1,6 +1,7 @@
 #include "common/placement_reason.h"
 
 #include "common/printed_text.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
 #include "families/family.h"
 
@@ -87,7 +88,7 @@ std::string placementReason(const DigitizerInfo& info) {
     }
     if (info.placementSource == PlacementSource::configuration) {
         // The entry that gave the monitor, read again as the library read it.
-        const DigitizerSettings settings = settingsFor(readConfiguration(), info.deviceName);
+        const DigitizerSettings settings = settingsFor(readConfigurationEntries(), info.deviceName);
         const ConfiguredMonitor* chosen = nullptr;
         configuredMonitor(settings, &chosen, nullptr);
         const std::string key = chosen != nullptr ? " " + utf8FromWide(TQXString<wchar_t>(chosen->key)) : "";

@@ -1,4 +1,4 @@
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_rules.h"
 
 #include "platform/os.h"
 #include "support/qx_string.h"
@@ -10,103 +10,8 @@
 
 namespace {
 
-// A key name is at most 255 characters.
-constexpr std::uint32_t maxKeyName = 256;
-// No setting needs more: a device path is a few hundred characters. Longer
-// data is not read, and the value counts as bad.
-constexpr std::uint32_t maxDataBytes = 4096;
-
 // Below this the matrix maps the panel onto a line, or nearly so.
 constexpr double smallestDeterminant = 1e-9;
-
-StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
-    StoredValue value;
-    std::uint32_t type = os::regNone;
-    std::uint32_t bytes = 0;
-    if (os::regQueryValueExW(key, name, &type, nullptr, &bytes) != static_cast<std::int32_t>(os::errorSuccess)) {
-        return value;
-    }
-    value.present = true;
-    value.type = type;
-    if (bytes > maxDataBytes) {
-        value.unreadBytes = bytes;
-        return value;
-    }
-    value.data.resize(bytes);
-    std::uint32_t read = bytes;
-    if (bytes != 0 && (os::regQueryValueExW(key, name, &type, value.data.data(), &read) !=
-                           static_cast<std::int32_t>(os::errorSuccess) ||
-                       read > bytes)) {
-        // Changed between the two calls: it is read again a second later.
-        value.unreadBytes = bytes;
-        value.data.clear();
-        return value;
-    }
-    value.type = type;
-    value.data.resize(read);
-    return value;
-}
-
-// The root's entries up to the first configurationEntriesRead; returns how
-// many more there are.
-std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
-    os::RegistryKey digitizers{};
-    // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
-    // its own view (WOW6432Node on 64-bit Windows), where its installer
-    // writes them.
-    if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead, &digitizers) !=
-        static_cast<std::int32_t>(os::errorSuccess)) {
-        return 0;
-    }
-    std::uint32_t subKeys = 0;
-    os::regQueryInfoKeyW(digitizers, &subKeys, nullptr, nullptr);
-    // The registry lists sub-keys by name: the first ones listed are the
-    // first by name.
-    const std::uint32_t read = subKeys < configurationEntriesRead ? subKeys : configurationEntriesRead;
-    wchar_t name[maxKeyName];
-    for (std::uint32_t index = 0; index < read; ++index) {
-        std::uint32_t length = maxKeyName;
-        const std::int32_t result = os::regEnumKeyExW(digitizers, index, name, &length);
-        if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) {
-            break;
-        }
-        if (result != static_cast<std::int32_t>(os::errorSuccess) || length >= maxKeyName) {
-            continue;
-        }
-        const std::wstring entryName(name, length);
-        os::RegistryKey entryKey{};
-        if (os::regOpenKeyExW(digitizers, entryName.c_str(), 0, os::keyRead, &entryKey) !=
-            static_cast<std::int32_t>(os::errorSuccess)) {
-            continue;
-        }
-        ConfigurationEntry entry;
-        entry.key = std::wstring(rootName) + L"\\" + configurationEntriesKey + L"\\" + entryName;
-        entry.match = readValue(entryKey, L"Match");
-        entry.monitor = readValue(entryKey, L"Monitor");
-        entry.orientation = readValue(entryKey, L"Orientation");
-        entry.calibration = readValue(entryKey, L"Calibration");
-        os::regCloseKey(entryKey);
-        entries.push_back(std::move(entry));
-    }
-    os::regCloseKey(digitizers);
-    return subKeys - read;
-}
-
-constexpr wchar_t currentUserName[] = L"HKEY_CURRENT_USER";
-constexpr wchar_t localMachineName[] = L"HKEY_LOCAL_MACHINE";
-
-// Once for each number of entries a root holds past those read: a
-// configuration grown that large is told, not taken in part unnoticed.
-void tellPassedOver(const wchar_t* rootName, std::uint32_t passed, std::uint32_t told) {
-    if (passed == 0 || passed == told) {
-        return;
-    }
-    const std::wstring line = L"QXTOUCH: configuration entries ignored: " + std::to_wstring(passed) + L" of the " +
-                              std::to_wstring(passed + configurationEntriesRead) + L" under " + rootName + L"\\" +
-                              configurationEntriesKey + L" (only the first " +
-                              std::to_wstring(configurationEntriesRead) + L" by name are read)\n";
-    os::outputDebugStringW(line.c_str());
-}
 
 // REG_SZ data as text up to its first terminator (which need not be stored).
 std::wstring textOf(const StoredValue& value) { return registryText(value.data.data(), value.data.size()); }
@@ -148,7 +53,7 @@ const wchar_t* unreadWhy(const StoredValue& value) {
     if (value.unreadBytes == 0) {
         return nullptr;
     }
-    return value.unreadBytes > maxDataBytes ? L"longer than 4,096 bytes" : L"changed while it was read";
+    return value.unreadBytes > configurationValueBytes ? L"longer than 4,096 bytes" : L"changed while it was read";
 }
 
 std::wstring problem(const std::wstring& key, const wchar_t* valueName, const std::wstring& shown, const wchar_t* why) {
@@ -275,17 +180,6 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
 
 }  // namespace
 
-Configuration readConfiguration(PassedOverEntries* passedOver) {
-    Configuration configuration;
-    PassedOverEntries passed;
-    passed.currentUser = readRoot(os::hkeyCurrentUser, currentUserName, configuration.currentUser);
-    passed.localMachine = readRoot(os::hkeyLocalMachine, localMachineName, configuration.localMachine);
-    if (passedOver != nullptr) {
-        *passedOver = passed;
-    }
-    return configuration;
-}
-
 std::wstring matchedPath(const std::string& deviceName) {
     TQXString<wchar_t> path = toWide(TQXString<char>(deviceName));
     return makeLower(path);
@@ -354,38 +248,4 @@ std::string calibrationText(const double (&calibration)[6]) {
         text += (i == 0 ? "" : " ") + readableNumber(calibration[i]);
     }
     return text;
-}
-
-bool CQXConfigurationState::readNow(std::uint32_t tick) {
-    PassedOverEntries passed;
-    Configuration read = readConfiguration(&passed);
-    lastRead_ = tick;
-    everRead_ = true;
-    const PassedOverEntries told = passedOver_;
-    passedOver_ = passed;
-    tellPassedOver(currentUserName, passed.currentUser, told.currentUser);
-    tellPassedOver(localMachineName, passed.localMachine, told.localMachine);
-    if (read == inForce_) {
-        return false;
-    }
-    inForce_ = std::move(read);
-    return true;
-}
-
-bool CQXConfigurationState::readIfDue(std::uint32_t tick) {
-    constexpr std::uint32_t interval = 1000;
-    if (everRead_ && tick - lastRead_ < interval) {
-        return false;
-    }
-    return readNow(tick);
-}
-
-void CQXConfigurationState::tellProblems(const std::vector<std::wstring>& lines) {
-    std::set<std::wstring> now(lines.begin(), lines.end());
-    for (const std::wstring& line : now) {
-        if (told_.count(line) == 0) {
-            os::outputDebugStringW(line.c_str());
-        }
-    }
-    told_.swap(now);
 }
