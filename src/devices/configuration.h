@@ -6,6 +6,8 @@
 // configuration_rules.h's.
 #pragma once
 
+#include "support/registry_value.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,25 +15,10 @@
 // The key below which each entry is a key of its own, in either root.
 inline constexpr wchar_t configurationEntriesKey[] = L"Software\\qxtouch\\Digitizers";
 
-// The most data a value of an entry is read with. No setting needs more: a
-// device path is a few hundred characters. Longer data is not read, and the
-// value counts as bad.
+// The most data a value of an entry is read with (StoredValue). No setting
+// needs more: a device path is a few hundred characters. Longer data is not
+// read, and the value counts as bad.
 inline constexpr std::uint32_t configurationValueBytes = 4096;
-
-// One value of an entry as the registry holds it; present false when the
-// entry has no value of that name.
-struct StoredValue {
-    bool present = false;
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
-    // Not 0 for data that was not read: its size as the registry gave it,
-    // more than configurationValueBytes, or one it no longer had when the
-    // data was asked for.
-    std::uint32_t unreadBytes = 0;
-    bool operator==(const StoredValue& other) const {
-        return present == other.present && type == other.type && data == other.data && unreadBytes == other.unreadBytes;
-    }
-};
 
 // One key under Digitizers, as read: nothing of it is checked yet.
 struct ConfigurationEntry {

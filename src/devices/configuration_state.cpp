@@ -9,34 +9,6 @@ namespace {
 // A key name is at most 255 characters.
 constexpr std::uint32_t maxKeyName = 256;
 
-StoredValue readValue(os::RegistryKey key, const wchar_t* name) {
-    StoredValue value;
-    std::uint32_t type = os::regNone;
-    std::uint32_t bytes = 0;
-    if (os::regQueryValueExW(key, name, &type, nullptr, &bytes) != static_cast<std::int32_t>(os::errorSuccess)) {
-        return value;
-    }
-    value.present = true;
-    value.type = type;
-    if (bytes > configurationValueBytes) {
-        value.unreadBytes = bytes;
-        return value;
-    }
-    value.data.resize(bytes);
-    std::uint32_t read = bytes;
-    if (bytes != 0 && (os::regQueryValueExW(key, name, &type, value.data.data(), &read) !=
-                           static_cast<std::int32_t>(os::errorSuccess) ||
-                       read > bytes)) {
-        // Changed between the two calls: it is read again a second later.
-        value.unreadBytes = bytes;
-        value.data.clear();
-        return value;
-    }
-    value.type = type;
-    value.data.resize(read);
-    return value;
-}
-
 // The root's entries up to the first configurationEntriesRead; returns how
 // many more there are.
 std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
@@ -69,12 +41,14 @@ std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vecto
             static_cast<std::int32_t>(os::errorSuccess)) {
             continue;
         }
+        // A value that changes while it is read counts as bad until the
+        // next read, a second later.
         ConfigurationEntry entry;
         entry.key = std::wstring(rootName) + L"\\" + configurationEntriesKey + L"\\" + entryName;
-        entry.match = readValue(entryKey, L"Match");
-        entry.monitor = readValue(entryKey, L"Monitor");
-        entry.orientation = readValue(entryKey, L"Orientation");
-        entry.calibration = readValue(entryKey, L"Calibration");
+        entry.match = readRegistryValue(entryKey, L"Match", configurationValueBytes);
+        entry.monitor = readRegistryValue(entryKey, L"Monitor", configurationValueBytes);
+        entry.orientation = readRegistryValue(entryKey, L"Orientation", configurationValueBytes);
+        entry.calibration = readRegistryValue(entryKey, L"Calibration", configurationValueBytes);
         os::regCloseKey(entryKey);
         entries.push_back(std::move(entry));
     }

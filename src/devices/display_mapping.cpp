@@ -1,6 +1,7 @@
 #include "devices/display_mapping.h"
 
 #include "platform/os.h"
+#include "support/registry_value.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -53,29 +54,15 @@ namespace {
 // much longer than that names no monitor and is not read.
 constexpr std::uint32_t maxDataBytes = 1024;
 
-// The data of value `index` as text, up to its first terminator; empty when
-// it cannot be read whole or the value at `index` is no longer the REG_SZ
-// named `found` (the key changed since the search).
-TQXString<wchar_t> stringData(os::RegistryKey key, std::uint32_t index, const std::wstring& found) {
-    std::vector<wchar_t> name(found.size() + 1);
-    std::uint32_t type = os::regNone;
-    std::uint32_t bytes = 0;
-    auto readAgain = [&](std::uint8_t* data) {
-        auto length = static_cast<std::uint32_t>(name.size());
-        const std::int32_t result = os::regEnumValueW(key, index, name.data(), &length, &type, data, &bytes);
-        return result == static_cast<std::int32_t>(os::errorSuccess) && type == os::regSz && length == found.size() &&
-               found.compare(0, found.size(), name.data(), length) == 0;
-    };
-    // The size first: a buffer too small for the data leaves its contents
-    // undefined.
-    if (!readAgain(nullptr) || bytes == 0 || bytes > maxDataBytes) {
+// The data of the value named `found` as text, up to its first terminator;
+// empty when it cannot be read whole or is no longer a REG_SZ (the key
+// changed since the search).
+TQXString<wchar_t> stringData(os::RegistryKey key, const std::wstring& found) {
+    const StoredValue value = readRegistryValue(key, found.c_str(), maxDataBytes);
+    if (value.unreadBytes != 0 || value.type != os::regSz) {
         return {};
     }
-    std::vector<std::uint8_t> data(bytes);
-    if (!readAgain(data.data()) || bytes > data.size()) {
-        return {};
-    }
-    return registryText(data.data(), bytes);
+    return registryText(value.data.data(), value.data.size());
 }
 
 // The search of the pen settings. `matchedValue` and `data`, when given,
@@ -98,8 +85,7 @@ bool searchPenSettings(const TQXString<char>& deviceName, TQXString<wchar_t>* ma
         if (!needle.empty()) {
             std::vector<wchar_t> name(std::min(longestName, maxValueName) + std::size_t{1});
             bool more = true;
-            std::uint32_t index = 0;
-            for (; index < values && more; ++index) {
+            for (std::uint32_t index = 0; index < values && more; ++index) {
                 if (valueMatches(key, index, name, needle, more)) {
                     found = true;
                     break;
@@ -111,7 +97,7 @@ bool searchPenSettings(const TQXString<char>& deviceName, TQXString<wchar_t>* ma
                 try {
                     const std::wstring matched(name.data(), ::wcsnlen(name.data(), name.size()));
                     if (data != nullptr) {
-                        *data = stringData(key, index, matched);
+                        *data = stringData(key, matched);
                     }
                     if (matchedValue != nullptr) {
                         matchedValue->assign(matched);
