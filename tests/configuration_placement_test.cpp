@@ -6,6 +6,7 @@
 #include "api/digitizer_query.h"
 #include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
+#include "devices/pen_settings.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
 #include "scenario/registry_data.h"
@@ -25,7 +26,6 @@ using scenario::ConfigurationSpec;
 using scenario::Contact;
 using scenario::registryStringData;
 
-const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 constexpr os::RegistryKey user = os::hkeyCurrentUser;
 constexpr os::RegistryKey machine = os::hkeyLocalMachine;
 
@@ -57,10 +57,10 @@ void writeSource(Source source, const scenario::Digitizer& panel) {
     switch (source) {
         case Source::none: break;
         case Source::penMappingExisting:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY2");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY2");
             break;
         case Source::penMappingMissing:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY9");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY9");
             break;
         case Source::currentUser:
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\DISPLAY2"});
@@ -73,7 +73,7 @@ void writeSource(Source source, const scenario::Digitizer& panel) {
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\DISPLAY1"});
             break;
         case Source::configurationOverPen:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY2");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY2");
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\display1"});
             break;
     }

@@ -1,6 +1,7 @@
 #include "devices/digitizer_placement.h"
 
-#include "devices/display_mapping.h"
+#include "devices/monitor_queries.h"
+#include "devices/pen_settings.h"
 
 #include <algorithm>
 #include <iterator>

@@ -7,7 +7,7 @@
 #include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
-#include "devices/display_mapping.h"
+#include "devices/monitor_queries.h"
 #include "entry_match.h"
 #include "entry_plan.h"
 #include "recording/utf8_conversion.h"
