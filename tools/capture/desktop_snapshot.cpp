@@ -3,6 +3,7 @@
 #include "common/printed_text.h"
 #include "core/touch_manager.h"
 #include "devices/digitizer_enumeration.h"
+#include "devices/pen_settings.h"
 #include "support/registry_value.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace capture {
 
 namespace {
-
-const wchar_t penMappingKey[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
 // Registry value names are at most 16383 characters; data is grown to what
 // the value needs, up to this, so that a corrupt size cannot take all memory.
@@ -142,7 +141,7 @@ std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, st
 std::vector<recording::RecordedRegistryValue> readPenMapping() {
     os::RegistryKey key{};
     // The 64-bit view, as the library reads it from a 32-bit process.
-    if (os::regOpenKeyExW(os::hkeyLocalMachine, penMappingKey, 0, os::keyRead | os::keyWow64_64Key, &key) != success) {
+    if (os::regOpenKeyExW(os::hkeyLocalMachine, penSettingsKey, 0, os::keyRead | os::keyWow64_64Key, &key) != success) {
         return {};
     }
     bool cut = false;

@@ -2,6 +2,7 @@
 
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
+#include "devices/pen_settings.h"
 #include "families/family.h"
 
 #include <string>
@@ -52,7 +53,7 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
             << "\n";
     }
     const auto& values = snapshot.recorded.penMapping;
-    out << "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: "
+    out << "Pen mapping, HKEY_LOCAL_MACHINE\\" << tools::utf8FromWide(penSettingsKey) << ": "
         << plural(values.size(), "value", "values") << (values.empty() ? "\n" : ":\n");
     for (const recording::RecordedRegistryValue& v : values) {
         const char* type = recording::registryTypeName(v.type);
