@@ -3,6 +3,7 @@
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
 #include "devices/pen_settings.h"
+#include "devices/rect_text.h"
 #include "families/family.h"
 
 #include <string>
@@ -10,11 +11,6 @@
 namespace capture {
 
 namespace {
-
-std::string rectText(const os::Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
 
 const char* familyText(DigitizerFamily family) {
     const DigitizerFamilyTraits* traits = traitsOf(family);
