@@ -4,6 +4,7 @@
 // the family's rule; bad values passed over with one debugger line; a
 // change picked up a second after it was written, strokes going on.
 #include "api/digitizer_query.h"
+#include "devices/configuration_rules.h"
 #include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
 #include "devices/pen_settings.h"
@@ -94,11 +95,7 @@ protected:
         SCOPED_TRACE(name);
         const scenario::Digitizer& panel = scenario::digitizerNamed(name);
         writeSource(GetParam().source, panel);
-        DigitizerInfo info;
-        info.vendorId = panel.device.vendorId;
-        info.productId = panel.device.productId;
-        info.deviceName = panel.device.name;
-        info.family = panel.family;
+        DigitizerInfo info = scenario::unplacedEntry(panel);
 
         placeOnMonitor(info, readConfigurationEntries());
 
@@ -225,10 +222,7 @@ TEST_F(DesktopTest, TheLongestMatchWins) {
     scenario::writeConfiguration(user, ConfigurationSpec{L"a", L"VID_0EEF", L"\\\\.\\DISPLAY2"});
     scenario::writeConfiguration(user, ConfigurationSpec{L"b", L"vid_0eef&pid_7200", L"\\\\.\\DISPLAY3"});
     scenario::writeConfiguration(user, ConfigurationSpec{L"c", L"PID_7200&Col01#7&1a2b", std::nullopt, 1u});
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.family = Family0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
 
     placeOnMonitor(info, readConfigurationEntries());
 
@@ -463,10 +457,7 @@ TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {
                                                          L"1 0 0 0 1"});
     scenario::writeConfiguration(machine,
                                  ConfigurationSpec{L"panel", L"VID_0EEF", L"\\\\.\\DISPLAY2", std::nullopt, L"-1 0 1 0 1 0"});
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.family = Family0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
     std::vector<std::wstring> problems;
 
     placeOnMonitor(info, readConfigurationEntries(), &problems);

@@ -42,11 +42,7 @@ TEST_P(PenMappingPlacementTest, PutsThePanelOnTheMonitorTheDataGives) {
                               L"\\\\.\\DISPLAY1");
     desktop.setRegistryString(os::hkeyLocalMachine, penSettingsKey, valueName, c.data, c.type);
     const scenario::Digitizer& panel = scenario::digitizerNamed("panel0EEF");
-    DigitizerInfo info;
-    info.vendorId = panel.device.vendorId;
-    info.productId = panel.device.productId;
-    info.deviceName = panel.device.name;
-    info.family = panel.family;
+    DigitizerInfo info = scenario::unplacedEntry(panel);
 
     placeOnMonitor(info);
 
@@ -155,10 +151,7 @@ TEST_P(StoredDataTest, ReadsTheNameUpToItsTerminatorOrItsEnd) {
     const StoredDataCase& c = GetParam();
     scenario::addMonitors(scenario::sideBySideMonitors());
     desktop.setRegistryValue(os::hkeyLocalMachine, penSettingsKey, valueName, os::regSz, c.data);
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
-    info.family = Family0EEF;
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
 
     placeOnMonitor(info);
 

@@ -47,5 +47,28 @@ struct Configuration {
 struct ConfiguredMonitor {
     std::wstring name;
     std::wstring key;
-    bool operator==(const ConfiguredMonitor& other) const { return name == other.name && key == other.key; }
+};
+
+// Why a value of the configuration was passed over.
+enum class IgnoredBecause : std::uint8_t {
+    tooLong,           // longer than configurationValueBytes
+    changedWhileRead,  // it changed between the asking of its size and the reading of its data
+    notText,           // not REG_SZ
+    empty,             // an empty text
+    notNumber,         // not REG_DWORD
+    notOrientation,    // a number outside 0 to 3
+    notSixNumbers,     // a calibration that is not six numbers
+    notInvertible,     // a calibration that maps the panel onto a line
+    noMonitorOfThatName,
+};
+
+// One value of the configuration passed over, with what the debugger line
+// about it says.
+struct IgnoredValue {
+    std::wstring key;   // the entry's, root included
+    std::wstring name;  // the value's: "Monitor"
+    // The value as the line shows it: a text in its quotes ("\\.\DISPLAY9"),
+    // a number by its type (REG_DWORD 7), anything else by type and size.
+    std::wstring shown;
+    IgnoredBecause why = IgnoredBecause::notText;
 };

@@ -48,20 +48,18 @@ std::wstring shownValue(const StoredValue& value) {
     return type + L" of " + std::to_wstring(value.data.size()) + L" bytes";
 }
 
-// Why a value that was not read cannot be used; null for one that was.
-const wchar_t* unreadWhy(const StoredValue& value) {
+// Whether a value was not read, and why it cannot be used then.
+bool unread(const StoredValue& value, IgnoredBecause& why) {
     if (value.unreadBytes == 0) {
-        return nullptr;
+        return false;
     }
-    return value.unreadBytes > configurationValueBytes ? L"longer than 4,096 bytes" : L"changed while it was read";
+    why = value.unreadBytes > configurationValueBytes ? IgnoredBecause::tooLong : IgnoredBecause::changedWhileRead;
+    return true;
 }
 
-std::wstring problem(const std::wstring& key, const wchar_t* valueName, const std::wstring& shown, const wchar_t* why) {
-    return L"QXTOUCH: configuration value ignored: " + key + L"\\" + valueName + L" = " + shown + L" (" + why + L")\n";
-}
-
-std::wstring problem(const std::wstring& key, const wchar_t* valueName, const StoredValue& value, const wchar_t* why) {
-    return problem(key, valueName, shownValue(value), why);
+void passOver(std::vector<IgnoredValue>& ignored, const std::wstring& key, const wchar_t* valueName,
+              const StoredValue& value, IgnoredBecause why) {
+    ignored.push_back(IgnoredValue{key, valueName, shownValue(value), why});
 }
 
 // Six numbers separated by spaces or tabs, each read whole as the C locale
@@ -104,25 +102,26 @@ bool parseCalibration(const std::wstring& text, double (&numbers)[6]) {
 // Among one root's entries whose Match is in the path, the longest; the
 // first of equal length.
 const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entries, const std::wstring& path,
-                                   std::vector<std::wstring>& problems) {
+                                   std::vector<IgnoredValue>& ignored) {
     const ConfigurationEntry* winner = nullptr;
     std::size_t longest = 0;
     for (const ConfigurationEntry& entry : entries) {
         if (!entry.match.present) {
             continue;
         }
-        if (const wchar_t* why = unreadWhy(entry.match)) {
-            problems.push_back(problem(entry.key, L"Match", entry.match, why));
+        IgnoredBecause why{};
+        if (unread(entry.match, why)) {
+            passOver(ignored, entry.key, L"Match", entry.match, why);
             continue;
         }
         if (entry.match.type != os::regSz) {
-            problems.push_back(problem(entry.key, L"Match", entry.match, L"not REG_SZ"));
+            passOver(ignored, entry.key, L"Match", entry.match, IgnoredBecause::notText);
             continue;
         }
         const std::wstring match = textOf(entry.match);
         if (match.empty()) {
             // An empty text is in every path: it would take every digitizer.
-            problems.push_back(problem(entry.key, L"Match", entry.match, L"empty"));
+            passOver(ignored, entry.key, L"Match", entry.match, IgnoredBecause::empty);
             continue;
         }
         if (match.size() > longest && matchApplies(match, path)) {
@@ -134,15 +133,17 @@ const ConfigurationEntry* winnerOf(const std::vector<ConfigurationEntry>& entrie
 }
 
 void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
+    std::vector<IgnoredValue>& ignored = settings.ignored;
+    IgnoredBecause why{};
     if (entry.monitor.present) {
-        if (const wchar_t* why = unreadWhy(entry.monitor)) {
-            settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, why));
+        if (unread(entry.monitor, why)) {
+            passOver(ignored, entry.key, L"Monitor", entry.monitor, why);
         } else if (entry.monitor.type != os::regSz) {
-            settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"not REG_SZ"));
+            passOver(ignored, entry.key, L"Monitor", entry.monitor, IgnoredBecause::notText);
         } else {
             std::wstring name = textOf(entry.monitor);
             if (name.empty()) {
-                settings.problems.push_back(problem(entry.key, L"Monitor", entry.monitor, L"empty"));
+                passOver(ignored, entry.key, L"Monitor", entry.monitor, IgnoredBecause::empty);
             } else {
                 settings.monitors.push_back(ConfiguredMonitor{std::move(name), entry.key});
             }
@@ -150,30 +151,32 @@ void takeFields(const ConfigurationEntry& entry, DigitizerSettings& settings) {
     }
     if (entry.orientation.present && !settings.orientationGiven) {
         std::uint32_t number = 0;
-        if (const wchar_t* why = unreadWhy(entry.orientation)) {
-            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, why));
+        if (unread(entry.orientation, why)) {
+            passOver(ignored, entry.key, L"Orientation", entry.orientation, why);
         } else if (entry.orientation.type != os::regDword || entry.orientation.data.size() != 4) {
-            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not REG_DWORD"));
+            passOver(ignored, entry.key, L"Orientation", entry.orientation, IgnoredBecause::notNumber);
         } else if (std::memcpy(&number, entry.orientation.data.data(), 4), number > 3) {
-            settings.problems.push_back(problem(entry.key, L"Orientation", entry.orientation, L"not 0 to 3"));
+            passOver(ignored, entry.key, L"Orientation", entry.orientation, IgnoredBecause::notOrientation);
         } else {
             settings.orientationGiven = true;
             settings.orientation = static_cast<std::int32_t>(number);
+            settings.orientationKey = entry.key;
         }
     }
     if (entry.calibration.present && !settings.calibrated) {
         double numbers[6] = {};
-        if (const wchar_t* why = unreadWhy(entry.calibration)) {
-            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, why));
+        if (unread(entry.calibration, why)) {
+            passOver(ignored, entry.key, L"Calibration", entry.calibration, why);
         } else if (entry.calibration.type != os::regSz) {
-            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not REG_SZ"));
+            passOver(ignored, entry.key, L"Calibration", entry.calibration, IgnoredBecause::notText);
         } else if (!parseCalibration(textOf(entry.calibration), numbers)) {
-            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not six numbers"));
+            passOver(ignored, entry.key, L"Calibration", entry.calibration, IgnoredBecause::notSixNumbers);
         } else if (!(std::fabs(numbers[0] * numbers[4] - numbers[1] * numbers[3]) >= smallestDeterminant)) {
-            settings.problems.push_back(problem(entry.key, L"Calibration", entry.calibration, L"not invertible"));
+            passOver(ignored, entry.key, L"Calibration", entry.calibration, IgnoredBecause::notInvertible);
         } else {
             settings.calibrated = true;
             std::memcpy(settings.calibration, numbers, sizeof(numbers));
+            settings.calibrationKey = entry.key;
         }
     }
 }
@@ -200,15 +203,36 @@ DigitizerSettings settingsFor(const Configuration& configuration, const std::str
     }
     const std::wstring path = matchedPath(deviceName);
     for (const auto* root : {&configuration.currentUser, &configuration.localMachine}) {
-        if (const ConfigurationEntry* winner = winnerOf(*root, path, settings.problems)) {
+        if (const ConfigurationEntry* winner = winnerOf(*root, path, settings.ignored)) {
+            settings.matchedEntries.push_back(winner->key);
             takeFields(*winner, settings);
         }
     }
     return settings;
 }
 
-std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor) {
-    return problem(monitor.key, L"Monitor", L"\"" + monitor.name + L"\"", L"no monitor of that name");
+IgnoredValue missingMonitor(const ConfiguredMonitor& monitor) {
+    return IgnoredValue{monitor.key, L"Monitor", L"\"" + monitor.name + L"\"", IgnoredBecause::noMonitorOfThatName};
+}
+
+const wchar_t* ignoredWords(IgnoredBecause why) {
+    switch (why) {
+        case IgnoredBecause::tooLong: return L"longer than 4,096 bytes";
+        case IgnoredBecause::changedWhileRead: return L"changed while it was read";
+        case IgnoredBecause::notText: return L"not REG_SZ";
+        case IgnoredBecause::empty: return L"empty";
+        case IgnoredBecause::notNumber: return L"not REG_DWORD";
+        case IgnoredBecause::notOrientation: return L"not 0 to 3";
+        case IgnoredBecause::notSixNumbers: return L"not six numbers";
+        case IgnoredBecause::notInvertible: return L"not invertible";
+        case IgnoredBecause::noMonitorOfThatName: return L"no monitor of that name";
+    }
+    return L"";
+}
+
+std::wstring ignoredValueLine(const IgnoredValue& value) {
+    return L"QXTOUCH: configuration value ignored: " + value.key + L"\\" + value.name + L" = " + value.shown + L" (" +
+           ignoredWords(value.why) + L")\n";
 }
 
 namespace {

@@ -12,16 +12,22 @@
 
 // What the configuration says of one digitizer, field by field, the current
 // user's winning entry before the machine's. Fields whose values are bad are
-// left out, and `problems` holds one debugger line for each.
+// left out, and `ignored` tells each.
 struct DigitizerSettings {
+    // The keys of the entries that match the device path: the current
+    // user's winner, then the machine's (at most one of each root).
+    std::vector<std::wstring> matchedEntries;
     // In the order they are tried; a monitor that does not exist falls to
     // the next (which placement finds out, as only it asks the monitors).
     std::vector<ConfiguredMonitor> monitors;
     bool orientationGiven = false;
     std::int32_t orientation = 0;
+    std::wstring orientationKey;  // the entry that gave it
     bool calibrated = false;
     double calibration[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
-    std::vector<std::wstring> problems;
+    std::wstring calibrationKey;  // the entry that gave it
+    // Every bad value, in the order the entries are read.
+    std::vector<IgnoredValue> ignored;
 };
 
 // A device path (the ANSI name the raw-input list gives) in the form a
@@ -35,8 +41,16 @@ bool matchApplies(const std::wstring& match, const std::wstring& path);
 // gives) and what their values say.
 DigitizerSettings settingsFor(const Configuration& configuration, const std::string& deviceName);
 
-// The debugger line for a configured monitor that no monitor has the name of.
-std::wstring missingMonitorProblem(const ConfiguredMonitor& monitor);
+// A configured monitor that no monitor has the name of, passed over.
+IgnoredValue missingMonitor(const ConfiguredMonitor& monitor);
+
+// Why a value was passed over, in the words of the debugger line:
+// "not six numbers".
+const wchar_t* ignoredWords(IgnoredBecause why);
+// The debugger line for a value passed over: "QXTOUCH: configuration value
+// ignored: HKEY_CURRENT_USER\...\panel\Monitor = "\\.\DISPLAY9" (no
+// monitor of that name)".
+std::wstring ignoredValueLine(const IgnoredValue& value);
 
 // Six numbers with at most nine decimals, '.' as the decimal point whatever
 // the locale, separated by spaces: "1 0 0.0125 0 -1 1".

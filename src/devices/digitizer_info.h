@@ -1,6 +1,7 @@
 // One digitizer as the input thread knows it, and the table of them.
 #pragma once
 
+#include "devices/placement_reason.h"
 #include "families/family.h"
 #include "pipeline/contact_state.h"
 #include "platform/os.h"
@@ -33,6 +34,8 @@ struct DigitizerInfo : ScreenPlacement {
     std::string monitorName;  // ANSI code page
     bool isPrimary = false;
     PlacementSource placementSource = PlacementSource::familyRule;
+    // What the sources weighed when the digitizer was last placed.
+    PlacementReason placementReason;
     // The library's configuration set the orientation in place of the
     // display mode's.
     bool orientationConfigured = false;

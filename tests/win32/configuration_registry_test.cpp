@@ -1,6 +1,7 @@
 // The library's configuration read by its own placement code from the real
 // registry (Wine's) with the real monitor services: an entry written under
 // HKEY_CURRENT_USER\Software\qxtouch\Digitizers and removed afterwards.
+#include "devices/configuration_rules.h"
 #include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
 
