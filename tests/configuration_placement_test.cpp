@@ -4,7 +4,10 @@
 // the family's rule; bad values passed over with one debugger line; a
 // change picked up a second after it was written, strokes going on.
 #include "api/digitizer_query.h"
+#include "devices/configuration_rules.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
+#include "devices/pen_settings.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
 #include "scenario/registry_data.h"
@@ -24,7 +27,6 @@ using scenario::ConfigurationSpec;
 using scenario::Contact;
 using scenario::registryStringData;
 
-const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 constexpr os::RegistryKey user = os::hkeyCurrentUser;
 constexpr os::RegistryKey machine = os::hkeyLocalMachine;
 
@@ -56,10 +58,10 @@ void writeSource(Source source, const scenario::Digitizer& panel) {
     switch (source) {
         case Source::none: break;
         case Source::penMappingExisting:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY2");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY2");
             break;
         case Source::penMappingMissing:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY9");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY9");
             break;
         case Source::currentUser:
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\DISPLAY2"});
@@ -72,7 +74,7 @@ void writeSource(Source source, const scenario::Digitizer& panel) {
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\DISPLAY1"});
             break;
         case Source::configurationOverPen:
-            desktop.setRegistryString(machine, digimon, penValue, L"\\\\.\\DISPLAY2");
+            desktop.setRegistryString(machine, penSettingsKey, penValue, L"\\\\.\\DISPLAY2");
             scenario::writeConfiguration(user, ConfigurationSpec{L"panel", match, L"\\\\.\\display1"});
             break;
     }
@@ -93,13 +95,9 @@ protected:
         SCOPED_TRACE(name);
         const scenario::Digitizer& panel = scenario::digitizerNamed(name);
         writeSource(GetParam().source, panel);
-        DigitizerInfo info;
-        info.vendorId = panel.device.vendorId;
-        info.productId = panel.device.productId;
-        info.deviceName = panel.device.name;
-        info.family = panel.family;
+        DigitizerInfo info = scenario::unplacedEntry(panel);
 
-        placeOnMonitor(info, readConfiguration());
+        placeOnMonitor(info, readConfigurationEntries());
 
         EXPECT_EQ(info.monitorName, expected.monitor);
         EXPECT_EQ(info.monitorRect.left, expected.rect.left);
@@ -224,12 +222,9 @@ TEST_F(DesktopTest, TheLongestMatchWins) {
     scenario::writeConfiguration(user, ConfigurationSpec{L"a", L"VID_0EEF", L"\\\\.\\DISPLAY2"});
     scenario::writeConfiguration(user, ConfigurationSpec{L"b", L"vid_0eef&pid_7200", L"\\\\.\\DISPLAY3"});
     scenario::writeConfiguration(user, ConfigurationSpec{L"c", L"PID_7200&Col01#7&1a2b", std::nullopt, 1u});
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.family = Family0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
 
-    placeOnMonitor(info, readConfiguration());
+    placeOnMonitor(info, readConfigurationEntries());
 
     // "c" wins and gives no monitor; the monitor falls to the next source.
     EXPECT_EQ(info.monitorName, d1);
@@ -462,13 +457,10 @@ TEST_F(DesktopTest, ABadFieldFallsToTheMachinesEntry) {
                                                          L"1 0 0 0 1"});
     scenario::writeConfiguration(machine,
                                  ConfigurationSpec{L"panel", L"VID_0EEF", L"\\\\.\\DISPLAY2", std::nullopt, L"-1 0 1 0 1 0"});
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.family = Family0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
     std::vector<std::wstring> problems;
 
-    placeOnMonitor(info, readConfiguration(), &problems);
+    placeOnMonitor(info, readConfigurationEntries(), &problems);
 
     EXPECT_EQ(info.monitorName, d2);
     EXPECT_EQ(info.placementSource, PlacementSource::configuration);

@@ -2,6 +2,7 @@
 // on the monitor the setting's data gives, wherever the user put it; where
 // that monitor is not there, the row at y 1080 stands.
 #include "devices/digitizer_placement.h"
+#include "devices/pen_settings.h"
 #include "scenario/catalogue.h"
 #include "test_support.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 using qxtest::DesktopTest;
 
-const wchar_t digimon[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 // How the settings name the catalogue's panel0EEF.
 const wchar_t valueName[] =
     L"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
@@ -38,14 +38,11 @@ class PenMappingPlacementTest : public DesktopTest, public ::testing::WithParamI
 TEST_P(PenMappingPlacementTest, PutsThePanelOnTheMonitorTheDataGives) {
     const PenMappingCase& c = GetParam();
     scenario::addMonitors(c.layout());
-    desktop.setRegistryString(os::hkeyLocalMachine, digimon, L"10-\\\\?\\HID#VID_0596&PID_0500", L"\\\\.\\DISPLAY1");
-    desktop.setRegistryString(os::hkeyLocalMachine, digimon, valueName, c.data, c.type);
+    desktop.setRegistryString(os::hkeyLocalMachine, penSettingsKey, L"10-\\\\?\\HID#VID_0596&PID_0500",
+                              L"\\\\.\\DISPLAY1");
+    desktop.setRegistryString(os::hkeyLocalMachine, penSettingsKey, valueName, c.data, c.type);
     const scenario::Digitizer& panel = scenario::digitizerNamed("panel0EEF");
-    DigitizerInfo info;
-    info.vendorId = panel.device.vendorId;
-    info.productId = panel.device.productId;
-    info.deviceName = panel.device.name;
-    info.family = panel.family;
+    DigitizerInfo info = scenario::unplacedEntry(panel);
 
     placeOnMonitor(info);
 
@@ -122,7 +119,7 @@ using PenMappingLibraryTest = DesktopTest;
 
 TEST_F(PenMappingLibraryTest, FollowsTheNamedMonitorWhereverItMoves) {
     const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(scenario::stackedMonitors());
-    desktop.setRegistryString(os::hkeyLocalMachine, digimon, valueName, L"\\\\.\\DISPLAY2");
+    desktop.setRegistryString(os::hkeyLocalMachine, penSettingsKey, valueName, L"\\\\.\\DISPLAY2");
     desktop.plugDevice(scenario::digitizerNamed("panel0EEF").device);
     startLibrary();
     EXPECT_EQ(output(),
@@ -153,11 +150,8 @@ class StoredDataTest : public DesktopTest, public ::testing::WithParamInterface<
 TEST_P(StoredDataTest, ReadsTheNameUpToItsTerminatorOrItsEnd) {
     const StoredDataCase& c = GetParam();
     scenario::addMonitors(scenario::sideBySideMonitors());
-    desktop.setRegistryValue(os::hkeyLocalMachine, digimon, valueName, os::regSz, c.data);
-    DigitizerInfo info;
-    info.vendorId = 0x0EEF;
-    info.deviceName = scenario::digitizerNamed("panel0EEF").device.name;
-    info.family = Family0EEF;
+    desktop.setRegistryValue(os::hkeyLocalMachine, penSettingsKey, valueName, os::regSz, c.data);
+    DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
 
     placeOnMonitor(info);
 

@@ -4,7 +4,7 @@
 // change means for the rest (devices/digitizer_enumeration.h).
 #pragma once
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "support/flat_set.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/active_contacts.h"
+#include "devices/placement_reason.h"
 #include "families/family.h"
 #include "platform/os.h"
 #include "transform/screen_transform.h"
@@ -33,6 +34,8 @@ struct DigitizerInfo : ScreenPlacement {
     std::string monitorName;  // ANSI code page
     bool isPrimary = false;
     PlacementSource placementSource = PlacementSource::familyRule;
+    // What the sources weighed when the digitizer was last placed.
+    PlacementReason placementReason;
     // The library's configuration set the orientation in place of the
     // display mode's.
     bool orientationConfigured = false;

@@ -1,6 +1,7 @@
 #include "devices/digitizer_report.h"
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_rules.h"
+#include "devices/rect_text.h"
 #include "platform/os.h"
 
 #include <string>
@@ -14,18 +15,13 @@ std::string digitizerSummaryLine(std::size_t count) {
     return "Found " + std::to_string(static_cast<std::uint32_t>(count)) + " digitizers.\n";
 }
 
-std::string edges(const os::Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
-
 bool isEmpty(const os::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     std::string line = std::to_string(number);
     line += ". vendor: " + std::to_string(info.vendorId);
     line += ", product: " + std::to_string(info.productId);
-    line += ", monitor: " + info.monitorName + edges(info.monitorRect);
+    line += ", monitor: " + info.monitorName + rectText(info.monitorRect);
     // What the library's configuration set is said as such; a line of a
     // digitizer it does not touch stays as it has always been written.
     if (info.placementSource == PlacementSource::configuration) {
@@ -36,7 +32,7 @@ std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     // lines sees why contacts land where they do; every other line stays
     // as it has always been written.
     if (!isEmpty(info.modeRect)) {
-        line += ", mode: " + edges(info.modeRect);
+        line += ", mode: " + rectText(info.modeRect);
     }
     line += ", orientation: " + std::to_string(info.orientation);
     if (info.orientationConfigured) {

@@ -221,6 +221,16 @@ const Digitizer& digitizerNamed(const std::string& name) {
     throw std::invalid_argument("no digitizer named " + name);
 }
 
+DigitizerInfo unplacedEntry(const Digitizer& digitizer) {
+    DigitizerInfo info;
+    info.vendorId = digitizer.device.vendorId;
+    info.productId = digitizer.device.productId;
+    info.versionNumber = digitizer.device.versionNumber;
+    info.deviceName = digitizer.device.name;
+    info.family = digitizer.family;
+    return info;
+}
+
 MonitorLayout singleMonitor() {
     return {"single", {monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, true)}};
 }

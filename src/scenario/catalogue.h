@@ -42,6 +42,9 @@ const std::vector<Digitizer>& catalogue();
 // The digitizers of the two families the library decodes.
 std::vector<Digitizer> decodedDigitizers();
 const Digitizer& digitizerNamed(const std::string& name);
+// A digitizer's entry as enumeration makes it before placing it: its ids,
+// its path and its family, on no monitor yet.
+DigitizerInfo unplacedEntry(const Digitizer& digitizer);
 
 // One monitor: its current mode's rectangle, whether it is the primary, the
 // mode's orientation (DMDO_DEFAULT ... DMDO_270) and whether the mode says it.

@@ -1,5 +1,6 @@
 #include "scenario/recorded_desktop.h"
 
+#include "devices/pen_settings.h"
 #include "platform/sim/desktop.h"
 #include "qxtouch.h"
 #include "support/qx_string.h"
@@ -10,10 +11,6 @@
 
 namespace scenario {
 namespace {
-
-// In the 64-bit view, where the pen and touch settings of 64-bit Windows
-// write the values; a 32-bit process sees them only through KEY_WOW64_64KEY.
-const wchar_t* const penMappingKey = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
 void setValue(sim::CQXDesktop& sim, os::RegistryKey root, const std::wstring& key,
               const recording::RecordedRegistryValue& v) {
@@ -72,8 +69,11 @@ PlacedDesktop placeDesktop(const recording::RecordedDesktop& desktop) {
         added.reportsOrientationField = m.reportsOrientation;
         sim.addMonitor(added);
     }
+    // In the 64-bit view, where the pen and touch settings of 64-bit Windows
+    // write the values; a 32-bit process sees them only through
+    // KEY_WOW64_64KEY.
     for (const recording::RecordedRegistryValue& v : desktop.penMapping) {
-        setValue(sim, os::hkeyLocalMachine, penMappingKey, v);
+        setValue(sim, os::hkeyLocalMachine, penSettingsKey, v);
     }
     // Every key, an empty one too: the library's reading may tell a key
     // without values from one that is not there.

@@ -4,11 +4,16 @@
 // refusals.
 #include "capture_session.h"
 #include "command.h"
+#include "common/placement_reason.h"
 #include "desktop_snapshot.h"
+#include "devices/configuration_state.h"
+#include "devices/digitizer_placement.h"
+#include "devices/pen_settings.h"
 #include "platform/sim/desktop.h"
 #include "recording/recording.h"
 #include "recording_file.h"
 #include "scenario/catalogue.h"
+#include "scenario/configuration.h"
 #include "scenario/recorded_desktop.h"
 #include "scenario/registry_data.h"
 #include "test_support.h"
@@ -616,6 +621,53 @@ TEST_F(CaptureTest, ListSaysWhereThePenMappingsMonitorIs) {
         for (std::string& line : touch1) std::getline(lines, line);
         EXPECT_EQ(touch1[3], c.monitorLine);
         EXPECT_EQ(touch1[4], c.whyLine);
+    }
+}
+
+// The why line tells what decided the placement when it was made, from the
+// reason recorded then: a desktop changed since, without a placement
+// after it, does not change the explanation.
+TEST_F(CaptureTest, TheWhyLineTellsWhatDecidedWhateverChangedSince) {
+    struct Case {
+        const char* what;
+        void (*before)();                                      // the desktop the placement sees
+        void (*after)(const std::vector<os::MonitorHandle>&);  // what changes after it
+        std::string why;
+    };
+    const Case cases[] = {
+        {"the pen settings' monitor moved below the primary",
+         [] {
+             sim::desktop().setRegistryString(
+                 os::hkeyLocalMachine, penSettingsKey,
+                 L"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                 L"\\\\.\\DISPLAY2");
+         },
+         [](const std::vector<os::MonitorHandle>& monitors) {
+             sim::desktop().setDisplayMode(monitors.at(1), {0, 1080, 1920, 2160}, os::dmdoDefault);
+         },
+         "registry value "
+         "\"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\" "
+         "names this device: the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)"},
+        {"the configuration's entry removed",
+         [] {
+             scenario::writeConfiguration(os::hkeyCurrentUser,
+                                          scenario::ConfigurationSpec{L"panel", L"VID_0EEF", L"\\\\.\\DISPLAY2"});
+         },
+         [](const std::vector<os::MonitorHandle>&) { scenario::removeConfiguration(os::hkeyCurrentUser, L"panel"); },
+         "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel gives the monitor \\\\.\\DISPLAY2 "
+         "(the monitor at 1920, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        const std::vector<os::MonitorHandle> monitors = scenario::addMonitors(scenario::sideBySideMonitors());
+        c.before();
+        DigitizerInfo info = scenario::unplacedEntry(scenario::digitizerNamed("panel0EEF"));
+        placeOnMonitor(info, readConfigurationEntries());
+        EXPECT_EQ(tools::placementReason(info), c.why);
+
+        c.after(monitors);
+        EXPECT_EQ(tools::placementReason(info), c.why);
     }
 }
 

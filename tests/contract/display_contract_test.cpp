@@ -1,6 +1,6 @@
 // Monitors and their display modes.
 #include "contract_fixture.h"
-#include "devices/display_mapping.h"
+#include "devices/monitor_queries.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,8 @@
 // The library's configuration read by its own placement code from the real
 // registry (Wine's) with the real monitor services: an entry written under
 // HKEY_CURRENT_USER\Software\qxtouch\Digitizers and removed afterwards.
+#include "devices/configuration_rules.h"
+#include "devices/configuration_state.h"
 #include "devices/digitizer_placement.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +78,7 @@ TEST_F(ConfigurationKey, GivesTheMonitorOrientationAndCalibration) {
     DigitizerInfo info = panel();
     std::vector<std::wstring> problems;
 
-    placeOnMonitor(info, readConfiguration(), &problems);
+    placeOnMonitor(info, readConfigurationEntries(), &problems);
 
     EXPECT_EQ(info.placementSource, PlacementSource::configuration);
     EXPECT_EQ(std::wstring(info.monitorName.begin(), info.monitorName.end()), monitor);
@@ -94,7 +96,7 @@ TEST_F(ConfigurationKey, AMissingMonitorAndABadMatrixArePassedOver) {
     DigitizerInfo info = panel();
     std::vector<std::wstring> problems;
 
-    placeOnMonitor(info, readConfiguration(), &problems);
+    placeOnMonitor(info, readConfigurationEntries(), &problems);
 
     EXPECT_EQ(info.placementSource, PlacementSource::familyRule);
     EXPECT_FALSE(info.calibrated);

@@ -1,6 +1,6 @@
 #include "calibration_store.h"
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration.h"
 #include "scenario/registry_data.h"
 
 #include <cmath>

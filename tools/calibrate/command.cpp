@@ -7,7 +7,8 @@
 #include "common/printed_text.h"
 #include "devices/device_state.h"
 #include "devices/digitizer_enumeration.h"
-#include "devices/display_mapping.h"
+#include "devices/monitor_queries.h"
+#include "devices/rect_text.h"
 #include "entry_match.h"
 #include "entry_plan.h"
 #include "recording/utf8_conversion.h"
@@ -71,11 +72,6 @@ std::wstring wideOfUtf8(const std::string& text) {
     // Options are UTF-8; the names they are compared with are ASCII in
     // practice, and a byte beyond it simply matches nothing.
     return std::wstring(text.begin(), text.end());
-}
-
-std::string rectText(const os::Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
 }
 
 std::string keyText(bool machine, const std::wstring& match) {

@@ -4,7 +4,7 @@
 // finds in the panel's path.
 #pragma once
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration_rules.h"
 
 #include <cstddef>
 #include <string>

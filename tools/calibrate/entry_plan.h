@@ -4,7 +4,7 @@
 // will place.
 #pragma once
 
-#include "devices/digitizer_configuration.h"
+#include "devices/configuration.h"
 #include "devices/digitizer_info.h"
 #include "entry_match.h"
 

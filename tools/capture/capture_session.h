@@ -93,13 +93,13 @@ private:
     void requestDurability();
 
     // Where the lines go when no file is given: nowhere.
-    class Discard : public std::streambuf {
+    class CQXDiscard : public std::streambuf {
     protected:
         int_type overflow(int_type c) override { return c; }
     };
 
     CQXRecordingFile* file_;  // null: nothing is recorded
-    Discard discardBuffer_;
+    CQXDiscard discardBuffer_;
     std::ostream discard_{&discardBuffer_};
     std::ostream& out_;
     std::unique_ptr<CQXLiveView> show_;

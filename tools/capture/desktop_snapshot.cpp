@@ -3,6 +3,8 @@
 #include "common/printed_text.h"
 #include "devices/device_state.h"
 #include "devices/digitizer_enumeration.h"
+#include "devices/pen_settings.h"
+#include "support/registry_value.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,8 +16,6 @@
 namespace capture {
 
 namespace {
-
-const wchar_t penMappingKey[] = L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon";
 
 // Registry value names are at most 16383 characters; data is grown to what
 // the value needs, up to this, so that a corrupt size cannot take all memory.
@@ -94,37 +94,31 @@ const std::int32_t success = static_cast<std::int32_t>(os::errorSuccess);
 // with at most `largest` bytes of data. What is left out (a value whose data
 // is larger, those beyond `most`) sets `cut`; a value that cannot be read is
 // passed over.
-std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, std::size_t largest, std::size_t most,
+std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, std::uint32_t largest, std::size_t most,
                                                          bool& cut) {
     std::vector<recording::RecordedRegistryValue> values;
     std::uint32_t count = 0;
     std::uint32_t longestName = 0;
     if (os::regQueryInfoKeyW(key, nullptr, &count, &longestName) != success) return values;
     std::vector<wchar_t> name(std::min(longestName, longestValueName) + 1);
-    std::vector<std::uint8_t> data(std::min<std::size_t>(256, largest));
     for (std::uint32_t index = 0; index < count; ++index) {
-        std::int32_t result = 0;
-        std::uint32_t nameLength = 0;
-        std::uint32_t dataLength = 0;
-        std::uint32_t type = 0;
-        // A value that grew since the key was asked is asked again with room
-        // for it, a few times.
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        std::uint32_t nameLength = static_cast<std::uint32_t>(name.size());
+        std::int32_t result = os::regEnumValueW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr);
+        // A name that grew since the key was asked is asked again with room
+        // for the longest a name can be.
+        if (result == static_cast<std::int32_t>(os::errorMoreData) && name.size() <= longestValueName) {
+            name.resize(longestValueName + 1);
             nameLength = static_cast<std::uint32_t>(name.size());
-            dataLength = static_cast<std::uint32_t>(data.size());
-            result = os::regEnumValueW(key, index, name.data(), &nameLength, &type, data.data(), &dataLength);
-            if (result != static_cast<std::int32_t>(os::errorMoreData)) break;
-            if (name.size() <= longestValueName) name.resize(longestValueName + 1);
-            if (dataLength > data.size() && dataLength <= largest) {
-                data.resize(dataLength);
-            } else if (data.size() < largest) {
-                data.resize(std::min(data.size() * 2, largest));
-            }
+            result = os::regEnumValueW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr);
         }
         if (result == static_cast<std::int32_t>(os::errorNoMoreItems)) break;
-        if (result != success) {
+        if (result != success) continue;
+        const std::wstring valueName(name.data(), std::min<std::size_t>(nameLength, name.size()));
+        const StoredValue stored = readRegistryValue(key, valueName.c_str(), largest);
+        if (!stored.present) continue;
+        if (stored.unreadBytes != 0) {
             // Too large to take, rather than unreadable.
-            if (result == static_cast<std::int32_t>(os::errorMoreData)) cut = true;
+            if (stored.unreadBytes > largest) cut = true;
             continue;
         }
         if (values.size() == most) {
@@ -132,14 +126,12 @@ std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, st
             break;
         }
         recording::RecordedRegistryValue value;
-        value.name.assign(name.data(), std::min<std::size_t>(nameLength, name.size()));
-        value.type = type;
-        const std::vector<std::uint8_t> bytes(data.begin(),
-                                              data.begin() + std::min<std::size_t>(dataLength, data.size()));
-        if (type == os::regSz || type == os::regExpandSz) {
-            value.text = textOf(bytes);
+        value.name = valueName;
+        value.type = stored.type;
+        if (stored.type == os::regSz || stored.type == os::regExpandSz) {
+            value.text = textOf(stored.data);
         } else {
-            value.bytes = bytes;
+            value.bytes = stored.data;
         }
         values.push_back(std::move(value));
     }
@@ -149,7 +141,7 @@ std::vector<recording::RecordedRegistryValue> readValues(os::RegistryKey key, st
 std::vector<recording::RecordedRegistryValue> readPenMapping() {
     os::RegistryKey key{};
     // The 64-bit view, as the library reads it from a 32-bit process.
-    if (os::regOpenKeyExW(os::hkeyLocalMachine, penMappingKey, 0, os::keyRead | os::keyWow64_64Key, &key) != success) {
+    if (os::regOpenKeyExW(os::hkeyLocalMachine, penSettingsKey, 0, os::keyRead | os::keyWow64_64Key, &key) != success) {
         return {};
     }
     bool cut = false;
@@ -177,7 +169,7 @@ public:
         recorded.root = root;
         recorded.path = path;
         recorded.values = readValues(
-            key, recording::maxConfigurationData,
+            key, static_cast<std::uint32_t>(recording::maxConfigurationData),
             std::min(recording::maxConfigurationValuesPerKey, recording::maxConfigurationValues - values_), cut_);
         // Values are dropped from the end until the key fits what is left.
         std::size_t bytes = recording::configurationBytes(recorded);
@@ -225,7 +217,7 @@ private:
 // The library's configuration as the registry holds it, HKEY_CURRENT_USER
 // first. HKEY_LOCAL_MACHINE is read in the 32-bit view, the library's own,
 // whatever this program's build.
-bool readConfiguration(std::vector<recording::RecordedRegistryKey>& keys) {
+bool readConfigurationKeys(std::vector<recording::RecordedRegistryKey>& keys) {
     CQXConfigurationWalk walk(keys);
     const struct {
         os::RegistryKey root;
@@ -250,7 +242,7 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
         throw std::bad_alloc();
     }
     snapshot.recorded.penMapping = readPenMapping();
-    snapshot.configurationCut = !readConfiguration(snapshot.recorded.configuration);
+    snapshot.configurationCut = !readConfigurationKeys(snapshot.recorded.configuration);
 
     // The library's own enumeration, on a device state of the capture's:
     // the same devices, families and monitors the library would take.

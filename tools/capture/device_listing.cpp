@@ -2,6 +2,8 @@
 
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
+#include "devices/pen_settings.h"
+#include "devices/rect_text.h"
 #include "families/family.h"
 
 #include <string>
@@ -9,11 +11,6 @@
 namespace capture {
 
 namespace {
-
-std::string rectText(const os::Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
 
 const char* familyText(DigitizerFamily family) {
     const DigitizerFamilyTraits* traits = traitsOf(family);
@@ -52,7 +49,7 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
             << "\n";
     }
     const auto& values = snapshot.recorded.penMapping;
-    out << "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: "
+    out << "Pen mapping, HKEY_LOCAL_MACHINE\\" << tools::utf8FromWide(penSettingsKey) << ": "
         << plural(values.size(), "value", "values") << (values.empty() ? "\n" : ":\n");
     for (const recording::RecordedRegistryValue& v : values) {
         const char* type = recording::registryTypeName(v.type);

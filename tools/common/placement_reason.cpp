@@ -1,7 +1,7 @@
 #include "common/placement_reason.h"
 
 #include "common/printed_text.h"
-#include "devices/digitizer_placement.h"
+#include "devices/configuration_rules.h"
 #include "families/family.h"
 
 #include <cstddef>
@@ -24,7 +24,7 @@ std::string whichMonitor(const DigitizerInfo& info, std::string text) {
 
 // The row's words with the digitizer's own values in their places; what is
 // put in is not read again.
-std::string filledIn(const char* words, const DigitizerInfo& info, const TQXString<wchar_t>& value) {
+std::string filledIn(const char* words, const DigitizerInfo& info, const std::wstring& value) {
     const std::pair<std::string, std::string> fields[] = {
         {"{vendor}", hexId(info.vendorId)},
         {"{product}", hexId(info.productId)},
@@ -59,23 +59,21 @@ std::string configuredRest(const DigitizerInfo& info) {
 }
 
 std::string familyReason(const DigitizerFamilyTraits& traits, const DigitizerInfo& info) {
-    // The family's own rule, asked again: the device, the registry and the
-    // monitors are as they were when the library placed the digitizer.
-    const ScreenChoice choice = chooseScreen(traits, info);
-    const char* words = choice.second ? traits.onSecondScreenWords : traits.onFirstScreenWords;
-    std::string text = filledIn(words, info, choice.value);
+    const PlacementReason& reason = info.placementReason;
+    const char* words = reason.secondScreen ? traits.onSecondScreenWords : traits.onFirstScreenWords;
+    std::string text = filledIn(words, info, reason.penSettingsValue);
     // The rows' words speak of two screens; a monitor that the pen settings
     // give is said as such where it is not the one at the second screen's
     // row anyway.
-    if (choice.monitor != os::nullMonitor && !choice.monitorIsOnTheRow) {
+    if (reason.penSettingsMonitorFound && !reason.penSettingsMonitorOnTheRow) {
         return text + ": " +
                whichMonitor(info, info.monitorName.empty() ? "the monitor it gives"
                                                            : "the monitor it gives, " + info.monitorName);
     }
-    if (choice.monitor == os::nullMonitor && !choice.namedMonitor.empty()) {
-        text += ", but the monitor it gives, \"" + utf8FromWide(choice.namedMonitor) + "\", was not found";
+    if (!reason.penSettingsMonitorFound && !reason.penSettingsMonitor.empty()) {
+        text += ", but the monitor it gives, \"" + utf8FromWide(reason.penSettingsMonitor) + "\", was not found";
     }
-    return text + ": " + whichMonitor(info, choice.second ? "second screen" : "first screen");
+    return text + ": " + whichMonitor(info, reason.secondScreen ? "second screen" : "first screen");
 }
 
 }  // namespace
@@ -86,11 +84,8 @@ std::string placementReason(const DigitizerInfo& info) {
         return "not placed: another vendor";
     }
     if (info.placementSource == PlacementSource::configuration) {
-        // The entry that gave the monitor, read again as the library read it.
-        const DigitizerSettings settings = settingsFor(readConfiguration(), info.deviceName);
-        const ConfiguredMonitor* chosen = nullptr;
-        configuredMonitor(settings, &chosen, nullptr);
-        const std::string key = chosen != nullptr ? " " + utf8FromWide(TQXString<wchar_t>(chosen->key)) : "";
+        const std::wstring& entry = info.placementReason.monitor.key;
+        const std::string key = entry.empty() ? "" : " " + utf8FromWide(entry);
         return whichMonitor(info, "configuration" + key + " gives the monitor " + utf8FromAnsi(info.monitorName)) +
                configuredRest(info);
     }

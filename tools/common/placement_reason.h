@@ -1,6 +1,6 @@
 // Why the library put a digitizer on the monitor it did, in words, from the
-// row of its family (its placement rule and the words that explain it) and
-// the result the library recorded.
+// row of its family (the words that explain its placement rule) and what
+// the placement recorded of its decision (placementSource, placementReason).
 #pragma once
 
 #include "devices/digitizer_info.h"
@@ -17,8 +17,9 @@ namespace tools {
 // \"\\\\.\\DISPLAY9\", was not found: second screen (the monitor at 0, 1080)",
 // "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel
 // gives the monitor \\.\\DISPLAY2 (the monitor at 1920, 0); calibration
-// -1 0 1 0 1 0 from the configuration", "not placed: another vendor". Reads the registry and the monitors as the
-// library does; call it while nothing changes the desktop.
+// -1 0 1 0 1 0 from the configuration", "not placed: another vendor".
+// Reads nothing of the desktop: what changed there since the placement does
+// not change the words.
 std::string placementReason(const DigitizerInfo& info);
 
 }  // namespace tools

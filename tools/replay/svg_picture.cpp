@@ -177,7 +177,7 @@ void unite(os::Rect& bounds, const os::Rect& rect, bool& any) {
 
 }  // namespace
 
-void CQXSvgPicture::Occupancy::reset(double left, double top, double width, double height, double cell) {
+void CQXSvgPicture::CQXOccupancy::reset(double left, double top, double width, double height, double cell) {
     left_ = left;
     top_ = top;
     cell_ = cell > 0 ? cell : 1;
@@ -186,7 +186,7 @@ void CQXSvgPicture::Occupancy::reset(double left, double top, double width, doub
     taken_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
 }
 
-bool CQXSvgPicture::Occupancy::cellRange(const Box& box, long& col0, long& row0, long& col1, long& row1) const {
+bool CQXSvgPicture::CQXOccupancy::cellRange(const Box& box, long& col0, long& row0, long& col1, long& row1) const {
     const double c0 = std::floor((box.left - left_) / cell_);
     const double r0 = std::floor((box.top - top_) / cell_);
     const double c1 = std::floor((box.right - left_) / cell_);
@@ -201,7 +201,7 @@ bool CQXSvgPicture::Occupancy::cellRange(const Box& box, long& col0, long& row0,
     return true;
 }
 
-bool CQXSvgPicture::Occupancy::free(const Box& box) const {
+bool CQXSvgPicture::CQXOccupancy::free(const Box& box) const {
     // A text that would stick out of the picture would be cut off.
     if (!(box.left >= left_ && box.top >= top_ && box.right <= left_ + static_cast<double>(cols_) * cell_ &&
           box.bottom <= top_ + static_cast<double>(rows_) * cell_)) {
@@ -221,7 +221,7 @@ bool CQXSvgPicture::Occupancy::free(const Box& box) const {
     return true;
 }
 
-void CQXSvgPicture::Occupancy::take(const Box& box) {
+void CQXSvgPicture::CQXOccupancy::take(const Box& box) {
     long col0 = 0, row0 = 0, col1 = 0, row1 = 0;
     if (!cellRange(box, col0, row0, col1, row1)) {
         return;
@@ -233,7 +233,7 @@ void CQXSvgPicture::Occupancy::take(const Box& box) {
     }
 }
 
-void CQXSvgPicture::Occupancy::takeSegment(double x1, double y1, double x2, double y2, double halfWidth) {
+void CQXSvgPicture::CQXOccupancy::takeSegment(double x1, double y1, double x2, double y2, double halfWidth) {
     // Steps of half a cell miss no cell the line crosses; a line longer than
     // the picture is mostly outside it, and coarser steps do there.
     const double length = std::hypot(x2 - x1, y2 - y1);

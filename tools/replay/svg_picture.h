@@ -72,7 +72,7 @@ private:
         double bottom;
     };
     // Which cells of the picture hold something drawn.
-    class Occupancy {
+    class CQXOccupancy {
     public:
         void reset(double left, double top, double width, double height, double cell);
         bool free(const Box& box) const;
@@ -126,7 +126,7 @@ private:
     std::size_t report_ = 0;
     bool finished_ = false;
     os::Rect legend_{0, 0, 0, 0};
-    Occupancy occupied_;
+    CQXOccupancy occupied_;
     std::vector<PendingLabel> pendingLabels_;
     std::map<std::size_t, ColourUse> colours_;  // by index into the stroke colours
 };

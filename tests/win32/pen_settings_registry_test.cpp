@@ -1,15 +1,14 @@
-// The registry search of the display mapping against the real registry key
-// (Wine's registry), through the real backend.
-#include "devices/display_mapping.h"
+// The search of the pen settings against the real registry key (Wine's
+// registry), through the real backend.
+#include "devices/pen_settings.h"
 #include "win32_test_support.h"
-
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -17,7 +16,7 @@ namespace {
 // the library reads the 64-bit one.
 constexpr REGSAM view = KEY_WOW64_64KEY;
 const wchar_t* const keyPath[] = {L"SOFTWARE\\Microsoft", L"SOFTWARE\\Microsoft\\Wisp",
-                                  L"SOFTWARE\\Microsoft\\Wisp\\Pen", L"SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon"};
+                                  L"SOFTWARE\\Microsoft\\Wisp\\Pen", penSettingsKey};
 
 // Tablet PC settings name each pen or touch digitizer in a value name: a
 // number, a dash, and the device interface path.
@@ -87,7 +86,9 @@ TEST_F(DigimonKey, ADeviceNamedInAValueNameMatches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deviceName);
         qxtest::DebugOutputCapture output;
-        EXPECT_EQ(mapDigitizerToDisplay(TQXString<char>(c.deviceName)), c.matches);
+        const PenMapping mapping = readPenMapping(TQXString<char>(c.deviceName));
+        EXPECT_EQ(mapping.named, c.matches);
+        EXPECT_EQ(std::wstring(mapping.monitor), c.matches ? L"\\\\.\\DISPLAY2" : L"");
         const std::vector<std::string> expected =
             c.matches ? std::vector<std::string>{"mapDigitizerToDisplay found a digitizer match in registry !!!"}
                       : std::vector<std::string>{};
@@ -97,8 +98,9 @@ TEST_F(DigimonKey, ADeviceNamedInAValueNameMatches) {
 
 TEST_F(DigimonKey, NoMatchOnceTheValueIsGone) {
     ASSERT_EQ(RegDeleteValueW(key, digitizerValue), ERROR_SUCCESS);
-    EXPECT_FALSE(mapDigitizerToDisplay(
-        TQXString<char>("\\\\?\\hid#vid_0eef&pid_c000&col01#7&2c7a5d1e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}")));
+    const char devicePath[] =
+        "\\\\?\\hid#vid_0eef&pid_c000&col01#7&2c7a5d1e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    EXPECT_FALSE(readPenMapping(TQXString<char>(devicePath)).named);
 }
 
 }  // namespace
