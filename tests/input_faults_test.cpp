@@ -87,7 +87,9 @@ TEST_P(LastingFaultTest, ThreadLivesOnAndDeliveryResumesAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastingFaultTest,
                          ::testing::Values(LastingFault{"posting", sim::Fault::postMessage, {1, 2, 3, 4, 5}},
-                                           LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 5}},
+                                           // The block the first report was read into serves the next ones: a heap
+                                           // that refuses every block loses no report of that size.
+                                           LastingFault{"heap blocks", sim::Fault::heapAlloc, {1, 2, 3, 4, 5}},
                                            LastingFault{"monitor info", sim::Fault::monitorInfo, {1, 2, 3, 4, 5}}),
                          qxtest::nameFromWhat<LastingFault>);
 

@@ -10,6 +10,7 @@
 #include "pipeline/report_pipeline.h"
 #include "platform/os.h"
 #include "routing/report_scratch.h"
+#include "support/heap_buffer.h"
 
 #include <atomic>
 
@@ -23,6 +24,8 @@ struct InputState {
     // The input thread's alone.
     DeviceState devices;
     ReportScratch scratch;
+    // What each WM_INPUT's block is read into; released as the thread ends.
+    CQXReusedHeapBuffer readBuffer;
 
     // The hidden raw-input window; written by the input thread and read by
     // the thread that stops it, hence atomic.

@@ -58,6 +58,7 @@ void tearDown(InputState& input) {
     input.scratch.clear();
     input.devices.deviceTable.clear();
     input.devices.leftOutDevices.clear();
+    input.readBuffer.release();
     destroyInputWindow(input);
 }
 
@@ -65,8 +66,8 @@ void handleInput(InputState& input, os::LParam lParam) {
     const auto rawInput = static_cast<os::RawInputHandle>(static_cast<std::uint32_t>(lParam));
     std::uint32_t size = 0;
     os::getRawInputData(rawInput, os::ridInput, nullptr, &size, sizeof(os::RawInputHeader));
-    const CQXHeapBuffer buffer(size);
-    if (!buffer) {
+    CQXReusedHeapBuffer& buffer = input.readBuffer;
+    if (!buffer.reserve(size)) {
         return;
     }
     const std::uint32_t read =
