@@ -446,8 +446,7 @@ TEST_P(KeptAtExitTest, DestroysItsObjectOnlyWhileTheProcessGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeptAtExitTest,
-                         ::testing::Values(KeptAtExitCase{"unload", false, 1},
-                                           KeptAtExitCase{"process exit", true, 0}),
+                         ::testing::Values(KeptAtExitCase{"unload", false, 1}, KeptAtExitCase{"process exit", true, 0}),
                          qxtest::nameFromWhat<KeptAtExitCase>);
 
 // ----------------------------------------------------------------- queue
@@ -494,6 +493,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, FifoEmptyingTest,
                                            EmptyingCase{"grown to the reserve and fetched", 200, false, 256},
                                            EmptyingCase{"one past the reserve and discarded", 257, true, 256}),
                          qxtest::nameFromWhat<EmptyingCase>);
+
+// Told the time, an emptied queue keeps what it held at most in about the
+// last second: a client that takes its records in batches finds room for
+// the next batch, and a stall's storage goes once the stall is over a
+// second old.
+struct TimedEmptyingStep {
+    std::size_t pushed;
+    std::uint32_t emptiedAt;  // tick of the fetch that empties it
+    std::size_t keptAtLeast;
+    std::size_t keptAtMost;
+};
+
+struct TimedEmptyingCase {
+    const char* what;
+    std::vector<TimedEmptyingStep> steps;
+};
+
+void PrintTo(const TimedEmptyingCase& c, std::ostream* out) { *out << c.what; }
+
+class FifoTimedEmptyingTest : public ::testing::TestWithParam<TimedEmptyingCase> {};
+
+TEST_P(FifoTimedEmptyingTest, KeepsTheLastSecondsMost) {
+    TQXFifo<TouchPoint> fifo;
+    for (const TimedEmptyingStep& step : GetParam().steps) {
+        SCOPED_TRACE("emptied at " + std::to_string(step.emptiedAt));
+        for (std::size_t i = 0; i < step.pushed; ++i) fifo.push_back(numbered(i));
+        fifo.popFront(step.pushed, step.emptiedAt);
+        EXPECT_TRUE(fifo.empty());
+        EXPECT_GE(fifo.capacity(), step.keptAtLeast);
+        EXPECT_LE(fifo.capacity(), step.keptAtMost);
+    }
+    // What it kept takes a refill of that size without allocating.
+    const std::size_t refill = GetParam().steps.back().keptAtLeast;
+    const FailingAllocations noMemory(1000);
+    for (std::size_t i = 0; i < refill; ++i) fifo.push_back(numbered(i));
+    EXPECT_EQ(noMemory.refused(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FifoTimedEmptyingTest,
+    ::testing::Values(
+        TimedEmptyingCase{"batches of 960 taken every 16 ms",
+                          {{960, 5000, 960, 1024}, {960, 5016, 960, 1024}, {960, 6100, 960, 1024}}},
+        TimedEmptyingCase{"a stall given back a second after it ends",
+                          {{100000, 5000, 100000, 131072}, {10, 5500, 100000, 131072}, {10, 6100, 256, 256}}},
+        TimedEmptyingCase{"a queue within the reserve keeps what it has", {{10, 5000, 10, 256}, {10, 7000, 10, 256}}}),
+    qxtest::nameFromWhat<TimedEmptyingCase>);
 
 TEST(FifoTest, QueueThatIsNotEmptyKeepsItsStorage) {
     TQXFifo<TouchPoint> fifo;

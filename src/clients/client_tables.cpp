@@ -37,7 +37,7 @@ bool registerIn(Table& table, os::WindowHandle window) noexcept {
 template <typename Table>
 void discardIn(Table& table, os::WindowHandle window) noexcept {
     if (auto* entry = lookUp(table, window)) {
-        entry->queue.clear();
+        entry->queue.clear(os::getTickCount());
     }
 }
 
@@ -67,7 +67,7 @@ std::uint32_t fetchFrom(Table& table, os::WindowHandle window, Record* records, 
         return 0;
     }
     std::copy_n(queue.begin(), n, records);
-    queue.popFront(n);
+    queue.popFront(n, os::getTickCount());
     return n;
 }
 

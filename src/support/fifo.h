@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
             squeeze();
         }
         items.push_back(record);
+        if (size() > peak) {
+            peak = size();
+        }
     }
 
     std::size_t size() const noexcept { return items.size() - front; }
@@ -61,20 +65,49 @@ public:
         items.clear();
         front = 0;
         if (items.capacity() > keptCapacity) {
-            giveBack();
+            giveBack(keptCapacity);
+        }
+    }
+
+    // The same for a caller that tells the time (`now`, the system's tick
+    // count): an emptied queue keeps the storage of the most it held in
+    // about the last second, at least keptCapacity. A client that takes
+    // every 16 reports of a 60-finger panel then finds room for its next
+    // 16 without the queue growing again; the storage a stall made is given
+    // back once the stall is a second or two old.
+    void popFront(std::size_t n, std::uint32_t now) noexcept {
+        front += n;
+        if (front == items.size()) {
+            clear(now);
+        }
+    }
+    void clear(std::uint32_t now) noexcept {
+        items.clear();
+        front = 0;
+        // Tick differences are taken modulo 2^32, so a wrap starts no span.
+        if (now - spanStart >= spanMs) {
+            previousPeak = peak;
+            peak = 0;
+            spanStart = now;
+        }
+        const std::size_t kept = std::max({keptCapacity, peak, previousPeak});
+        if (items.capacity() > kept) {
+            giveBack(kept);
         }
     }
 
 private:
-    // Frees the storage and takes the reserve anew; without memory for the
-    // reserve the queue is left with none, and its next record allocates.
-    void giveBack() noexcept {
+    // Frees the storage and takes `kept` records of it anew; without memory
+    // for them the queue is left with none, and its next record allocates.
+    void giveBack(std::size_t kept) noexcept {
         std::vector<T>().swap(items);
         try {
-            items.reserve(keptCapacity);
+            items.reserve(kept);
         } catch (...) {
         }
     }
+
+    static constexpr std::uint32_t spanMs = 1000;
 
     void squeeze() noexcept {
         std::copy(items.begin() + static_cast<std::ptrdiff_t>(front), items.end(), items.begin());
@@ -84,4 +117,8 @@ private:
 
     std::vector<T> items;
     std::size_t front = 0;
+    // The most records held since spanStart, and in the span before it.
+    std::size_t peak = 0;
+    std::size_t previousPeak = 0;
+    std::uint32_t spanStart = 0;
 };
