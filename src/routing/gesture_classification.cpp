@@ -192,7 +192,11 @@ void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
     // In the order of the windows and of their tracks, each track once; a
     // window or a track gone since it was noted is passed over.
     std::vector<GrownTrack>& noted = grown.noted;
-    std::sort(noted.begin(), noted.end());
+    // Mostly one note, or notes made in order (the contacts of a report
+    // come in ascending id): then there is nothing to sort.
+    if (!std::is_sorted(noted.begin(), noted.end())) {
+        std::sort(noted.begin(), noted.end());
+    }
     noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
     for (auto at = noted.begin(); at != noted.end();) {
         const os::WindowHandle window = at->window;
