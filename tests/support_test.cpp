@@ -54,6 +54,26 @@ TEST(GuardLockHolderTest, UnlocksOnlyALockThatItObtained) {
     }
 }
 
+// A spinning holder tries without waiting the number of times it is given,
+// then once with its timeout; the first try that obtains the lock ends it.
+TEST(GuardLockHolderTest, SpinsThenWaitsAsItsTimeoutSays) {
+    CountingGuard refusing(false);
+    {
+        const CQXGuardLock holder(refusing, 3, 50);
+        EXPECT_FALSE(holder.isObtained());
+    }
+    EXPECT_EQ(refusing.timeouts, (std::vector<std::uint32_t>{0, 0, 0, 50}));
+    EXPECT_EQ(refusing.unlocks, 0);
+
+    CountingGuard granting(true);
+    {
+        const CQXGuardLock holder(granting, 3, os::infinite);
+        EXPECT_TRUE(holder.isObtained());
+    }
+    EXPECT_EQ(granting.timeouts, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(granting.unlocks, 1);
+}
+
 class GuardLockTest : public DesktopTest {
 protected:
     CQXFastGuard guard;

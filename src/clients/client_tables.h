@@ -45,9 +45,13 @@ public:
     // not insert or erase entries except as forgetting gone windows does,
     // and must call only window services that answer without waiting on
     // another thread.
+    //
+    // A client's call holds the lock for a copy of its records, a
+    // microsecond or so: the input thread spins that long for it before it
+    // would sleep, since waking from a sleep costs it tens of microseconds.
     template <typename Deliver>
     decltype(auto) publishReport(Deliver&& deliver) {
-        const CQXGuardLock lock(guard, os::infinite);
+        const CQXGuardLock lock(guard, publishSpins, os::infinite);
         return std::forward<Deliver>(deliver)(entries);
     }
 
@@ -80,6 +84,9 @@ public:
                                  std::size_t known) noexcept;
 
 private:
+    // Tries of the lock before the input thread waits for it.
+    static constexpr std::uint32_t publishSpins = 2000;
+
     std::uint32_t countLocked() const noexcept;
 
     CQXFastGuard guard;

@@ -6,6 +6,29 @@ CQXGuardLock::CQXGuardLock(CQXGuardBase& base_, std::uint32_t timeout) : base(&b
     obtained = base->lock(timeout);
 }
 
+namespace {
+
+void spinPause() noexcept {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+CQXGuardLock::CQXGuardLock(CQXGuardBase& base_, std::uint32_t spins, std::uint32_t timeout)
+    : base(&base_), obtained(false) {
+    for (std::uint32_t i = 0; i < spins && !obtained; ++i) {
+        obtained = base->lock(0);
+        if (!obtained) {
+            spinPause();
+        }
+    }
+    if (!obtained) {
+        obtained = base->lock(timeout);
+    }
+}
+
 CQXGuardLock::~CQXGuardLock() {
     if (obtained) {
         base->unlock();

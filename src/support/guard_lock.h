@@ -23,6 +23,10 @@ public:
     };
 
     CQXGuardLock(CQXGuardBase& base, std::uint32_t timeout);
+    // Tries `spins` times, the processor told between tries that this is a
+    // wait (no system call), before it waits as `timeout` says: a holder that
+    // leaves within that spin costs no sleep.
+    CQXGuardLock(CQXGuardBase& base, std::uint32_t spins, std::uint32_t timeout);
     virtual ~CQXGuardLock();
 
     CQXGuardLock(const CQXGuardLock&) = delete;
