@@ -24,14 +24,14 @@ inline std::string caseName(Kind kind, int contacts, int windows) {
 }
 
 // The two reports a block alternates. Moves: the contacts go down first
-// (sent now, and followed by the bare sequence) and then move two pixels to
+// (sent now, and followed by each sequence) and then move two pixels to
 // and fro. Taps: one report puts them all down, the next lifts them.
-template <class Rig>
-std::array<PlannedReport, 2> plannedReports(Rig& rig, CQXBareSequence& bare, Kind kind, int contacts) {
+template <class Rig, class... Sequences>
+std::array<PlannedReport, 2> plannedReports(Rig& rig, Kind kind, int contacts, Sequences&... sequences) {
     if (kind == Kind::move) {
         const PlannedReport first = rig.plan(contacts, true, true, 0);
         rig.send(first);
-        bare.follow(first);
+        (sequences.follow(first), ...);
         return {rig.plan(contacts, true, false, 2), rig.plan(contacts, true, false, 0)};
     }
     return {rig.plan(contacts, true, true, 0), rig.plan(contacts, false, false, 0)};
