@@ -97,34 +97,22 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
     const auto round = [&](bool counted) {
         const Calls beforePipeline = callsSoFar();
         const std::uint64_t allocationsBefore = allocationsSoFar();
-        const Clock::time_point pipelineStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            side.send(reports[0]);
-            side.send(reports[1]);
-        }
-        const Clock::time_point pipelineEnd = Clock::now();
+        const double pipelineNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { side.send(r); });
         const std::uint64_t allocated = allocationsSoFar() - allocationsBefore;
         const Calls pipelineCalls = callsSince(beforePipeline);
         side.drain();
 
         const Calls beforeBare = callsSoFar();
-        const Clock::time_point bareStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            bare.run(reports[0]);
-            bare.run(reports[1]);
-        }
-        const Clock::time_point bareEnd = Clock::now();
+        const double bareNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { bare.run(r); });
         const Calls bareCalls = callsSince(beforeBare);
         side.drain();
 
         // The fixed reference makes the calls of its day, which need not be
         // the pipeline's: it is timed, not compared.
-        const Clock::time_point referenceStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            reference.run(reports[0]);
-            reference.run(reports[1]);
-        }
-        const Clock::time_point referenceEnd = Clock::now();
+        const double referenceNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { reference.run(r); });
         side.drain();
 
         if (bareCalls != pipelineCalls) {
@@ -136,15 +124,11 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
             return false;
         }
         if (counted) {
-            medians.add(
-                std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
-                std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock,
-                std::chrono::duration<double, std::nano>(referenceEnd - referenceStart).count() / reportsPerBlock);
+            medians.add(pipelineNs, bareNs, referenceNs);
             allocations += allocated;
             calls += bench::total(pipelineCalls);
             ++rounds;
-            state.SetIterationTime(
-                std::chrono::duration<double>((pipelineEnd - pipelineStart) + (bareEnd - bareStart)).count());
+            state.SetIterationTime((pipelineNs + bareNs + referenceNs) * reportsPerBlock * 1e-9);
         }
         return true;
     };

@@ -59,7 +59,6 @@ using bench::CQXReferenceSequence;
 using bench::Kind;
 using bench::PlannedContact;
 using bench::PlannedReport;
-using Clock = std::chrono::steady_clock;
 using scenario::Layout;
 
 constexpr Layout layout = Layout::report0EEF;
@@ -196,33 +195,18 @@ bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, in
     std::uint64_t allocations = 0;
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
         const std::uint64_t allocationsBefore = allocationsSoFar();
-        const Clock::time_point pipelineStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            rig.send(reports[0]);
-            rig.send(reports[1]);
-        }
-        const Clock::time_point pipelineEnd = Clock::now();
+        const double pipelineNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { rig.send(r); });
         const std::uint64_t allocated = allocationsSoFar() - allocationsBefore;
         rig.drain();
-        const Clock::time_point bareStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            bare.run(reports[0]);
-            bare.run(reports[1]);
-        }
-        const Clock::time_point bareEnd = Clock::now();
+        const double bareNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { bare.run(r); });
         rig.drain();
-        const Clock::time_point referenceStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            reference.run(reports[0]);
-            reference.run(reports[1]);
-        }
-        const Clock::time_point referenceEnd = Clock::now();
+        const double referenceNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { reference.run(r); });
         rig.drain();
         if (round >= warmUpRounds) {
-            medians.add(
-                std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
-                std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock,
-                std::chrono::duration<double, std::nano>(referenceEnd - referenceStart).count() / reportsPerBlock);
+            medians.add(pipelineNs, bareNs, referenceNs);
             allocations += allocated;
         }
     }
