@@ -138,7 +138,8 @@ bool runCase(Kind kind, int contacts, int windows, const Budget& budget, CaseRes
     const std::vector<const PlannedReport*> reports = roundOf(first, second);
     const double moments = static_cast<double>(reports.size()) / static_cast<double>(first.size());
 
-    bench::CQXRoundMedians medians, againstReference;
+    // Without a bare sequence the reference stands in its place.
+    bench::CQXRoundMedians medians;
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     int counted = 0;
@@ -161,7 +162,6 @@ bool runCase(Kind kind, int contacts, int windows, const Budget& budget, CaseRes
         if (!warm) continue;
         const double bareNs = bareHolds ? bareRun.ns : referenceRun.ns;
         medians.add(pipeline.ns / moments, bareNs / moments, referenceRun.ns / moments);
-        againstReference.add(pipeline.ns / moments, referenceRun.ns / moments, referenceRun.ns / moments);
         allocations += pipeline.allocations;
         calls += bench::total(pipeline.calls);
         ++counted;
@@ -173,7 +173,7 @@ bool runCase(Kind kind, int contacts, int windows, const Budget& budget, CaseRes
     result.pipelineNs = medians.pipelineNs();
     result.bareNs = bareHolds ? medians.bareNs() : 0.0;
     result.referenceNs = medians.referenceNs();
-    result.ownNs = bareHolds ? medians.ownNs() : againstReference.ownNs();
+    result.ownNs = medians.ownNs();
     result.allocsPerReport =
         static_cast<double>(allocations) / (static_cast<double>(counted) * static_cast<double>(reports.size()));
     result.callsPerMoment = static_cast<double>(calls) / (static_cast<double>(counted) * moments);
