@@ -8,7 +8,9 @@ namespace {
 std::atomic<std::uint64_t> allocations{0};
 }  // namespace
 
-std::uint64_t allocationsSoFar() noexcept { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t allocationsSoFar() noexcept {
+    return allocations.load(std::memory_order_relaxed) + seamHeapAllocationsSoFar();
+}
 
 void* operator new(std::size_t bytes) {
     allocations.fetch_add(1, std::memory_order_relaxed);

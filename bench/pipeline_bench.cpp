@@ -3,10 +3,12 @@
 // gesture tracks, classification, posts) on the simulated desktop, with 1 to
 // 64 windows registered, touch and gesture windows mixed.
 //
-// "report" is the time per report and "contact" the time per decoded contact;
-// "allocs/report" counts the calls of operator new per report inside the
-// timed loop. The client queues are discarded every so many iterations, with
-// the clock stopped, as a client that fetches would empty them.
+// "report" is the time per report and "contact" the time per decoded contact
+// (sixty contacts come in hybrid frames of twelve reports); "allocs/report"
+// counts the heap allocations (operator new and the seam's heap) per report
+// inside the timed loop. The client queues are discarded every so many
+// iterations, with the clock stopped, as a client that fetches would empty
+// them.
 #include "allocation_counter.h"
 #include "pipeline_rig.h"
 
@@ -26,11 +28,19 @@ using scenario::Layout;
 // Iterations between two discards of the client queues.
 constexpr std::int64_t drainEvery = 256;
 
-// Runs `oneIteration` (which sends `reportsPerIteration` reports) in the
-// timed loop, discarding the queues now and then with the clock stopped,
-// and sets the counters.
+// The blocks of one moment: one report, or the reports of a hybrid frame.
+using Frame = std::vector<std::vector<std::uint8_t>>;
+
+void sendFrame(Rig& rig, const Frame& frame) {
+    for (const std::vector<std::uint8_t>& block : frame) rig.send(block);
+}
+
+// Runs `oneIteration` (which sends `reportsPerIteration` reports holding
+// `contactsPerIteration` contacts) in the timed loop, discarding the queues
+// now and then with the clock stopped, and sets the counters.
 template <typename Iteration>
-void timedLoop(benchmark::State& state, Rig& rig, int reportsPerIteration, int contacts, Iteration oneIteration) {
+void timedLoop(benchmark::State& state, Rig& rig, int reportsPerIteration, int contactsPerIteration,
+               Iteration oneIteration) {
     // One round before the clock starts, so that queues, tracks and sets
     // have grown to what a round needs.
     for (std::int64_t i = 0; i < drainEvery; ++i) oneIteration();
@@ -53,8 +63,8 @@ void timedLoop(benchmark::State& state, Rig& rig, int reportsPerIteration, int c
     const double reports = static_cast<double>(state.iterations()) * reportsPerIteration;
     using benchmark::Counter;
     state.counters["report"] = Counter(reportsPerIteration, Counter::kIsIterationInvariantRate | Counter::kInvert);
-    state.counters["contact"] = Counter(static_cast<double>(reportsPerIteration) * contacts,
-                                        Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["contact"] =
+        Counter(static_cast<double>(contactsPerIteration), Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["allocs/report"] = Counter(static_cast<double>(counted) / reports);
 }
 
@@ -64,23 +74,23 @@ void timedLoop(benchmark::State& state, Rig& rig, int reportsPerIteration, int c
 void BM_PipelineTap(benchmark::State& state, Layout layout) {
     const auto contacts = static_cast<int>(state.range(0));
     Rig rig(familyOf(layout), static_cast<int>(state.range(1)));
-    const std::vector<std::uint8_t> downs = rig.block(layout, contacts, true, 0);
-    const std::vector<std::uint8_t> ups = rig.block(layout, contacts, false, 0);
-    timedLoop(state, rig, 2, contacts, [&] {
-        rig.send(downs);
-        rig.send(ups);
+    const Frame downs = rig.frameBlocks(layout, contacts, true, 0);
+    const Frame ups = rig.frameBlocks(layout, contacts, false, 0);
+    timedLoop(state, rig, static_cast<int>(downs.size() + ups.size()), 2 * contacts, [&] {
+        sendFrame(rig, downs);
+        sendFrame(rig, ups);
     });
 }
 
 // Contacts that are down already, moving two pixels to and fro: every
 // report is a move for each contact, and every 26th sample a gesture slice.
 void moveToAndFro(benchmark::State& state, Rig& rig, Layout layout, int contacts) {
-    const std::vector<std::uint8_t> here = rig.block(layout, contacts, true, 0);
-    const std::vector<std::uint8_t> there = rig.block(layout, contacts, true, 2);
-    rig.send(here);
-    timedLoop(state, rig, 2, contacts, [&] {
-        rig.send(there);
-        rig.send(here);
+    const Frame here = rig.frameBlocks(layout, contacts, true, 0);
+    const Frame there = rig.frameBlocks(layout, contacts, true, 2);
+    sendFrame(rig, here);
+    timedLoop(state, rig, static_cast<int>(here.size() + there.size()), 2 * contacts, [&] {
+        sendFrame(rig, there);
+        sendFrame(rig, here);
     });
 }
 
@@ -150,6 +160,14 @@ BENCHMARK_CAPTURE(BM_PipelineMoveCalibrated, 0EEF, Layout::report0EEF)
     ->ArgNames({"contacts", "windows"});
 BENCHMARK_CAPTURE(BM_PipelineMoveCalibrated, 0596_16, Layout::report0596Id16)
     ->ArgsProduct({{1, 3, 6}, {1, 8, 64}})
+    ->ArgNames({"contacts", "windows"});
+// Sixty fingers on a 0x0EEF panel whose report holds five: each moment is a
+// hybrid frame of twelve reports.
+BENCHMARK_CAPTURE(BM_PipelineTap, 0EEF_6_hybrid, Layout::panel0EEFId6)
+    ->ArgsProduct({{60}, {1, 8, 64}})
+    ->ArgNames({"contacts", "windows"});
+BENCHMARK_CAPTURE(BM_PipelineMove, 0EEF_6_hybrid, Layout::panel0EEFId6)
+    ->ArgsProduct({{60}, {1, 8, 64}})
     ->ArgNames({"contacts", "windows"});
 // Ten thousand registered windows: a down or a move looks at the one under
 // its point, an up is delivered to every touch window.

@@ -96,25 +96,42 @@ struct Rig {
     // What a client that discards its records does.
     void drain() { discardRecords(manager, touchWindows, gestureWindows); }
 
-    // The block of one report: contact j near the middle of window j (of
+    // The slots of one moment: contact j near the middle of window j (of
     // the window count), a few pixels apart when windows are fewer than
     // contacts; `shift` pixels to the right of that.
-    std::vector<std::uint8_t> block(scenario::Layout layout, int contacts, bool touching, std::int32_t shift) const {
-        std::vector<scenario::Contact> slots;
+    std::vector<scenario::Contact> slots(scenario::Layout layout, int contacts, bool touching,
+                                         std::int32_t shift) const {
+        std::vector<scenario::Contact> out;
         for (int j = 0; j < contacts; ++j) {
             const os::Point at = contactPoint(cells, j, shift);
-            slots.push_back(scenario::Contact{static_cast<std::uint8_t>(j), touching,
-                                              scenario::rawForPixel(layout, screenWidth, at.x),
-                                              scenario::rawForPixel(layout, screenHeight, at.y)});
+            out.push_back(scenario::Contact{static_cast<std::uint8_t>(j), touching,
+                                            scenario::rawForPixel(layout, screenWidth, at.x),
+                                            scenario::rawForPixel(layout, screenHeight, at.y)});
         }
-        return sim::rawHidBlock(device, {scenario::encodeReport(layout, slots)});
+        return out;
+    }
+
+    // The block of one report holding every contact of the moment.
+    std::vector<std::uint8_t> block(scenario::Layout layout, int contacts, bool touching, std::int32_t shift) const {
+        return sim::rawHidBlock(device, {scenario::encodeReport(layout, slots(layout, contacts, touching, shift))});
+    }
+
+    // The blocks of a moment as a panel sends it, one report each: where the
+    // contacts do not fit in one report, a hybrid frame.
+    std::vector<std::vector<std::uint8_t>> frameBlocks(scenario::Layout layout, int contacts, bool touching,
+                                                       std::int32_t shift) const {
+        std::vector<std::vector<std::uint8_t>> blocks;
+        for (const scenario::Bytes& report : scenario::encodeFrame(layout, slots(layout, contacts, touching, shift))) {
+            blocks.push_back(sim::rawHidBlock(device, {report}));
+        }
+        return blocks;
     }
 
     void send(const std::vector<std::uint8_t>& bytes) { dispatchRawInput(manager.input, bytes.data(), bytes.size()); }
 };
 
 inline DigitizerFamily familyOf(scenario::Layout layout) {
-    return layout == scenario::Layout::report0EEF ? Family0EEF : Family0596;
+    return layout == scenario::Layout::report0EEF || layout == scenario::Layout::panel0EEFId6 ? Family0EEF : Family0596;
 }
 
 }  // namespace bench

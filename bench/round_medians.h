@@ -14,15 +14,18 @@ namespace bench {
 
 class CQXRoundMedians {
 public:
-    // One round's blocks, in nanoseconds per report.
-    void add(double pipelineNs, double bareNs) {
+    // One round's blocks, in nanoseconds per report: the pipeline's, the
+    // bare sequence's and the fixed reference's.
+    void add(double pipelineNs, double bareNs, double referenceNs) {
         pipeline.push_back(pipelineNs);
         bare.push_back(bareNs);
+        reference.push_back(referenceNs);
         own.push_back(pipelineNs - bareNs);
     }
 
     double pipelineNs() const { return median(pipeline); }
     double bareNs() const { return median(bare); }
+    double referenceNs() const { return median(reference); }
     double ownNs() const { return median(own); }
 
 private:
@@ -36,7 +39,7 @@ private:
         return (lower + upper) / 2.0;
     }
 
-    std::vector<double> pipeline, bare, own;
+    std::vector<double> pipeline, bare, reference, own;
 };
 
 }  // namespace bench

@@ -13,9 +13,15 @@
 // what the pipeline asks of the system. The critical sections the library
 // takes are its own work and not in the bare sequence.
 //
+// Each round then runs a block of the fixed reference sequence
+// (bench/reference_sequence.h: one client-point call per record, as the
+// pipeline once called them), timed and not compared.
+//
 // Counters, per report: "pipeline" and "bare" in nanoseconds (medians of
-// the rounds), "ratio" the one divided by the other, "own" the median of the
-// rounds' differences (the library's own work), "allocs" the calls of operator new during the pipeline's blocks,
+// the rounds), "ratio" the one divided by the other, "ratio ref" the
+// pipeline's divided by the reference's, "own" the median of the
+// rounds' differences (the library's own work), "allocs" the heap allocations
+// (operator new and the seam's heap) during the pipeline's blocks,
 // "calls" the counted service calls. The program ends with a table of every
 // case and the own work among 64 windows divided by that among one.
 //
@@ -28,11 +34,11 @@
 // QXTOUCH_SIDE_BY_SIDE_ROUNDS sets the rounds of each case (default 1500).
 #include "allocation_counter.h"
 #include "bare_sequence.h"
-#include "input/input_thread.h"
-#include "pipeline_rig.h"
 #include "qxtouch.h"
+#include "reference_sequence.h"
 #include "round_medians.h"
 #include "side_by_side_cases.h"
+#include "side_by_side_rig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,15 +54,16 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Calls;
+using bench::callsSince;
+using bench::callsSoFar;
 using bench::caseName;
 using bench::CQXBareSequence;
+using bench::CQXReferenceSequence;
 using bench::Kind;
-using bench::PlannedContact;
 using bench::PlannedReport;
-using scenario::Layout;
-using sim::Service;
+using bench::SideBySideRig;
 
-constexpr Layout layout = Layout::report0EEF;
 // Iterations of two reports in one block. A client's queue keeps storage
 // for 256 records when it is emptied; a block of 8 taps of 10 contacts
 // queues 160 for a window, so what a block allocates is the pipeline's own,
@@ -68,113 +75,19 @@ constexpr int reportsPerBlock = 2 * blockIterations;
 constexpr int warmUpRounds = 50;
 constexpr std::chrono::milliseconds warmUpTime{100};
 
-// The services the pipeline calls for a report, as the desktop counts them.
-struct CountedService {
-    Service service;
-    const char* name;
-};
-constexpr std::array<CountedService, 10> countedServices{{
-    {Service::getRawInputData, "GetRawInputData"},
-    {Service::defRawInputProc, "DefRawInputProc"},
-    {Service::getTickCount, "GetTickCount"},
-    {Service::windowFromPoint, "WindowFromPoint"},
-    {Service::getWindowLongW, "GetWindowLongW"},
-    {Service::getAncestor, "GetAncestor"},
-    {Service::getWindowRect, "GetWindowRect"},
-    {Service::ptInRect, "PtInRect"},
-    {Service::screenToClient, "ScreenToClient"},
-    {Service::postMessageW, "PostMessageW"},
-}};
-using Calls = std::array<std::uint64_t, countedServices.size()>;
-
-Calls callsSoFar() {
-    Calls calls{};
-    for (std::size_t i = 0; i < countedServices.size(); ++i) {
-        calls[i] = sim::desktop().serviceCalls(countedServices[i].service);
-    }
-    return calls;
-}
-
-Calls callsSince(const Calls& before) {
-    Calls calls = callsSoFar();
-    for (std::size_t i = 0; i < calls.size(); ++i) calls[i] -= before[i];
-    return calls;
-}
-
-std::uint64_t total(const Calls& calls) {
-    std::uint64_t sum = 0;
-    for (std::uint64_t n : calls) sum += n;
-    return sum;
-}
-
-// The rig of bench::Rig with what the input thread has around it: its
-// window, whose user data is the manager, and the rig's windows owned by
-// this thread, so that what is posted to them can be taken off again.
-struct SideBySideRig {
-    bench::Rig rig;
-    os::WindowHandle inputWindow;
-
-    SideBySideRig(int windows) : rig(Family0EEF, windows) {
-        sim::desktop().setTickCount(5000);
-        sim::WindowSpec spec;  // not visible: never under a point
-        spec.rect = os::Rect{0, 0, 10, 10};
-        inputWindow = sim::desktop().createWindow(spec);
-        os::setWindowLongW(inputWindow, os::gwlUserData, reinterpret_cast<os::LongPtr>(&rig.manager));
-        os::Message message{};
-        for (os::WindowHandle w : rig.windows) {
-            os::postMessageW(w, os::wmNull, 0, 0);
-            os::getMessageW(&message, w, 0, 0);
-        }
-        sim::desktop().clearPostedMessages();
-    }
-
-    PlannedReport plan(int contacts, bool touching, bool down, std::int32_t shift) {
-        PlannedReport report{
-            sim::desktop().holdRawInputBlock(rig.block(layout, contacts, touching, shift)), {}, down, !touching, {}};
-        for (int j = 0; j < contacts; ++j) {
-            const int cell = static_cast<int>(static_cast<std::size_t>(j) % rig.cells.size());
-            report.contacts.push_back(PlannedContact{bench::contactPoint(rig.cells, j, shift), j + 1, cell});
-        }
-        return report;
-    }
-
-    void send(const PlannedReport& report) {
-        inputWindowProc(inputWindow, os::wmInput, os::rimInputSink,
-                        static_cast<os::LParam>(static_cast<std::uint32_t>(report.block)));
-    }
-
-    // The clients' queues, the windows' messages and the desktop's list of
-    // posts emptied.
-    void drain() {
-        rig.drain();
-        std::size_t delivered = 0;
-        for (const sim::PostedMessage& posted : sim::desktop().postedMessages()) delivered += posted.delivered ? 1 : 0;
-        sim::desktop().clearPostedMessages();
-        os::Message message{};
-        for (std::size_t i = 0; i < delivered; ++i) os::getMessageW(&message, os::nullWindow, 0, 0);
-    }
-};
-
 struct CaseResult {
-    double pipelineNs, bareNs, ownNs, allocs, calls;
+    double pipelineNs, bareNs, referenceNs, ownNs, allocs, calls;
 };
 std::map<std::string, CaseResult> results;
 bool callsDiffered = false;
-
-void printCalls(const char* who, const Calls& calls) {
-    std::fprintf(stderr, "  %-8s", who);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        std::fprintf(stderr, " %s %llu", countedServices[i].name, static_cast<unsigned long long>(calls[i]));
-    }
-    std::fprintf(stderr, "\n");
-}
 
 void BM_SideBySide(benchmark::State& state, Kind kind) {
     const auto contacts = static_cast<int>(state.range(0));
     const auto windowCount = static_cast<int>(state.range(1));
     SideBySideRig side(windowCount);
     CQXBareSequence bare(side.rig.windows, side.rig.touchWindows, side.rig.gestureWindows, side.inputWindow);
-    const std::array<PlannedReport, 2> reports = bench::plannedReports(side, bare, kind, contacts);
+    CQXReferenceSequence reference(side.rig.windows, side.rig.touchWindows, side.rig.gestureWindows, side.inputWindow);
+    const std::array<PlannedReport, 2> reports = bench::plannedReports(side, kind, contacts, bare, reference);
     side.drain();
 
     bench::CQXRoundMedians medians;
@@ -184,42 +97,38 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
     const auto round = [&](bool counted) {
         const Calls beforePipeline = callsSoFar();
         const std::uint64_t allocationsBefore = allocationsSoFar();
-        const Clock::time_point pipelineStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            side.send(reports[0]);
-            side.send(reports[1]);
-        }
-        const Clock::time_point pipelineEnd = Clock::now();
+        const double pipelineNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { side.send(r); });
         const std::uint64_t allocated = allocationsSoFar() - allocationsBefore;
         const Calls pipelineCalls = callsSince(beforePipeline);
         side.drain();
 
         const Calls beforeBare = callsSoFar();
-        const Clock::time_point bareStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            bare.run(reports[0]);
-            bare.run(reports[1]);
-        }
-        const Clock::time_point bareEnd = Clock::now();
+        const double bareNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { bare.run(r); });
         const Calls bareCalls = callsSince(beforeBare);
+        side.drain();
+
+        // The fixed reference makes the calls of its day, which need not be
+        // the pipeline's: it is timed, not compared.
+        const double referenceNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { reference.run(r); });
         side.drain();
 
         if (bareCalls != pipelineCalls) {
             std::fprintf(stderr, "%s: the bare sequence's calls differ from the pipeline's in a block of %d reports\n",
                          caseName(kind, contacts, windowCount).c_str(), reportsPerBlock);
-            printCalls("pipeline", pipelineCalls);
-            printCalls("bare", bareCalls);
+            bench::printCalls("pipeline", pipelineCalls);
+            bench::printCalls("bare", bareCalls);
             callsDiffered = true;
             return false;
         }
         if (counted) {
-            medians.add(std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
-                        std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock);
+            medians.add(pipelineNs, bareNs, referenceNs);
             allocations += allocated;
-            calls += total(pipelineCalls);
+            calls += bench::total(pipelineCalls);
             ++rounds;
-            state.SetIterationTime(
-                std::chrono::duration<double>((pipelineEnd - pipelineStart) + (bareEnd - bareStart)).count());
+            state.SetIterationTime((pipelineNs + bareNs + referenceNs) * reportsPerBlock * 1e-9);
         }
         return true;
     };
@@ -237,12 +146,17 @@ void BM_SideBySide(benchmark::State& state, Kind kind) {
         }
     }
     const double reportCount = static_cast<double>(rounds) * reportsPerBlock;
-    const CaseResult result{medians.pipelineNs(), medians.bareNs(), medians.ownNs(),
-                            static_cast<double>(allocations) / reportCount, static_cast<double>(calls) / reportCount};
+    const CaseResult result{medians.pipelineNs(),
+                            medians.bareNs(),
+                            medians.referenceNs(),
+                            medians.ownNs(),
+                            static_cast<double>(allocations) / reportCount,
+                            static_cast<double>(calls) / reportCount};
     results[caseName(kind, contacts, windowCount)] = result;
     state.counters["pipeline"] = result.pipelineNs;
     state.counters["bare"] = result.bareNs;
     state.counters["ratio"] = result.pipelineNs / result.bareNs;
+    state.counters["ratio ref"] = result.pipelineNs / result.referenceNs;
     state.counters["own"] = result.ownNs;
     state.counters["allocs"] = result.allocs;
     state.counters["calls"] = result.calls;
@@ -268,7 +182,8 @@ void registerCases() {
 
 void printTable() {
     if (results.empty()) return;
-    std::printf("\nper report, ns          pipeline      bare     ratio       own    allocs     calls\n");
+    std::printf(
+        "\nper report, ns          pipeline      bare     ratio reference ratio ref       own    allocs     calls\n");
     for (Kind kind : {Kind::move, Kind::tap}) {
         for (int contacts : {1, 10}) {
             for (int windows : {1, 8, 64}) {
@@ -276,8 +191,9 @@ void printTable() {
                 const auto found = results.find(name);
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
-                std::printf("%-22s %9.0f %9.0f %9.2f %9.0f %9.3f %9.1f\n", name.c_str(), r.pipelineNs, r.bareNs,
-                            r.pipelineNs / r.bareNs, r.ownNs, r.allocs, r.calls);
+                std::printf("%-22s %9.0f %9.0f %9.2f %9.0f %9.2f %9.0f %9.3f %9.1f\n", name.c_str(), r.pipelineNs,
+                            r.bareNs, r.pipelineNs / r.bareNs, r.referenceNs, r.pipelineNs / r.referenceNs, r.ownNs,
+                            r.allocs, r.calls);
             }
         }
     }

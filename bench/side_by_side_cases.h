@@ -8,6 +8,7 @@
 #include "bare_sequence.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,17 +25,30 @@ inline std::string caseName(Kind kind, int contacts, int windows) {
 }
 
 // The two reports a block alternates. Moves: the contacts go down first
-// (sent now, and followed by the bare sequence) and then move two pixels to
+// (sent now, and followed by each sequence) and then move two pixels to
 // and fro. Taps: one report puts them all down, the next lifts them.
-template <class Rig>
-std::array<PlannedReport, 2> plannedReports(Rig& rig, CQXBareSequence& bare, Kind kind, int contacts) {
+template <class Rig, class... Sequences>
+std::array<PlannedReport, 2> plannedReports(Rig& rig, Kind kind, int contacts, Sequences&... sequences) {
     if (kind == Kind::move) {
         const PlannedReport first = rig.plan(contacts, true, true, 0);
         rig.send(first);
-        bare.follow(first);
+        (sequences.follow(first), ...);
         return {rig.plan(contacts, true, false, 2), rig.plan(contacts, true, false, 0)};
     }
     return {rig.plan(contacts, true, true, 0), rig.plan(contacts, false, false, 0)};
+}
+
+// A block's time in nanoseconds per report: `iterations` times the two
+// reports, each handed to `send` (the pipeline, or a sequence's run).
+template <class Send>
+double blockNsPerReport(const std::array<PlannedReport, 2>& reports, int iterations, Send send) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < iterations; ++i) {
+        send(reports[0]);
+        send(reports[1]);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / (2.0 * iterations);
 }
 
 // The own work among 64 windows divided by that among one, for every kind

@@ -20,8 +20,10 @@
 // Per report, in nanoseconds, medians of the rounds: "pipeline", "services"
 // (the bare sequence), "own" (of the rounds' differences: the library's
 // share), its part of the pipeline in
-// percent, the ratio pipeline / services, and the heap allocations. Then the
-// own work among 64 windows divided by that among one.
+// percent, the ratio pipeline / services, the fixed reference sequence of
+// one client-point call per record (bench/reference_sequence.h) and the
+// pipeline's ratio to it, and the heap allocations. Then the own work among
+// 64 windows divided by that among one.
 //
 // QXTOUCH_WINE_BENCH_ROUNDS sets the rounds of each case (default 100).
 #include "allocation_counter.h"
@@ -31,6 +33,7 @@
 #include "input/raw_input_dispatch.h"
 #include "pipeline_rig.h"
 #include "platform/sim/raw_input_block.h"
+#include "reference_sequence.h"
 #include "round_medians.h"
 #include "scenario/library_state.h"
 #include "scenario/reports.h"
@@ -52,10 +55,10 @@ namespace {
 
 using bench::caseName;
 using bench::CQXBareSequence;
+using bench::CQXReferenceSequence;
 using bench::Kind;
 using bench::PlannedContact;
 using bench::PlannedReport;
-using Clock = std::chrono::steady_clock;
 using scenario::Layout;
 
 constexpr Layout layout = Layout::report0EEF;
@@ -173,14 +176,15 @@ struct WineRig {
 };
 
 struct CaseResult {
-    double pipelineNs, servicesNs, ownNs, allocs;
+    double pipelineNs, servicesNs, referenceNs, ownNs, allocs;
 };
 
 bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, int contacts, int rounds,
              CaseResult& result) {
     WineRig rig(desktop, width, height);
     CQXBareSequence bare(desktop.windows, rig.touchWindows, rig.gestureWindows);
-    const std::array<PlannedReport, 2> reports = bench::plannedReports(rig, bare, kind, contacts);
+    CQXReferenceSequence reference(desktop.windows, rig.touchWindows, rig.gestureWindows);
+    const std::array<PlannedReport, 2> reports = bench::plannedReports(rig, kind, contacts, bare, reference);
     if (!rig.pointsOverTheirWindows(reports[0]) || !rig.pointsOverTheirWindows(reports[1])) {
         std::fprintf(stderr, "%s: a contact's point is not over its window\n",
                      caseName(kind, contacts, static_cast<int>(desktop.windows.size())).c_str());
@@ -191,29 +195,23 @@ bool runCase(const CQXRealWindows& desktop, int width, int height, Kind kind, in
     std::uint64_t allocations = 0;
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
         const std::uint64_t allocationsBefore = allocationsSoFar();
-        const Clock::time_point pipelineStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            rig.send(reports[0]);
-            rig.send(reports[1]);
-        }
-        const Clock::time_point pipelineEnd = Clock::now();
+        const double pipelineNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { rig.send(r); });
         const std::uint64_t allocated = allocationsSoFar() - allocationsBefore;
         rig.drain();
-        const Clock::time_point bareStart = Clock::now();
-        for (int i = 0; i < blockIterations; ++i) {
-            bare.run(reports[0]);
-            bare.run(reports[1]);
-        }
-        const Clock::time_point bareEnd = Clock::now();
+        const double bareNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { bare.run(r); });
+        rig.drain();
+        const double referenceNs =
+            bench::blockNsPerReport(reports, blockIterations, [&](const PlannedReport& r) { reference.run(r); });
         rig.drain();
         if (round >= warmUpRounds) {
-            medians.add(std::chrono::duration<double, std::nano>(pipelineEnd - pipelineStart).count() / reportsPerBlock,
-                        std::chrono::duration<double, std::nano>(bareEnd - bareStart).count() / reportsPerBlock);
+            medians.add(pipelineNs, bareNs, referenceNs);
             allocations += allocated;
         }
     }
     const double reportCount = static_cast<double>(rounds) * reportsPerBlock;
-    result = CaseResult{medians.pipelineNs(), medians.bareNs(), medians.ownNs(),
+    result = CaseResult{medians.pipelineNs(), medians.bareNs(), medians.referenceNs(), medians.ownNs(),
                         static_cast<double>(allocations) / reportCount};
     return true;
 }
@@ -259,7 +257,8 @@ int main() {
             }
         }
     }
-    std::printf("\nper report, ns         pipeline  services       own  share %%     ratio    allocs\n");
+    std::printf(
+        "\nper report, ns         pipeline  services       own  share %%     ratio reference ratio ref    allocs\n");
     for (Kind kind : {Kind::move, Kind::tap}) {
         for (int contacts : {1, 10}) {
             for (int windows : {1, 8, 64}) {
@@ -267,8 +266,9 @@ int main() {
                 if (found == results.end()) continue;
                 const CaseResult& r = found->second;
                 const double own = r.ownNs;
-                std::printf("%-22s %9.0f %9.0f %9.0f %8.1f %9.2f %9.3f\n", found->first.c_str(), r.pipelineNs,
-                            r.servicesNs, own, 100.0 * own / r.pipelineNs, r.pipelineNs / r.servicesNs, r.allocs);
+                std::printf("%-22s %9.0f %9.0f %9.0f %8.1f %9.2f %9.0f %9.2f %9.3f\n", found->first.c_str(),
+                            r.pipelineNs, r.servicesNs, own, 100.0 * own / r.pipelineNs, r.pipelineNs / r.servicesNs,
+                            r.referenceNs, r.pipelineNs / r.referenceNs, r.allocs);
             }
         }
     }

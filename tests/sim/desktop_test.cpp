@@ -480,6 +480,13 @@ std::vector<CountedCall> countedCalls(os::WindowHandle window, os::WindowHandle 
              std::uint32_t count = 0;
              os::getRawInputDeviceList(nullptr, &count, 1);
          }},
+        {"HeapAlloc", Service::heapAlloc, [] { os::heapFree(os::heapAlloc(16)); }},
+        {"HeapAlloc refused", Service::heapAlloc,
+         [] {
+             desktop().arm(Fault::heapAlloc);
+             os::heapAlloc(16);
+             desktop().disarm(Fault::heapAlloc);
+         }},
     };
 }
 

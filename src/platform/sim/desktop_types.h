@@ -149,6 +149,7 @@ enum class Service {
     getRawInputData,
     defRawInputProc,
     getRawInputDeviceList,  // the count query and the read alike
+    heapAlloc,              // refused or not: what a benchmark counts as the seam's allocations
     count_
 };
 

@@ -293,6 +293,7 @@ void outputDebugStringW(const wchar_t* text) {
 }
 
 void* heapAlloc(std::size_t bytes) {
+    countCall(Service::heapAlloc);
     State& s = state();
     {
         Lock lock(s.mutex);
