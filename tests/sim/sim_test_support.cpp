@@ -54,6 +54,7 @@ os::LResult consumerProc(os::WindowHandle w, std::uint32_t message, os::WParam w
     consumer->messages.push_back(message);
     if (message == os::wmInput) consumer->inputSizes.push_back(readBlock(static_cast<os::RawInputHandle>(lp)).size());
     if (message == os::wmDisplayChange) consumer->displayChanges.emplace_back(wp, lp);
+    if (message == os::wmTimer) consumer->timers.emplace_back(wp, os::getTickCount());
     return os::defWindowProcW(w, message, wp, lp);
 }
 

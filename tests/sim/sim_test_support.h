@@ -60,6 +60,7 @@ struct Consumer {
     std::vector<std::uint32_t> messages;
     std::vector<std::size_t> inputSizes;
     std::vector<std::pair<os::WParam, os::LParam>> displayChanges;
+    std::vector<std::pair<os::WParam, std::uint32_t>> timers;  // each WM_TIMER: its id, the tick it came at
     std::promise<os::WindowHandle> window;
 };
 
