@@ -90,10 +90,15 @@ void forgetTimersLocked(State& s, os::WindowHandle window) {
 namespace os {
 
 using namespace sim::detail;
+using sim::Fault;
 
 bool setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMs) {
     State& s = state();
     Lock lock(s.mutex);
+    if (failNowLocked(s, Fault::setTimer)) {
+        setLastError(errorNotEnoughQuota);
+        return false;
+    }
     // The desktop window is nobody's here, and a null window is no window
     // timer (see os.h).
     if (findWindowLocked(s, window) == nullptr) {
