@@ -224,6 +224,7 @@ constexpr std::uint32_t wmQuit = 0x0012;
 constexpr std::uint32_t wmDisplayChange = 0x007E;      // sent to top-level windows only
 constexpr std::uint32_t wmInputDeviceChange = 0x00FE;  // wParam gidcArrival or gidcRemoval, lParam the device
 constexpr std::uint32_t wmInput = 0x00FF;
+constexpr std::uint32_t wmTimer = 0x0113;  // wParam the timer's id, lParam 0 (no TIMERPROC)
 constexpr std::uint32_t wmUser = 0x0400;
 
 constexpr std::uint32_t csVRedraw = 0x0001;
@@ -388,6 +389,20 @@ bool translateMessage(const Message* message);
 LResult dispatchMessageW(const Message* message);
 LResult defWindowProcW(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
 bool postMessageW(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+
+// SetTimer for a window, without a TIMERPROC: every elapseMs, held to 10 ms
+// at least and 0x7FFFFFFF at most, the window's thread gets WM_TIMER with the
+// id in wParam until the timer is killed or the window destroyed. WM_TIMER is
+// made when the queue is read and no other message waits, and one at a time
+// per timer however many elapses have passed. Setting an id that the window
+// has again replaces its timer, which starts afresh. Window timers only: a
+// null window fails with ERROR_INVALID_WINDOW_HANDLE where SetTimer would
+// make a thread timer of another id.
+bool setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMs);
+// KillTimer: false when the window has no timer of that id (a null window
+// fails as for setTimer). A WM_TIMER of the timer not yet retrieved never
+// comes.
+bool killTimer(WindowHandle window, std::uintptr_t id);
 
 bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count, std::uint32_t size);
 std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, void* data, std::uint32_t* size,

@@ -200,6 +200,15 @@ std::vector<FaultCase> faultCases(os::WindowHandle window, os::DeviceHandle devi
              return r == 0 ? Outcome() : Outcome(r);
          },
          5},
+        {"SetTimer", Fault::setTimer,
+         [window] {
+             const bool ok = os::setTimer(window, 9, 10);
+             const std::uint32_t error = os::getLastError();
+             if (os::killTimer(window, 9) != ok)
+                 ADD_FAILURE() << (ok ? "no timer was set" : "a refused set left a timer");
+             return ok ? Outcome() : Outcome(error);
+         },
+         1816},
         {"MultiByteToWideChar", Fault::multiByteToWideChar,
          [] { return lastErrorUnless(os::multiByteToWideChar(os::cpAcp, 0, "hid", 3, nullptr, 0) == 3); }, 1113},
         {"WideCharToMultiByte", Fault::wideCharToMultiByte,

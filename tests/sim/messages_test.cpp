@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -74,61 +73,6 @@ TEST_F(SimDesktopTest, QueueTakesTenThousandUnreadPostsAsWindowsDoes) {
 }
 
 // ---------------------------------------------------------- threads and idle
-
-struct Consumer {
-    std::mutex mutex;
-    std::vector<std::uint32_t> messages;
-    std::vector<std::size_t> inputSizes;
-    std::vector<std::pair<os::WParam, os::LParam>> displayChanges;
-    std::promise<os::WindowHandle> window;
-};
-Consumer* consumer = nullptr;
-
-os::LResult consumerProc(os::WindowHandle w, std::uint32_t message, os::WParam wp, os::LParam lp) {
-    std::lock_guard<std::mutex> lock(consumer->mutex);
-    consumer->messages.push_back(message);
-    if (message == os::wmInput) consumer->inputSizes.push_back(readBlock(static_cast<os::RawInputHandle>(lp)).size());
-    if (message == os::wmDisplayChange) consumer->displayChanges.emplace_back(wp, lp);
-    return os::defWindowProcW(w, message, wp, lp);
-}
-
-// A message loop on its own window, as the library's input thread runs one.
-std::uint32_t consumerLoop(void*) {
-    os::WindowHandle w = os::createWindowExW(0, L"consumer", L"", 0, 0, 0, 1, 1, os::nullWindow, 0, os::nullModule,
-                                             nullptr);
-    registerTouchInput(w);
-    consumer->window.set_value(w);
-    os::Message m{};
-    while (os::getMessageW(&m, w, 0, 0) > 0) {
-        os::dispatchMessageW(&m);
-        if (m.message == qxmStop) break;
-    }
-    os::destroyWindow(w);
-    return 0;
-}
-
-class ConsumerTest : public SimDesktopTest {
-protected:
-    void SetUp() override {
-        SimDesktopTest::SetUp();
-        consumer = &state;
-        os::WndClassEx wc = testClass(L"consumer", consumerProc);
-        ASSERT_NE(os::registerClassExW(&wc), 0);
-        thread = os::createThread(nullptr, 0, consumerLoop, nullptr, 0, nullptr);
-        ASSERT_NE(os::handleValue(thread), 0u);
-        window = state.window.get_future().get();
-    }
-    void TearDown() override {
-        os::postMessageW(window, qxmStop, 0, 0);
-        os::waitForSingleObject(thread, os::infinite);
-        os::closeHandle(thread);
-        consumer = nullptr;
-        SimDesktopTest::TearDown();
-    }
-    Consumer state;
-    os::KernelHandle thread{};
-    os::WindowHandle window{};
-};
 
 TEST_F(ConsumerTest, IdleOnceTheLoopHasHandledEverything) {
     ASSERT_TRUE(desktop().waitUntilIdle());

@@ -45,4 +45,51 @@ os::WndClassEx testClass(const wchar_t* name, os::WindowProc proc) {
     return wc;
 }
 
+namespace {
+
+Consumer* consumer = nullptr;
+
+os::LResult consumerProc(os::WindowHandle w, std::uint32_t message, os::WParam wp, os::LParam lp) {
+    std::lock_guard<std::mutex> lock(consumer->mutex);
+    consumer->messages.push_back(message);
+    if (message == os::wmInput) consumer->inputSizes.push_back(readBlock(static_cast<os::RawInputHandle>(lp)).size());
+    if (message == os::wmDisplayChange) consumer->displayChanges.emplace_back(wp, lp);
+    if (message == os::wmTimer) consumer->timers.emplace_back(wp, os::getTickCount());
+    return os::defWindowProcW(w, message, wp, lp);
+}
+
+std::uint32_t consumerLoop(void*) {
+    os::WindowHandle w =
+        os::createWindowExW(0, L"consumer", L"", 0, 0, 0, 1, 1, os::nullWindow, 0, os::nullModule, nullptr);
+    registerTouchInput(w);
+    consumer->window.set_value(w);
+    os::Message m{};
+    while (os::getMessageW(&m, w, 0, 0) > 0) {
+        os::dispatchMessageW(&m);
+        if (m.message == qxmStop) break;
+    }
+    os::destroyWindow(w);
+    return 0;
+}
+
+}  // namespace
+
+void ConsumerTest::SetUp() {
+    SimDesktopTest::SetUp();
+    consumer = &state;
+    os::WndClassEx wc = testClass(L"consumer", consumerProc);
+    ASSERT_NE(os::registerClassExW(&wc), 0);
+    thread = os::createThread(nullptr, 0, consumerLoop, nullptr, 0, nullptr);
+    ASSERT_NE(os::handleValue(thread), 0u);
+    window = state.window.get_future().get();
+}
+
+void ConsumerTest::TearDown() {
+    os::postMessageW(window, qxmStop, 0, 0);
+    os::waitForSingleObject(thread, os::infinite);
+    os::closeHandle(thread);
+    consumer = nullptr;
+    SimDesktopTest::TearDown();
+}
+
 }  // namespace simtest

@@ -1,5 +1,6 @@
 // Shared pieces of the simulated desktop's own tests: a fixture on a fresh
-// desktop, a touch-screen device, raw-input registration and block reads.
+// desktop, a touch-screen device, raw-input registration and block reads, a
+// message loop on a thread of its own.
 #pragma once
 
 #include "platform/os.h"
@@ -9,8 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -48,6 +52,27 @@ class SimDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { desktop().reset(); }
     void TearDown() override { desktop().reset(); }
+};
+
+// What reached the procedure of ConsumerTest's window, in order.
+struct Consumer {
+    std::mutex mutex;
+    std::vector<std::uint32_t> messages;
+    std::vector<std::size_t> inputSizes;
+    std::vector<std::pair<os::WParam, os::LParam>> displayChanges;
+    std::vector<std::pair<os::WParam, std::uint32_t>> timers;  // each WM_TIMER: its id, the tick it came at
+    std::promise<os::WindowHandle> window;
+};
+
+// A message loop on a window of its own thread, registered for touch input,
+// as the library's input thread runs one; qxmStop ends it.
+class ConsumerTest : public SimDesktopTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Consumer state;
+    os::KernelHandle thread{};
+    os::WindowHandle window{};
 };
 
 }  // namespace simtest

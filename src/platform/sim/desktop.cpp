@@ -70,6 +70,7 @@ void CQXDesktop::reset() {
     s.topLevel.clear();
     s.classes.clear();
     s.queues.clear();
+    s.timers.clear();
     s.posted.clear();
     s.nextWindowValue = 0x10010;
     s.nextAtom = 0xC000;

@@ -130,7 +130,10 @@ public:
 
     // The ANSI code page is Windows-1252; its default character is '?'.
 
-    // Tick count: runs with real time from reset() unless frozen.
+    // Tick count: runs with real time from reset() unless frozen. Window
+    // timers (os::setTimer) fall due on it: with the clock frozen, a timer
+    // comes due only as the clock is set or advanced, and a thread waiting
+    // in getMessageW then takes its WM_TIMER (waitUntilIdle waits for that).
     void setTickCount(std::uint32_t ms);  // freezes the clock at ms
     void advanceTickCount(std::uint32_t ms);
     void runTickCount();  // lets the clock run on from its current value

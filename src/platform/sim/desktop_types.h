@@ -130,6 +130,7 @@ enum class Fault {
     flushFileBuffers,     // FlushFileBuffers returns FALSE with ERROR_IO_DEVICE
     regCreateKey,         // RegCreateKeyExW returns ERROR_ACCESS_DENIED (as for HKLM without elevation)
     regSetValue,          // RegSetValueExW returns ERROR_ACCESS_DENIED, nothing written
+    setTimer,             // SetTimer returns 0 with ERROR_NOT_ENOUGH_QUOTA, and no timer set
     count_,               // not a fault: the number of faults, so new ones go above it
 };
 

@@ -391,12 +391,15 @@ void CQXDesktop::setTickCount(std::uint32_t ms) {
     Lock lock(s.mutex);
     s.tickFrozen = true;
     s.tickBase = ms;
+    // A thread waiting for its messages may have a timer due now.
+    s.changed.notify_all();
 }
 
 void CQXDesktop::advanceTickCount(std::uint32_t ms) {
     State& s = state();
     Lock lock(s.mutex);
     s.tickBase += ms;
+    s.changed.notify_all();
 }
 
 void CQXDesktop::runTickCount() {
@@ -405,6 +408,7 @@ void CQXDesktop::runTickCount() {
     if (!s.tickFrozen) return;
     s.tickFrozen = false;
     s.tickStart = Clock::now();
+    s.changed.notify_all();
 }
 
 }  // namespace sim

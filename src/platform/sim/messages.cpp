@@ -1,5 +1,6 @@
 // Message queues of the simulated desktop: posting, the blocking GetMessageW,
 // dispatching, the threads that own queues, and waiting until they are idle.
+// The timers whose WM_TIMER getMessageW makes are in timers.cpp.
 #include "platform/sim/desktop.h"
 #include "platform/sim/state.h"
 
@@ -28,22 +29,6 @@ ThreadExit::~ThreadExit() {
     s.changed.notify_all();
 }
 
-bool inRange(std::uint32_t message, std::uint32_t filterMin, std::uint32_t filterMax) {
-    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
-}
-
-// The filter window itself or one of its descendants.
-bool windowMatchesLocked(State& s, os::WindowHandle window, os::WindowHandle filter) {
-    if (filter == os::nullWindow) return true;
-    while (window != os::nullWindow) {
-        if (window == filter) return true;
-        const WindowRecord* w = findWindowLocked(s, window);
-        if (w == nullptr) return false;
-        window = w->parent;
-    }
-    return false;
-}
-
 struct Found {
     SysDeque<QueuedMessage>* list = nullptr;
     SysDeque<QueuedMessage>::iterator position;
@@ -55,7 +40,7 @@ Found findMessageLocked(State& s, std::uint32_t thread, os::WindowHandle filter,
     if (q == s.queues.end()) return {};
     for (auto* list : {&q->second.posted, &q->second.input}) {
         for (auto it = list->begin(); it != list->end(); ++it) {
-            if (inRange(it->message.message, filterMin, filterMax) &&
+            if (messageInRange(it->message.message, filterMin, filterMax) &&
                 windowMatchesLocked(s, it->message.window, filter)) {
                 return {list, it};
             }
@@ -110,10 +95,22 @@ bool hasWorkLocked(State& s, const ThreadRecord& t) {
         if (w == nullptr || (w->thread != t.id && w->thread != 0)) return true;
         if (w->thread == 0) return true;  // it will adopt the window and look again
     }
-    return findMessageLocked(s, t.id, t.filter, t.filterMin, t.filterMax).list != nullptr;
+    return findMessageLocked(s, t.id, t.filter, t.filterMin, t.filterMax).list != nullptr ||
+           timerDueLocked(s, t.id, t.filter, t.filterMin, t.filterMax);
 }
 
 }  // namespace
+
+bool windowMatchesLocked(State& s, os::WindowHandle window, os::WindowHandle filter) {
+    if (filter == os::nullWindow) return true;
+    while (window != os::nullWindow) {
+        if (window == filter) return true;
+        const WindowRecord* w = findWindowLocked(s, window);
+        if (w == nullptr) return false;
+        window = w->parent;
+    }
+    return false;
+}
 
 void releaseRetrievedLocked(State& s, ThreadRecord& t) {
     for (std::uint32_t block : t.retrievedBlocks) s.rawBlocks.erase(block);
@@ -233,13 +230,23 @@ std::int32_t getMessageW(Message* message, WindowHandle window, std::uint32_t fi
             restartLockHolds();
             return message->message == wmQuit ? 0 : 1;
         }
+        // Last of all, as Windows makes it: a timer's WM_TIMER.
+        if (takeTimerMessageLocked(s, me, window, filterMin, filterMax, *message)) {
+            self->waiting = false;
+            restartLockHolds();
+            return 1;
+        }
         self->waiting = true;
         self->filter = window;
         self->filterMin = filterMin;
         self->filterMax = filterMax;
         self->generation = generation;
         s.changed.notify_all();
-        s.changed.wait(lock);
+        if (const auto due = msUntilTimerDueLocked(s, me, window, filterMin, filterMax)) {
+            s.changed.wait_for(lock, std::chrono::milliseconds(*due));
+        } else {
+            s.changed.wait(lock);
+        }
     }
 }
 

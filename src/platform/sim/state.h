@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,17 @@ struct MessageQueue {
     SysDeque<QueuedMessage> sent;
 };
 
+// A window's timer (os::setTimer), due at tick `due` and every `elapse` ms
+// after. Due, it makes one WM_TIMER when its window's thread reads the queue
+// with nothing else waiting; that sets `due` one elapse on, or one elapse
+// from the reading if the reading came later than that.
+struct TimerRecord {
+    std::uint32_t elapse = 0;
+    std::uint32_t due = 0;
+    std::uint64_t serial = 0;  // order of setting: of timers due at once, the first set comes first
+};
+using TimerKey = std::pair<std::uint32_t, std::uintptr_t>;  // the window's handle value, the id
+
 struct WindowRecord {
     os::WindowHandle handle{};
     SysWString className;
@@ -239,6 +251,8 @@ struct State {
     SysVector<os::WindowHandle> topLevel;  // z-order, topmost first
     SysMap<std::pair<SysWString, std::uint32_t>, ClassRecord> classes;
     SysMap<std::uint32_t, MessageQueue> queues;  // by owning thread id
+    SysMap<TimerKey, TimerRecord> timers;
+    std::uint64_t timerSerial = 0;
     SysVector<PostedMessage> posted;
     std::uint32_t nextWindowValue = 0x10010;
     std::uint16_t nextAtom = 0xC000;
@@ -335,6 +349,26 @@ bool emptyRect(const os::Rect& r);
 void queueMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam, os::LParam lParam,
                         std::uint32_t rawInput, bool input);
 void dropRawInputLocked(State& s, std::uint32_t block);
+// Whether getMessageW's range takes `message` (0, 0: every message).
+inline bool messageInRange(std::uint32_t message, std::uint32_t filterMin, std::uint32_t filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+// The filter window itself or one of its descendants; a null filter takes every window.
+bool windowMatchesLocked(State& s, os::WindowHandle window, os::WindowHandle filter);
+
+// Timers, for getMessageW: whether a timer of a window of `thread` that the
+// filter takes is due; the WM_TIMER of the one due longest (false when none
+// is), which moves the timer to its next due tick; how many milliseconds
+// until the next such timer falls due while the clock runs (none while it is
+// frozen: only a change of the clock brings a timer due then).
+bool timerDueLocked(State& s, std::uint32_t thread, os::WindowHandle filter, std::uint32_t filterMin,
+                    std::uint32_t filterMax);
+bool takeTimerMessageLocked(State& s, std::uint32_t thread, os::WindowHandle filter, std::uint32_t filterMin,
+                            std::uint32_t filterMax, os::Message& message);
+std::optional<std::uint32_t> msUntilTimerDueLocked(State& s, std::uint32_t thread, os::WindowHandle filter,
+                                                   std::uint32_t filterMin, std::uint32_t filterMax);
+// A destroyed window's timers go with it.
+void forgetTimersLocked(State& s, os::WindowHandle window);
 // Queues a message sent to a window of another thread, which that thread's
 // getMessageW hands to the window procedure.
 void queueSentMessageLocked(State& s, WindowRecord& window, std::uint32_t message, os::WParam wParam,

@@ -106,6 +106,7 @@ void destroyTreeLocked(State& s, os::WindowHandle handle) {
             }
         }
     }
+    forgetTimersLocked(s, handle);
     s.windows.erase(os::handleValue(handle));
 }
 

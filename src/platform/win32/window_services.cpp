@@ -1,5 +1,5 @@
-// Window classes, windows, the message loop, raw input, window geometry and
-// monitors on the real system.
+// Window classes, windows, the message loop and window timers, raw input,
+// window geometry and monitors on the real system.
 #include "platform/os.h"
 #include "platform/win32/win32_handles.h"
 
@@ -113,8 +113,9 @@ static_assert(sizeof(Message) == sizeof(MSG), "MSG");
 
 #undef QX_SAME_FIELD
 
-static_assert(wmInput == WM_INPUT && wmQuit == WM_QUIT && wmClose == WM_CLOSE && wmUser == WM_USER &&
-                  wmDisplayChange == WM_DISPLAYCHANGE && wmInputDeviceChange == WM_INPUT_DEVICE_CHANGE,
+static_assert(wmInput == WM_INPUT && wmTimer == WM_TIMER && wmQuit == WM_QUIT && wmClose == WM_CLOSE &&
+                  wmUser == WM_USER && wmDisplayChange == WM_DISPLAYCHANGE &&
+                  wmInputDeviceChange == WM_INPUT_DEVICE_CHANGE,
               "message numbers");
 static_assert(ridInput == RID_INPUT && ridHeader == RID_HEADER && ridiDeviceName == RIDI_DEVICENAME &&
                   ridiDeviceInfo == RIDI_DEVICEINFO && ridevInputSink == RIDEV_INPUTSINK && rimTypeHid == RIM_TYPEHID &&
@@ -301,6 +302,24 @@ LResult defWindowProcW(WindowHandle window, std::uint32_t message, WParam wParam
 
 bool postMessageW(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
     return PostMessageW(win32::toNative(window), message, wParam, lParam) != FALSE;
+}
+
+// A null window would make SetTimer a thread timer, whose WM_TIMER names no
+// window and carries an id of the system's choosing; the seam has none.
+bool setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMs) {
+    if (window == nullWindow) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return SetTimer(win32::toNative(window), id, elapseMs, nullptr) != 0;
+}
+
+bool killTimer(WindowHandle window, std::uintptr_t id) {
+    if (window == nullWindow) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return KillTimer(win32::toNative(window), id) != FALSE;
 }
 
 // ---------------------------------------------------------------- raw input
