@@ -65,7 +65,7 @@ using bench::PlannedReport;
 using bench::SideBySideRig;
 
 // Iterations of two reports in one block. A client's queue keeps storage
-// for 256 records when it is emptied; a block of 8 taps of 10 contacts
+// for at least 256 records when it is emptied; a block of 8 taps of 10 contacts
 // queues 160 for a window, so what a block allocates is the pipeline's own,
 // not a queue growing because its client has not fetched for 20 reports.
 constexpr int blockIterations = 8;
