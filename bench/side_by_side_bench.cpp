@@ -119,7 +119,7 @@ struct SideBySideRig {
         sim::WindowSpec spec;  // not visible: never under a point
         spec.rect = os::Rect{0, 0, 10, 10};
         inputWindow = sim::desktop().createWindow(spec);
-        os::setWindowLongW(inputWindow, os::gwlUserData, reinterpret_cast<os::LongPtr>(&rig.manager));
+        os::setWindowLongW(inputWindow, os::gwlUserData, reinterpret_cast<os::LongPtr>(&rig.manager.input));
         os::Message message{};
         for (os::WindowHandle w : rig.windows) {
             os::postMessageW(w, os::wmNull, 0, 0);
