@@ -4,6 +4,7 @@
 #include "clients/client_entries.h"
 #include "qxtouch.h"
 #include "routing/report_scratch.h"
+#include "routing/window_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,54 @@
 // tables' publishReport. Returns how many tracks took the contact.
 std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
                                 os::WindowHandle under);
+
+// Whether `stroke` is open in the window: a track with samples, or an open
+// gesture. Only such a stroke can be closed by an up elsewhere.
+bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke);
+
+// Appends the contact to its track in the window of `place`, as
+// trackGestureContact does for each window that takes it; `open` is
+// strokeOpenIn of its stroke there. True when the track took the sample.
+bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
+                  bool open) noexcept;
+
+// The report's contacts in their order, each tracked as trackGestureContact
+// tracks it, with `placed[i].contact` and `placed[i].under`. A run of ups
+// goes window after window: each gesture window is looked up once for the
+// run, when one of its ups is taken there, and takes them in their order.
+// `mark(i)` is alive while contact i is tracked (the report's stage marks);
+// `took[i]` gets how many tracks took contact i.
+template <class Placed, class Mark>
+void trackGestureContacts(ClientEntries& clients, ReportScratch& scratch, const Placed* placed, std::size_t count,
+                          const Mark& mark, std::size_t* took) {
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t last = endOfUps(placed, first, count);
+        if (last == first) {
+            [[maybe_unused]] const auto marked = mark(first);
+            took[first] = trackGestureContact(clients, scratch, placed[first].contact, placed[first].under);
+            ++first;
+            continue;
+        }
+        for (std::size_t i = first; i < last; ++i) took[i] = 0;
+        for (auto& [window, client] : clients.gesture) {
+            WindowPlace* place = nullptr;
+            for (std::size_t i = first; i < last; ++i) {
+                [[maybe_unused]] const auto marked = mark(i);
+                const TouchPoint& contact = placed[i].contact;
+                const bool open = strokeOpenIn(client, contactKeyOf(contact));
+                if (window != placed[i].under && !open) {
+                    continue;  // neither under the point nor holding its stroke
+                }
+                if (place == nullptr) place = &scratch.windowRects.of(window);
+                if ((open || liesOver(window, place->rect, placed[i].under, os::Point{contact.x, contact.y})) &&
+                    appendSample(scratch, client, *place, contact, open)) {
+                    ++took[i];
+                }
+            }
+        }
+        first = last;
+    }
+}
 
 // The device went away and its contacts have been ended: its tracks and
 // open gestures leave every gesture window. A replug comes back under a new

@@ -23,6 +23,30 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
     return under == window && os::ptInRect(&windowRect, point);
 }
 
+namespace {
+
+constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;  // WS_EX_LAYOUTRTL
+
+}  // namespace
+
+void WindowPlace::readOrigin(os::Point point) noexcept {
+    probe = point;
+    answer = point;
+    origin = os::screenToClient(window, &answer) ? Origin::read : Origin::failed;
+}
+
+void WindowPlace::readLayout() noexcept {
+    const auto exStyle = static_cast<std::uint32_t>(os::getWindowLongW(window, os::gwlExStyle));
+    layout = (exStyle & wsExLayoutRtl) != 0 ? Layout::rightToLeft : Layout::leftToRight;
+}
+
+WindowPlace windowPlaceOf(os::WindowHandle window) noexcept {
+    WindowPlace place{};
+    place.window = window;
+    place.rect = windowRectOf(window);
+    return place;
+}
+
 CQXWindowRects::CQXWindowRects() noexcept {
     try {
         kept.reserve(reserved);
@@ -31,22 +55,23 @@ CQXWindowRects::CQXWindowRects() noexcept {
     }
 }
 
-os::Rect CQXWindowRects::of(os::WindowHandle window) noexcept {
+WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (!keeping) {
-        return windowRectOf(window);
+        loose = windowPlaceOf(window);
+        return loose;
     }
-    // An up asks for the touch windows in ascending order, once per contact:
-    // the reading after the last one asked for is looked at first.
+    // An up asks for the touch windows in ascending order: the reading after
+    // the last one asked for is looked at first.
     const auto at = lowerBoundFrom(kept.begin(), kept.end(), next, window,
-                                   [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+                                   [](const WindowPlace& k, os::WindowHandle w) { return k.window < w; });
     next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
-        return at->rect;
+        return *at;
     }
-    const os::Rect rect = windowRectOf(window);
+    loose = windowPlaceOf(window);
     try {
-        kept.insert(at, Kept{window, rect});
+        return *kept.insert(at, loose);
     } catch (...) {
+        return loose;
     }
-    return rect;
 }
