@@ -13,4 +13,6 @@ void observeClassification(CQXClassificationObserver* observer) noexcept {
     installedObserver.store(observer, std::memory_order_release);
 }
 
-CQXClassificationObserver* classificationObserver() noexcept { return installedObserver.load(std::memory_order_acquire); }
+CQXClassificationObserver* classificationObserver() noexcept {
+    return installedObserver.load(std::memory_order_acquire);
+}

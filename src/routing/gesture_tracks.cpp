@@ -22,37 +22,6 @@ void eraseDevice(Keyed& keyed, std::uint32_t device) noexcept {
 
 }  // namespace
 
-bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
-    const auto track = client.tracks.find(stroke);
-    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
-}
-
-// When memory runs out the sample is dropped and counted with the report's
-// other lost records; the track keeps what it had. The track is noted as
-// grown before the sample goes in: a note for a sample then dropped costs
-// only a look at a track with nothing to classify. Where the client area
-// cannot be placed, as for a window whose rectangle cannot be read, only the
-// up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
-bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
-                  bool open) noexcept {
-    TouchPoint sample{};
-    if (!place.inClientCoordinates(contact, sample) && !(contact.state == TOUCH_UP && open)) {
-        return false;
-    }
-    noteGrownTrack(scratch.grownTracks, place.window, contactKeyOf(contact));
-    try {
-        ContactTrack& track = client.tracks[contactKeyOf(contact)];
-        if ((contact.state & TOUCH_DOWN) != 0) {
-            track.clear();  // keeps the storage
-        }
-        track.push_back(sample);
-        return true;
-    } catch (...) {
-        ++scratch.droppedRecords;
-        return false;
-    }
-}
-
 void forgetStrokesOf(ClientEntries& clients, std::uint32_t device) noexcept {
     for (auto& entry : clients.gesture) {
         GestureClient& client = entry.second;

@@ -20,15 +20,47 @@
 std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
                                 os::WindowHandle under);
 
+// Notes that the track of `stroke` in `window` took a sample in this report,
+// for classifyGestures. The notes keep their storage from report to report;
+// when one more cannot be stored, every track is marked as grown instead.
+void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;
+
 // Whether `stroke` is open in the window: a track with samples, or an open
 // gesture. Only such a stroke can be closed by an up elsewhere.
-bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke);
+inline bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
+    const auto track = client.tracks.find(stroke);
+    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
+}
 
 // Appends the contact to its track in the window of `place`, as
 // trackGestureContact does for each window that takes it; `open` is
-// strokeOpenIn of its stroke there. True when the track took the sample.
-bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
-                  bool open) noexcept;
+// strokeOpenIn of its stroke there. When memory runs out the sample is
+// dropped and counted with the report's other lost records; the track keeps
+// what it had. The track is noted as grown before the sample goes in: a note
+// for a sample then dropped costs only a look at a track with nothing to
+// classify. Where the client area cannot be placed, as for a window whose
+// rectangle cannot be read, only the up of a stroke open there is taken, at
+// 0, 0, so that the stroke still ends. True when the track took the sample.
+// Inline, as the one above: an up is looked at in every gesture window.
+inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
+                         bool open) noexcept {
+    TouchPoint sample{};
+    if (!place.inClientCoordinates(contact, sample) && !(contact.state == TOUCH_UP && open)) {
+        return false;
+    }
+    noteGrownTrack(scratch.grownTracks, place.window, contactKeyOf(contact));
+    try {
+        ContactTrack& track = client.tracks[contactKeyOf(contact)];
+        if ((contact.state & TOUCH_DOWN) != 0) {
+            track.clear();  // keeps the storage
+        }
+        track.push_back(sample);
+        return true;
+    } catch (...) {
+        ++scratch.droppedRecords;
+        return false;
+    }
+}
 
 // The report's contacts in their order, each tracked as trackGestureContact
 // tracks it, with `placed[i].contact` and `placed[i].under`. A run of ups
@@ -73,8 +105,3 @@ void trackGestureContacts(ClientEntries& clients, ReportScratch& scratch, const 
 // handle, so nothing kept under the old one would ever be used again. Runs
 // inside the client tables' publishReport.
 void forgetStrokesOf(ClientEntries& clients, std::uint32_t device) noexcept;
-
-// Notes that the track of `stroke` in `window` took a sample in this report,
-// for classifyGestures. The notes keep their storage from report to report;
-// when one more cannot be stored, every track is marked as grown instead.
-void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;

@@ -20,8 +20,38 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
 
 // Queues the contact for the window of `place` in its clamped client
 // coordinates and marks the window, as routeTouch does for each window it
-// reaches. True when the record was queued.
-bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place, const TouchPoint& contact) noexcept;
+// reaches. When memory runs out, or the window's queue is full, the record
+// is dropped, and a window is marked exactly when it has a new record. A
+// window whose client area cannot be placed is treated like one whose
+// rectangle cannot be read: a down or a move does not reach it, an up
+// reaches it at 0, 0. True when the record was queued. Inline: an up is
+// delivered to every touch window.
+inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place,
+                         const TouchPoint& contact) noexcept {
+    TouchPoint record{};
+    if (!place.inClientCoordinates(contact, record) && contact.state != TOUCH_UP) {
+        return false;
+    }
+    const os::WindowHandle window = place.window;
+    if (!queueTakes(client.queue.size(), 1, contact.state == TOUCH_MOVE)) {
+        if (!scratch.queueDrops.note(window)) {
+            ++scratch.droppedRecords;
+        }
+        return false;
+    }
+    bool marked = false;
+    try {
+        marked = scratch.touchNotifySet.insert(window);
+        client.queue.push_back(record);
+        return true;
+    } catch (...) {
+        if (marked) {
+            scratch.touchNotifySet.erase(window);
+        }
+        ++scratch.droppedRecords;
+        return false;
+    }
+}
 
 // The report's contacts in their order, each routed as routeTouch routes it,
 // with `placed[i].contact` and `placed[i].under`. A run of ups goes window

@@ -68,10 +68,11 @@ WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (at != kept.end() && at->window == window) {
         return *at;
     }
-    loose = windowPlaceOf(window);
+    const os::Rect rect = windowRectOf(window);
     try {
-        return *kept.insert(at, loose);
+        return *kept.insert(at, WindowPlace{window, rect});
     } catch (...) {
+        loose = WindowPlace{window, rect};
         return loose;
     }
 }
