@@ -13,6 +13,4 @@ void observeClassification(CQXClassificationObserver* observer) noexcept {
     installedObserver.store(observer, std::memory_order_release);
 }
 
-CQXClassificationObserver* classificationObserver() noexcept {
-    return installedObserver.load(std::memory_order_acquire);
-}
+CQXClassificationObserver* classificationObserver() noexcept { return installedObserver.load(std::memory_order_acquire); }

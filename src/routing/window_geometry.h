@@ -1,6 +1,7 @@
 // Where a contact lands: the window under a screen point, the point in a
 // window's client coordinates, and the windows' rectangles and client
-// origins read once per report. Touch routing and the gesture tracks make the same test.
+// origins read once per report. Touch routing and the gesture tracks make
+// the same test.
 #pragma once
 
 #include "platform/os.h"
