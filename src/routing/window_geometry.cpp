@@ -68,11 +68,14 @@ WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (at != kept.end() && at->window == window) {
         return *at;
     }
-    const os::Rect rect = windowRectOf(window);
+    // The rectangle is read into its place in the table: a place built
+    // elsewhere and copied in costs as much as the reading.
+    WindowPlace* place = &loose;
     try {
-        return *kept.insert(at, WindowPlace{window, rect});
+        place = &*kept.insert(at, WindowPlace{window, os::Rect{0, 0, 0, 0}});
     } catch (...) {
-        loose = WindowPlace{window, rect};
-        return loose;
+        loose = WindowPlace{window, os::Rect{0, 0, 0, 0}};
     }
+    os::getWindowRect(window, &place->rect);
+    return *place;
 }
