@@ -40,13 +40,6 @@ void WindowPlace::readLayout() noexcept {
     layout = (exStyle & wsExLayoutRtl) != 0 ? Layout::rightToLeft : Layout::leftToRight;
 }
 
-WindowPlace windowPlaceOf(os::WindowHandle window) noexcept {
-    WindowPlace place{};
-    place.window = window;
-    place.rect = windowRectOf(window);
-    return place;
-}
-
 CQXWindowRects::CQXWindowRects() noexcept {
     try {
         kept.reserve(reserved);
@@ -57,7 +50,7 @@ CQXWindowRects::CQXWindowRects() noexcept {
 
 WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (!keeping) {
-        loose = windowPlaceOf(window);
+        loose = WindowPlace{window, windowRectOf(window)};
         return loose;
     }
     // An up asks for the touch windows in ascending order: the reading after

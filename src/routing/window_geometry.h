@@ -100,9 +100,6 @@ private:
     void readLayout() noexcept;
 };
 
-// A window looked at outside a report: nothing of it is kept.
-WindowPlace windowPlaceOf(os::WindowHandle window) noexcept;
-
 // What the report in hand knows of its windows, each window read once.
 //
 // An up reaches every touch window, so a report of ten ups among 64 windows
