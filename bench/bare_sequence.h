@@ -1,8 +1,8 @@
 // The bare sequence of the service calls the report pipeline makes for a
 // report, made by a loop that does nothing else: what the benchmarks set the
 // pipeline's time beside. It keeps only what it must to make the same calls
-// (which rectangles the report has read, which windows are posted to, how
-// far each gesture track has grown); the side-by-side benchmark checks, on
+// (which rectangles and client points the report has read, which windows
+// are posted to, how far each gesture track has grown); the side-by-side benchmark checks, on
 // the simulated desktop, that it calls every service as often as the
 // pipeline does.
 #pragma once
@@ -56,6 +56,9 @@ public:
         isGesture.assign(count, false);
         rects.assign(count, os::Rect{});
         rectReadIn.assign(count, 0);
+        placedIn.assign(count, 0);
+        probeX.assign(count, 0);
+        layoutRead.assign(count, false);
         touchMarked.assign(count, false);
         gestureMarked.assign(count, false);
         samples.assign(count, {});
@@ -92,10 +95,17 @@ public:
             os::getTickCount();
             const os::WindowHandle under = os::windowFromPoint(c.point);
             os::getWindowLongW(under, os::gwlStyle);
-            if (report.lifted) {
-                up(c);
-            } else if (c.window >= 0) {
-                downOrMove(c, report.down);
+        }
+        // Touches first, then the tracks, each window after window for ups.
+        if (report.lifted) {
+            touchUps(report.contacts);
+            gestureUps(report.contacts);
+        } else {
+            for (const PlannedContact& c : report.contacts) {
+                if (c.window >= 0) touchDownOrMove(c);
+            }
+            for (const PlannedContact& c : report.contacts) {
+                if (c.window >= 0) gestureDownOrMove(c, report.down);
             }
         }
         post(touchPosts, touchMarked, QXM_TOUCHDATA);
@@ -135,39 +145,57 @@ private:
         return rects[at];
     }
 
+    // One ScreenToClient per window and report, at the first point placed
+    // there, and the window's layout once a point with another x comes.
     void toClient(int window, os::Point point) {
-        os::screenToClient(windows[static_cast<std::size_t>(window)], &point);
+        const auto at = static_cast<std::size_t>(window);
+        if (placedIn[at] != generation) {
+            placedIn[at] = generation;
+            probeX[at] = point.x;
+            layoutRead[at] = false;
+            os::screenToClient(windows[at], &point);
+        } else if (point.x != probeX[at] && !layoutRead[at]) {
+            layoutRead[at] = true;
+            os::getWindowLongW(windows[at], os::gwlExStyle);
+        }
     }
 
-    void downOrMove(const PlannedContact& c, bool down) {
-        const auto at = static_cast<std::size_t>(c.window);
-        if (isTouch[at] && os::ptInRect(&rectOf(c.window), c.point)) {
+    void touchDownOrMove(const PlannedContact& c) {
+        if (isTouch[static_cast<std::size_t>(c.window)] && os::ptInRect(&rectOf(c.window), c.point)) {
             toClient(c.window, c.point);
             mark(touchPosts, touchMarked, c.window);
         }
-        if (isGesture[at] && os::ptInRect(&rectOf(c.window), c.point)) {
+    }
+
+    void gestureDownOrMove(const PlannedContact& c, bool down) {
+        if (isGesture[static_cast<std::size_t>(c.window)] && os::ptInRect(&rectOf(c.window), c.point)) {
             toClient(c.window, c.point);
             sample(c.window, c.contactId, down);
         }
     }
 
-    void up(const PlannedContact& c) {
+    void touchUps(const std::vector<PlannedContact>& ups) {
         for (int w : touchIndices) {
             rectOf(w);
-            toClient(w, c.point);
+            for (const PlannedContact& c : ups) toClient(w, c.point);
             mark(touchPosts, touchMarked, w);
         }
+    }
+
+    void gestureUps(const std::vector<PlannedContact>& ups) {
         for (int w : gestureIndices) {
             const auto at = static_cast<std::size_t>(w);
-            const auto id = static_cast<std::size_t>(c.contactId);
-            const bool open = samples[at][id] != 0 || begun[at][id];
-            if (w != c.window && !open) continue;
-            const os::Rect& rect = rectOf(w);
-            if (open || os::ptInRect(&rect, c.point)) {
-                toClient(w, c.point);
-                samples[at][id] = 0;
-                begun[at][id] = false;
-                mark(gesturePosts, gestureMarked, w);
+            for (const PlannedContact& c : ups) {
+                const auto id = static_cast<std::size_t>(c.contactId);
+                const bool open = samples[at][id] != 0 || begun[at][id];
+                if (w != c.window && !open) continue;
+                const os::Rect& rect = rectOf(w);
+                if (open || os::ptInRect(&rect, c.point)) {
+                    toClient(w, c.point);
+                    samples[at][id] = 0;
+                    begun[at][id] = false;
+                    mark(gesturePosts, gestureMarked, w);
+                }
             }
         }
     }
@@ -189,7 +217,9 @@ private:
     std::vector<int> touchIndices, gestureIndices;
     std::vector<int> touchPosts, gesturePosts;
     std::vector<os::Rect> rects;
-    std::vector<std::uint32_t> rectReadIn;
+    std::vector<std::uint32_t> rectReadIn, placedIn;
+    std::vector<std::int32_t> probeX;
+    std::vector<bool> layoutRead;
     std::uint32_t generation = 0;
     std::vector<std::array<std::uint16_t, mostContacts + 1>> samples;
     std::vector<std::array<bool, mostContacts + 1>> begun;

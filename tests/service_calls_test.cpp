@@ -86,27 +86,30 @@ TEST_P(ServiceCallsTest, OneContactCosts) {
     EXPECT_EQ(callsSoFar(desktop), c.calls);
 }
 
-// A move: one tick, one look under the point, the rectangle of the one
-// window there once (its touches and its track share it), its client point
-// twice; one post. An up reaches every touch window (the first and half of
+// A move: one tick, one look under the point, the rectangle and the client
+// point of the one window there once (its touches and its track share
+// both); one post. An up reaches every touch window (the first and half of
 // the others) and ends the stroke of the first window, which is posted its
-// gesture events too.
+// gesture events too; each window's client point is asked for once. "style"
+// is the child test of the window under the point: with one point per
+// window, no window's layout is read.
 INSTANTIATE_TEST_SUITE_P(
     Contacts, ServiceCallsTest,
-    ::testing::Values(CallCase{"MoveAmongOneWindow", 1, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
-                      CallCase{"MoveAmongEightWindows", 8, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
-                      CallCase{"MoveAmongSixtyFourWindows", 64, false, false, {1, 1, 1, 0, 1, 2, 2, 1}},
-                      CallCase{"MoveOnAChildControlAmongSixtyFourWindows", 64, true, false, {1, 1, 1, 1, 1, 2, 2, 1}},
-                      CallCase{"UpAmongOneWindow", 1, false, true, {1, 1, 1, 0, 1, 0, 2, 2}},
-                      CallCase{"UpAmongEightWindows", 8, false, true, {1, 1, 1, 0, 4, 0, 5, 5}},
-                      CallCase{"UpAmongSixtyFourWindows", 64, false, true, {1, 1, 1, 0, 32, 0, 33, 33}}),
+    ::testing::Values(CallCase{"MoveAmongOneWindow", 1, false, false, {1, 1, 1, 0, 1, 2, 1, 1}},
+                      CallCase{"MoveAmongEightWindows", 8, false, false, {1, 1, 1, 0, 1, 2, 1, 1}},
+                      CallCase{"MoveAmongSixtyFourWindows", 64, false, false, {1, 1, 1, 0, 1, 2, 1, 1}},
+                      CallCase{"MoveOnAChildControlAmongSixtyFourWindows", 64, true, false, {1, 1, 1, 1, 1, 2, 1, 1}},
+                      CallCase{"UpAmongOneWindow", 1, false, true, {1, 1, 1, 0, 1, 0, 1, 2}},
+                      CallCase{"UpAmongEightWindows", 8, false, true, {1, 1, 1, 0, 4, 0, 4, 5}},
+                      CallCase{"UpAmongSixtyFourWindows", 64, false, true, {1, 1, 1, 0, 32, 0, 32, 33}}),
     [](const ::testing::TestParamInfo<CallCase>& param) { return std::string(param.param.name); });
 
 // Ten contacts lifted in one report among 64 windows: every up reaches the
 // 32 touch windows and ends its stroke in the first window, but each
-// window's rectangle is read once for the report; its client point is
-// asked for every contact.
-TEST_F(DesktopTest, TenUpsInOneReportReadEachRectangleOnce) {
+// window's rectangle and client point are read once for the report, and its
+// layout once, as the second x in it needs (the child test of the ten
+// points under them takes ten more).
+TEST_F(DesktopTest, TenUpsInOneReportReadEachWindowOnce) {
     std::vector<os::WindowHandle> windows;
     for (int i = 0; i < 64; ++i) {
         const std::int32_t left = 10 + 110 * (i % 8);
@@ -135,7 +138,8 @@ TEST_F(DesktopTest, TenUpsInOneReportReadEachRectangleOnce) {
     const auto lifted = report(false);
     dispatchRawInput(manager.input, lifted.data(), lifted.size());
     EXPECT_EQ(desktop.serviceCalls(Service::getWindowRect), 32u);
-    EXPECT_EQ(desktop.serviceCalls(Service::screenToClient), 10u * 32u + 10u);
+    EXPECT_EQ(desktop.serviceCalls(Service::screenToClient), 32u);
+    EXPECT_EQ(desktop.serviceCalls(Service::getWindowLongW), 10u + 32u);
     EXPECT_EQ(scenario::entriesOf(manager.clients).touch.at(windows[0]).queue.size(), 20u) << "ten downs and ten ups";
 }
 

@@ -213,6 +213,87 @@ TEST_F(RoutingTest, DestroyedWindowGetsNoDownAndItsUpAtTheOrigin) {
     EXPECT_EQ(queuedTouches(), (std::vector<Spot>{{"Gone", 0, 0, TOUCH_UP}}));
 }
 
+// ------------------------------------------------------------ one report
+// A run of contacts routed as one report to A (client area at (108,131),
+// window 300 x 200): the window's client point is asked for once, at the
+// first record, and its layout read once a second x needs it; a refusal of
+// that one ScreenToClient holds for the report, so its ups come at 0, 0 and
+// its downs not at all.
+struct ReportCase {
+    const char* what;
+    std::vector<TouchPoint> contacts;
+    bool clientPointRefused;
+    std::vector<Spot> queued;
+    std::uint64_t clientPoints;  // ScreenToClient calls
+    std::uint64_t layoutReads;   // GetWindowLongW calls
+};
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.what; }
+
+class ReportRouteTest : public RoutingTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportRouteTest, PlacesEveryRecordFromOneReadingOfTheWindow) {
+    const ReportCase& c = GetParam();
+    local.clients.registerWindow((*this)["A"], false);
+    struct Placed {
+        TouchPoint contact;
+        os::WindowHandle under;
+    };
+    std::vector<Placed> report;
+    for (const TouchPoint& contact : c.contacts)
+        report.push_back(Placed{contact, windowUnderPoint(os::Point{contact.x, contact.y})});
+    desktop.resetServiceCalls();
+    if (c.clientPointRefused) desktop.arm(sim::Fault::screenToClient);
+    std::vector<std::size_t> queued(report.size());
+    {
+        const CQXWindowRects::CQXReportScope scope(local.scratch.windowRects);
+        routeTouches(
+            scenario::entriesOf(local.clients), local.scratch, report.data(), report.size(),
+            [](std::size_t) { return 0; }, queued.data());
+    }
+    desktop.disarm(sim::Fault::screenToClient);
+    EXPECT_EQ(queuedTouches(), c.queued);
+    EXPECT_EQ(desktop.serviceCalls(sim::Service::screenToClient), c.clientPoints);
+    EXPECT_EQ(desktop.serviceCalls(sim::Service::getWindowLongW), c.layoutReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRouteTest,
+    ::testing::Values(ReportCase{"ups at three x, the last clamped",
+                                 {contactAt(200, 250, TOUCH_UP, 1), contactAt(210, 260, TOUCH_UP, 2),
+                                  contactAt(1000, 900, TOUCH_UP, 3)},
+                                 false,
+                                 {{"A", 92, 119, TOUCH_UP}, {"A", 102, 129, TOUCH_UP}, {"A", 300, 200, TOUCH_UP}},
+                                 1,
+                                 1},
+                      ReportCase{"ups at one x",
+                                 {contactAt(200, 250, TOUCH_UP, 1), contactAt(200, 260, TOUCH_UP, 2),
+                                  contactAt(200, 100, TOUCH_UP, 3)},
+                                 false,
+                                 {{"A", 92, 119, TOUCH_UP}, {"A", 92, 129, TOUCH_UP}, {"A", 92, 0, TOUCH_UP}},
+                                 1,
+                                 0},
+                      ReportCase{"downs and an up at three x",
+                                 {contactAt(200, 250, TOUCH_DOWN, 1), contactAt(250, 200, TOUCH_DOWN, 2),
+                                  contactAt(380, 140, TOUCH_UP, 3)},
+                                 false,
+                                 {{"A", 92, 119, TOUCH_DOWN}, {"A", 142, 69, TOUCH_DOWN}, {"A", 272, 9, TOUCH_UP}},
+                                 1,
+                                 1},
+                      ReportCase{"ups when the client point is refused",
+                                 {contactAt(200, 250, TOUCH_UP, 1), contactAt(210, 260, TOUCH_UP, 2)},
+                                 true,
+                                 {{"A", 0, 0, TOUCH_UP}, {"A", 0, 0, TOUCH_UP}},
+                                 1,
+                                 0},
+                      ReportCase{"downs when the client point is refused",
+                                 {contactAt(200, 250, TOUCH_DOWN, 1), contactAt(210, 260, TOUCH_DOWN, 2),
+                                  contactAt(220, 270, TOUCH_UP, 3)},
+                                 true,
+                                 {{"A", 0, 0, TOUCH_UP}},
+                                 1,
+                                 0}),
+    qxtest::nameFromWhat<ReportCase>);
+
 // ------------------------------------------------------------ a full queue
 // A's queue holds `queuedBefore` records already, as one whose client stopped
 // fetching; B, registered too, has an empty queue. The contact lands on A.

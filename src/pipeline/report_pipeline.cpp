@@ -11,6 +11,7 @@
 #include "routing/window_geometry.h"
 #include "transform/screen_transform.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -48,34 +49,34 @@ struct PlacedContact {
     bool offMonitor;
 };
 
-// Routes and tracks the report's contacts in their order, then classifies,
-// all in one publishReport of the client tables: a client that fetches sees the
-// report whole or not at all. What lies under a point does not depend on
-// which registered window asks: routing and tracking share one answer.
-// Only the window services that routing needs run in the hold, none that
-// waits on another thread; the hit test ran before it, the posts and the
-// debugger lines come after it.
+// A report's slots, or the contacts a device had down when it went.
+constexpr std::size_t mostPlacedContacts = std::max(ReportSlots::capacity, ActiveContacts::idCount);
+
+// Routes, then tracks, the report's contacts in their order, then
+// classifies, all in one publishReport of the client tables: a client that
+// fetches sees the report whole or not at all. A run of ups goes window
+// after window in each. What lies under a point does not depend on which
+// registered window asks: routing and tracking share one answer, and one
+// reading of each window. Only the window services that routing needs run in
+// the hold, none that waits on another thread; the hit test ran before it,
+// the posts and the debugger lines come after it.
 void deliverReport(const ReportDelivery& delivery, const PlacedContact* placed, std::size_t count,
                    std::uint32_t fullScale) {
     ReportScratch& scratch = delivery.scratch;
     delivery.clients.publishReport([&](ClientEntries& clients) {
+        const auto markOf = [](ReportStage stage) {
+            return [stage](std::size_t i) { return CQXStageMark(stage, static_cast<std::uint32_t>(i + 1)); };
+        };
+        std::array<std::size_t, mostPlacedContacts> records;
+        std::array<std::size_t, mostPlacedContacts> tracks;
+        routeTouches(clients, scratch, placed, count, markOf(ReportStage::routing), records.data());
+        trackGestureContacts(clients, scratch, placed, count, markOf(ReportStage::tracking), tracks.data());
         for (std::size_t i = 0; i < count; ++i) {
             const PlacedContact& p = placed[i];
-            const auto number = static_cast<std::uint32_t>(i + 1);
-            std::size_t records = 0;
-            {
-                const CQXStageMark mark(ReportStage::routing, number);
-                records = routeTouch(clients, scratch, p.contact, p.under);
-            }
-            std::size_t tracks = 0;
-            {
-                const CQXStageMark mark(ReportStage::tracking, number);
-                tracks = trackGestureContact(clients, scratch, p.contact, p.under);
-            }
             if (p.slot != nullptr) {
                 tellReportObserver([&](CQXReportObserver& observer) {
                     observer.delivered(
-                        DeliveredContact{*p.slot, fullScale, p.contact, p.under, records, tracks, p.offMonitor});
+                        DeliveredContact{*p.slot, fullScale, p.contact, p.under, records[i], tracks[i], p.offMonitor});
                 });
             }
         }

@@ -1,44 +1,9 @@
 #include "routing/gesture_tracks.h"
 
-#include "routing/window_geometry.h"
-
 #include <limits>
 #include <utility>
 
 namespace {
-
-// Only a stroke this window has seen can be closed by an up elsewhere.
-bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
-    const auto track = client.tracks.find(stroke);
-    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
-}
-
-// When memory runs out the sample is dropped and counted with the report's
-// other lost records; the track keeps what it had. The track is noted as
-// grown before the sample goes in: a note for a sample then dropped costs
-// only a look at a track with nothing to classify. Where the client area
-// cannot be placed, as for a window whose rectangle cannot be read, only the
-// up of a stroke open there is taken, at 0, 0, so that the stroke still ends.
-// True when the track took the sample.
-bool append(ReportScratch& scratch, GestureClient& client, os::WindowHandle window, const os::Rect& windowRect,
-            const TouchPoint& contact, bool open) noexcept {
-    TouchPoint sample{};
-    if (!inClientCoordinates(window, windowRect, contact, sample) && !(contact.state == TOUCH_UP && open)) {
-        return false;
-    }
-    noteGrownTrack(scratch.grownTracks, window, contactKeyOf(contact));
-    try {
-        ContactTrack& track = client.tracks[contactKeyOf(contact)];
-        if ((contact.state & TOUCH_DOWN) != 0) {
-            track.clear();  // keeps the storage
-        }
-        track.push_back(sample);
-        return true;
-    } catch (...) {
-        ++scratch.droppedRecords;
-        return false;
-    }
-}
 
 const ContactKey& keyOf(const ContactKey& key) noexcept { return key; }
 template <class Value>
@@ -86,17 +51,17 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
             if (window != under && !open) {
                 continue;  // neither under the point nor holding its stroke
             }
-            const os::Rect rect = scratch.windowRects.of(window);
-            if ((open || liesOver(window, rect, under, point)) &&
-                append(scratch, client, window, rect, contact, open)) {
+            WindowPlace& place = scratch.windowRects.of(window);
+            if ((open || liesOver(window, place.rect, under, point)) &&
+                appendSample(scratch, client, place, contact, open)) {
                 ++took;
             }
         }
         return took;
     }
-    os::Rect rect{};
-    if (GestureClient* client = entryUnder(clients.gesture, scratch.windowRects, under, point, rect)) {
-        took = append(scratch, *client, under, rect, contact, false) ? 1 : 0;
+    WindowPlace* place = nullptr;
+    if (GestureClient* client = entryUnder(clients.gesture, scratch.windowRects, under, point, place)) {
+        took = appendSample(scratch, *client, *place, contact, false) ? 1 : 0;
     }
     return took;
 }

@@ -4,6 +4,7 @@
 #include "clients/client_entries.h"
 #include "qxtouch.h"
 #include "routing/report_scratch.h"
+#include "routing/window_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +20,88 @@
 std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
                                 os::WindowHandle under);
 
+// Notes that the track of `stroke` in `window` took a sample in this report,
+// for classifyGestures. The notes keep their storage from report to report;
+// when one more cannot be stored, every track is marked as grown instead.
+void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;
+
+// Whether `stroke` is open in the window: a track with samples, or an open
+// gesture. Only such a stroke can be closed by an up elsewhere.
+inline bool strokeOpenIn(const GestureClient& client, const ContactKey& stroke) {
+    const auto track = client.tracks.find(stroke);
+    return (track != client.tracks.end() && !track->second.empty()) || client.openGestures.count(stroke) != 0;
+}
+
+// Appends the contact to its track in the window of `place`, as
+// trackGestureContact does for each window that takes it; `open` is
+// strokeOpenIn of its stroke there. When memory runs out the sample is
+// dropped and counted with the report's other lost records; the track keeps
+// what it had. The track is noted as grown before the sample goes in: a note
+// for a sample then dropped costs only a look at a track with nothing to
+// classify. Where the client area cannot be placed, as for a window whose
+// rectangle cannot be read, only the up of a stroke open there is taken, at
+// 0, 0, so that the stroke still ends. True when the track took the sample.
+// Inline, as the one above: an up is looked at in every gesture window.
+inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
+                         bool open) noexcept {
+    TouchPoint sample{};
+    if (!place.inClientCoordinates(contact, sample) && !(contact.state == TOUCH_UP && open)) {
+        return false;
+    }
+    noteGrownTrack(scratch.grownTracks, place.window, contactKeyOf(contact));
+    try {
+        ContactTrack& track = client.tracks[contactKeyOf(contact)];
+        if ((contact.state & TOUCH_DOWN) != 0) {
+            track.clear();  // keeps the storage
+        }
+        track.push_back(sample);
+        return true;
+    } catch (...) {
+        ++scratch.droppedRecords;
+        return false;
+    }
+}
+
+// The report's contacts in their order, each tracked as trackGestureContact
+// tracks it, with `placed[i].contact` and `placed[i].under`. A run of ups
+// goes window after window: each gesture window is looked up once for the
+// run, when one of its ups is taken there, and takes them in their order.
+// `mark(i)` is alive while contact i is tracked (the report's stage marks);
+// `took[i]` gets how many tracks took contact i.
+template <class Placed, class Mark>
+void trackGestureContacts(ClientEntries& clients, ReportScratch& scratch, const Placed* placed, std::size_t count,
+                          const Mark& mark, std::size_t* took) {
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t last = endOfUps(placed, first, count);
+        if (last == first) {
+            [[maybe_unused]] const auto marked = mark(first);
+            took[first] = trackGestureContact(clients, scratch, placed[first].contact, placed[first].under);
+            ++first;
+            continue;
+        }
+        for (std::size_t i = first; i < last; ++i) took[i] = 0;
+        for (auto& [window, client] : clients.gesture) {
+            WindowPlace* place = nullptr;
+            for (std::size_t i = first; i < last; ++i) {
+                [[maybe_unused]] const auto marked = mark(i);
+                const TouchPoint& contact = placed[i].contact;
+                const bool open = strokeOpenIn(client, contactKeyOf(contact));
+                if (window != placed[i].under && !open) {
+                    continue;  // neither under the point nor holding its stroke
+                }
+                if (place == nullptr) place = &scratch.windowRects.of(window);
+                if ((open || liesOver(window, place->rect, placed[i].under, os::Point{contact.x, contact.y})) &&
+                    appendSample(scratch, client, *place, contact, open)) {
+                    ++took[i];
+                }
+            }
+        }
+        first = last;
+    }
+}
+
 // The device went away and its contacts have been ended: its tracks and
 // open gestures leave every gesture window. A replug comes back under a new
 // handle, so nothing kept under the old one would ever be used again. Runs
 // inside the client tables' publishReport.
 void forgetStrokesOf(ClientEntries& clients, std::uint32_t device) noexcept;
-
-// Notes that the track of `stroke` in `window` took a sample in this report,
-// for classifyGestures. The notes keep their storage from report to report;
-// when one more cannot be stored, every track is marked as grown instead.
-void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;

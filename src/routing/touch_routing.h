@@ -1,9 +1,10 @@
-// Delivering one decoded contact to the windows registered for touches.
+// Delivering decoded contacts to the windows registered for touches.
 #pragma once
 
 #include "clients/client_entries.h"
 #include "qxtouch.h"
 #include "routing/report_scratch.h"
+#include "routing/window_geometry.h"
 
 #include <cstddef>
 
@@ -16,3 +17,69 @@
 // publishReport. Returns how many windows queued a record of it.
 std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
                        os::WindowHandle under);
+
+// Queues the contact for the window of `place` in its clamped client
+// coordinates and marks the window, as routeTouch does for each window it
+// reaches. When memory runs out, or the window's queue is full, the record
+// is dropped, and a window is marked exactly when it has a new record. A
+// window whose client area cannot be placed is treated like one whose
+// rectangle cannot be read: a down or a move does not reach it, an up
+// reaches it at 0, 0. True when the record was queued. Inline: an up is
+// delivered to every touch window.
+inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place,
+                         const TouchPoint& contact) noexcept {
+    TouchPoint record{};
+    if (!place.inClientCoordinates(contact, record) && contact.state != TOUCH_UP) {
+        return false;
+    }
+    const os::WindowHandle window = place.window;
+    if (!queueTakes(client.queue.size(), 1, contact.state == TOUCH_MOVE)) {
+        if (!scratch.queueDrops.note(window)) {
+            ++scratch.droppedRecords;
+        }
+        return false;
+    }
+    bool marked = false;
+    try {
+        marked = scratch.touchNotifySet.insert(window);
+        client.queue.push_back(record);
+        return true;
+    } catch (...) {
+        if (marked) {
+            scratch.touchNotifySet.erase(window);
+        }
+        ++scratch.droppedRecords;
+        return false;
+    }
+}
+
+// The report's contacts in their order, each routed as routeTouch routes it,
+// with `placed[i].contact` and `placed[i].under`. A run of ups goes window
+// after window: each touch window is looked up once for the run and takes
+// the run's ups in their order, so that the cost grows with the windows plus
+// the records, not with their product's look-ups. `mark(i)` is alive while
+// contact i is delivered (the report's stage marks); `queued[i]` gets how
+// many windows queued a record of contact i.
+template <class Placed, class Mark>
+void routeTouches(ClientEntries& clients, ReportScratch& scratch, const Placed* placed, std::size_t count,
+                  const Mark& mark, std::size_t* queued) {
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t last = endOfUps(placed, first, count);
+        if (last == first) {
+            [[maybe_unused]] const auto marked = mark(first);
+            queued[first] = routeTouch(clients, scratch, placed[first].contact, placed[first].under);
+            ++first;
+            continue;
+        }
+        for (std::size_t i = first; i < last; ++i) queued[i] = 0;
+        for (auto& entry : clients.touch) {
+            WindowPlace* place = nullptr;
+            for (std::size_t i = first; i < last; ++i) {
+                [[maybe_unused]] const auto marked = mark(i);
+                if (place == nullptr) place = &scratch.windowRects.of(entry.first);
+                queued[i] += deliverTouch(scratch, entry.second, *place, placed[i].contact) ? 1 : 0;
+            }
+        }
+        first = last;
+    }
+}

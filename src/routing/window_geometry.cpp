@@ -23,6 +23,23 @@ bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHan
     return under == window && os::ptInRect(&windowRect, point);
 }
 
+namespace {
+
+constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;  // WS_EX_LAYOUTRTL
+
+}  // namespace
+
+void WindowPlace::readOrigin(os::Point point) noexcept {
+    probe = point;
+    answer = point;
+    origin = os::screenToClient(window, &answer) ? Origin::read : Origin::failed;
+}
+
+void WindowPlace::readLayout() noexcept {
+    const auto exStyle = static_cast<std::uint32_t>(os::getWindowLongW(window, os::gwlExStyle));
+    layout = (exStyle & wsExLayoutRtl) != 0 ? Layout::rightToLeft : Layout::leftToRight;
+}
+
 CQXWindowRects::CQXWindowRects() noexcept {
     try {
         kept.reserve(reserved);
@@ -31,22 +48,27 @@ CQXWindowRects::CQXWindowRects() noexcept {
     }
 }
 
-os::Rect CQXWindowRects::of(os::WindowHandle window) noexcept {
+WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     if (!keeping) {
-        return windowRectOf(window);
+        loose = WindowPlace{window, windowRectOf(window)};
+        return loose;
     }
-    // An up asks for the touch windows in ascending order, once per contact:
-    // the reading after the last one asked for is looked at first.
+    // An up asks for the touch windows in ascending order: the reading after
+    // the last one asked for is looked at first.
     const auto at = lowerBoundFrom(kept.begin(), kept.end(), next, window,
-                                   [](const Kept& k, os::WindowHandle w) { return k.window < w; });
+                                   [](const WindowPlace& k, os::WindowHandle w) { return k.window < w; });
     next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
-        return at->rect;
+        return *at;
     }
-    const os::Rect rect = windowRectOf(window);
+    // The rectangle is read into its place in the table: a place built
+    // elsewhere and copied in costs as much as the reading.
+    WindowPlace* place = &loose;
     try {
-        kept.insert(at, Kept{window, rect});
+        place = &*kept.insert(at, WindowPlace{window, os::Rect{0, 0, 0, 0}});
     } catch (...) {
+        loose = WindowPlace{window, os::Rect{0, 0, 0, 0}};
     }
-    return rect;
+    os::getWindowRect(window, &place->rect);
+    return *place;
 }

@@ -1,6 +1,7 @@
 // Where a contact lands: the window under a screen point, the point in a
-// window's client coordinates, and the window rectangles read once per
-// report. Touch routing and the gesture tracks make the same test.
+// window's client coordinates, and the windows' rectangles and client
+// origins read once per report. Touch routing and the gesture tracks make
+// the same test.
 #pragma once
 
 #include "platform/os.h"
@@ -25,68 +26,97 @@ os::Rect windowRectOf(os::WindowHandle window);
 // and the point is inside its window rectangle, right and bottom edges out.
 bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point);
 
-// The two below are defined here, inline: an up is placed in every touch
-// window and every open stroke, hundreds of times a report among many
-// windows, and a call for each would cost as much as the arithmetic.
+// Where one window lies for the report in hand: its rectangle, read once,
+// and its client area, placed from one ScreenToClient and every record of
+// the window placed from that answer. The conversion is a shift, mirrored
+// in x for a right-to-left window (WS_EX_LAYOUTRTL: its client x counts from
+// the right edge of its client area), so the first answer gives every other
+// point as ScreenToClient would, wrapping as its LONG arithmetic wraps. The
+// window's layout is read only when a second point with another x needs it.
 //
-// The point in the window's client coordinates, limited to 0 ... the
-// extents of its window rectangle (frame included, both bounds in), so that
-// a point on the caption or the frame still lands on the window's edge.
-// False, with `client` at 0, 0, when ScreenToClient fails (the window went
-// away since its rectangle was read): the screen point is no client point,
-// and passing it on clamped would place the contact where it never was.
-inline bool clampedClientPoint(os::WindowHandle window, const os::Rect& windowRect, os::Point point,
-                               os::Point& client) {
-    client = point;
-    if (!os::screenToClient(window, &client)) {
-        client = os::Point{0, 0};
-        return false;
+// Placement is defined here, inline: an up is placed in every touch window
+// and every open stroke, hundreds of times a report among many windows, and
+// a call for each would cost as much as the arithmetic.
+struct WindowPlace {
+    os::WindowHandle window;
+    os::Rect rect;
+
+    // The point in the window's client coordinates, limited to 0 ... the
+    // extents of its window rectangle (frame included, both bounds in), so
+    // that a point on the caption or the frame still lands on the window's
+    // edge. False, with `client` at 0, 0, when ScreenToClient fails (the
+    // window went away since its rectangle was read): the screen point is no
+    // client point, and passing it on clamped would place the contact where
+    // it never was. A failure holds for the rest of the report.
+    bool clientPoint(os::Point point, os::Point& client) noexcept {
+        if (origin == Origin::unread) {
+            readOrigin(point);
+        }
+        if (origin == Origin::failed) {
+            client = os::Point{0, 0};
+            return false;
+        }
+        const std::uint32_t dx = static_cast<std::uint32_t>(point.x) - static_cast<std::uint32_t>(probe.x);
+        const std::uint32_t dy = static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(probe.y);
+        if (dx != 0 && layout == Layout::unread) {
+            readLayout();
+        }
+        const std::uint32_t x = layout == Layout::rightToLeft ? static_cast<std::uint32_t>(answer.x) - dx
+                                                              : static_cast<std::uint32_t>(answer.x) + dx;
+        const std::uint32_t y = static_cast<std::uint32_t>(answer.y) + dy;
+        // 64-bit extents: a rectangle from a broken window manager may span
+        // more than 32 bits can hold.
+        const std::int64_t width = std::int64_t{rect.right} - rect.left;
+        const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
+        const auto clamp = [](std::uint32_t value, std::int64_t extent) {
+            return static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(static_cast<std::int32_t>(value), 0, std::max<std::int64_t>(extent, 0)));
+        };
+        client = os::Point{clamp(x, width), clamp(y, height)};
+        return true;
     }
-    // 64-bit extents: a rectangle from a broken window manager may span more
-    // than 32 bits can hold.
-    const std::int64_t width = std::int64_t{windowRect.right} - windowRect.left;
-    const std::int64_t height = std::int64_t{windowRect.bottom} - windowRect.top;
-    const auto clamp = [](std::int32_t value, std::int64_t extent) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max<std::int64_t>(extent, 0)));
-    };
-    client = os::Point{clamp(client.x, width), clamp(client.y, height)};
-    return true;
-}
 
-// The contact as `window` receives it: `record` is a copy of it with the
-// position in the window's clamped client coordinates. False, with the
-// position at 0, 0, where clampedClientPoint fails; the caller decides
-// whether such a record is passed on.
-inline bool inClientCoordinates(os::WindowHandle window, const os::Rect& windowRect, const TouchPoint& contact,
-                                TouchPoint& record) {
-    os::Point at{};
-    const bool placed = clampedClientPoint(window, windowRect, os::Point{contact.x, contact.y}, at);
-    record = contact;
-    record.x = at.x;
-    record.y = at.y;
-    return placed;
-}
+    // The contact as the window receives it: `record` is a copy of it with
+    // the position from clientPoint, at 0, 0 where that fails; the caller
+    // decides whether such a record is passed on.
+    bool inClientCoordinates(const TouchPoint& contact, TouchPoint& record) noexcept {
+        os::Point at{};
+        const bool placed = clientPoint(os::Point{contact.x, contact.y}, at);
+        record = contact;
+        record.x = at.x;
+        record.y = at.y;
+        return placed;
+    }
 
-// The window rectangles of the report in hand, each read once.
+    enum class Origin : std::uint8_t { unread, read, failed };
+    enum class Layout : std::uint8_t { unread, leftToRight, rightToLeft };
+    Origin origin = Origin::unread;
+    Layout layout = Layout::unread;
+    os::Point probe{};   // the screen point ScreenToClient was asked for
+    os::Point answer{};  // and what it gave
+
+private:
+    void readOrigin(os::Point point) noexcept;
+    void readLayout() noexcept;
+};
+
+// What the report in hand knows of its windows, each window read once.
 //
 // An up reaches every touch window, so a report of ten ups among 64 windows
-// would read 640 rectangles; and a down over a window registered for both
-// touches and gestures would read its rectangle twice. A window cannot move
-// between two contacts of one report on the input thread, so the first
-// reading serves the rest of the report. Only the rectangles are kept: the
-// client point is still asked for per contact, as ScreenToClient gives it
-// (a right-to-left window counts its client x from its right edge, which no
-// rectangle tells).
+// would read 640 rectangles and place 640 points; and a down over a window
+// registered for both touches and gestures would read its rectangle twice.
+// A window cannot move between two contacts of one report on the input
+// thread, so the first reading serves the rest of the report.
 class CQXWindowRects {
 public:
-    // Storage for the rectangles of this many windows is taken up front, so
-    // that a report among as many windows allocates nothing, not even the
-    // first; a report that reads more grows it once, and it stays.
+    // Storage for the windows of this many is taken up front, so that a
+    // report among as many windows allocates nothing, not even the first; a
+    // report that reads more grows it once, and it stays.
     static constexpr std::size_t reserved = 64;
 
     CQXWindowRects() noexcept;
 
-    // Keeps the rectangles read while it lives, and forgets them at its end:
+    // Keeps the windows read while it lives, and forgets them at its end:
     // the span of one report's contacts.
     class CQXReportScope {
     public:
@@ -103,33 +133,41 @@ public:
         CQXWindowRects& rects;
     };
 
-    // windowRectOf(window), read once per report inside a scope and every
-    // time outside one. A rectangle that cannot be kept for lack of memory
-    // is read again when next asked for.
-    os::Rect of(os::WindowHandle window) noexcept;
+    // The window's place, read once per report inside a scope and afresh
+    // every time outside one; a place that cannot be kept for lack of memory
+    // is read again when next asked for. The reference holds until the next
+    // call.
+    WindowPlace& of(os::WindowHandle window) noexcept;
 
 private:
-    struct Kept {
-        os::WindowHandle window;
-        os::Rect rect;
-    };
-
-    std::vector<Kept> kept;  // ascending window; the storage stays from report to report
-    std::size_t next = 0;    // where the next reading is looked for first: after the last one
+    std::vector<WindowPlace> kept;  // ascending window; the storage stays from report to report
+    WindowPlace loose{};            // the one place outside a scope, or one that could not be kept
+    std::size_t next = 0;           // where the next reading is looked for first: after the last one
     bool keeping = false;
 };
 
 // For a down or a move: the table's entry of the window the contact lies
-// over, with that window's rectangle (from `rects`), or null. Only the window under the
-// point can match, so only it is looked at: the cost stays the same however
-// many windows are registered.
+// over, with that window's place (from `rects`), or null. Only the window
+// under the point can match, so only it is looked at: the cost stays the
+// same however many windows are registered.
 template <typename Table>
 typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under, os::Point point,
-                                        os::Rect& rect) {
+                                        WindowPlace*& place) {
     const auto entry = table.find(under);
     if (entry == table.end()) {
         return nullptr;
     }
-    rect = rects.of(under);
-    return liesOver(under, rect, under, point) ? &entry->second : nullptr;
+    place = &rects.of(under);
+    return liesOver(under, place->rect, under, point) ? &entry->second : nullptr;
+}
+
+// Where the run of ups that starts at `placed[first]` ends (its last up's
+// index plus one), `first` itself when that contact is no up: ups reach
+// windows that no point lies over, and a run of them is delivered window
+// after window. `placed[i].contact` is contact i.
+template <class Placed>
+std::size_t endOfUps(const Placed* placed, std::size_t first, std::size_t count) noexcept {
+    std::size_t last = first;
+    while (last < count && placed[last].contact.state == TOUCH_UP) ++last;
+    return last;
 }

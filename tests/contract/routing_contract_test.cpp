@@ -180,6 +180,108 @@ TEST_F(RoutingContractTest, ContactsInARightToLeftWindowGetTheSystemsClientX) {
     os::destroyWindow(r);
 }
 
+// A report's contacts as the pipeline hands them to routing and tracking:
+// each with the window under it.
+struct PlacedInReport {
+    TouchPoint contact;
+    os::WindowHandle under;
+};
+
+struct PlacedRecord {
+    std::int32_t contactId;
+    std::int32_t x;
+    std::int32_t y;
+    bool operator==(const PlacedRecord& o) const { return contactId == o.contactId && x == o.x && y == o.y; }
+};
+void PrintTo(const PlacedRecord& r, std::ostream* out) {
+    *out << "{" << r.contactId << ": " << r.x << "," << r.y << "}";
+}
+
+// Each window's client point is read once per report and every record of it
+// placed from that reading: the records are what ScreenToClient gives for
+// each point, clamped into the window's extents, for a window laid out left
+// to right, one laid out right to left and a child of that one (mirrored
+// itself, and placed from its parent's right edge). Two reports: five downs,
+// two over L, three over R (one of them on K, which routes to R), then their
+// five ups at other points, which reach every touch window.
+TEST_F(RoutingContractTest, EveryRecordOfAReportIsWhereTheSystemPlacesItsPoint) {
+    constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;
+    //   L  (100,650)-(300,750), left to right: client = (x - 100, y - 650)
+    //   R  (800,650)-(1000,750), right to left: client = (1000 - x, y - 650)
+    //   K  a child of R at client (10,20)-(60,60): screen (940,670)-(990,710),
+    //      client = (990 - x, y - 670)
+    make("L", wsPopup | os::wsVisible, {100, 650, 300, 750}, os::nullWindow);
+    const os::WindowHandle r = os::createWindowExW(wsExTopmost | wsExLayoutRtl, className, L"", wsPopup | os::wsVisible,
+                                                   800, 650, 200, 100, os::nullWindow, 0, os::nullModule, nullptr);
+    ASSERT_NE(r, os::nullWindow);
+    windows["R"] = r;
+    make("K", os::wsChild | os::wsVisible, {10, 20, 60, 60}, r);
+    for (const char* name : {"L", "R", "K"}) manager.clients.registerWindow(windows[name], false);
+    for (const char* name : {"L", "R"}) manager.clients.registerWindow(windows[name], true);
+
+    const os::Point downs[] = {{120, 700}, {180, 660}, {820, 700}, {950, 680}, {999, 749}};
+    const os::Point ups[] = {{130, 710}, {190, 640}, {810, 690}, {960, 700}, {1005, 720}};
+    for (const os::Point* points : {downs, ups}) {
+        std::vector<PlacedInReport> report;
+        for (std::int32_t id = 1; id <= 5; ++id) {
+            const os::Point at = points[id - 1];
+            const std::int32_t state = points == downs ? TOUCH_DOWN : TOUCH_UP;
+            report.push_back(PlacedInReport{TouchPoint{at.x, at.y, 0x100, id, state, 1000}, windowUnderPoint(at)});
+        }
+        const CQXWindowRects::CQXReportScope scope(manager.scratch.windowRects);
+        std::vector<std::size_t> counts(report.size());
+        const auto noMark = [](std::size_t) { return 0; };
+        ClientEntries& entries = scenario::entriesOf(manager.clients);
+        routeTouches(entries, manager.scratch, report.data(), report.size(), noMark, counts.data());
+        trackGestureContacts(entries, manager.scratch, report.data(), report.size(), noMark, counts.data());
+    }
+    const auto records = [&](const char* name) {
+        std::vector<PlacedRecord> placed;
+        for (const TouchPoint& t : scenario::entriesOf(manager.clients).touch.at(windows[name]).queue)
+            placed.push_back(PlacedRecord{t.contactId, t.x, t.y});
+        return placed;
+    };
+    const auto samples = [&](const char* name) {
+        std::vector<PlacedRecord> placed;
+        for (const auto& [stroke, track] : scenario::entriesOf(manager.clients).gesture.at(windows[name]).tracks)
+            for (const TouchPoint& t : track) placed.push_back(PlacedRecord{t.contactId, t.x, t.y});
+        return placed;
+    };
+    EXPECT_EQ(records("L"),
+              (std::vector<PlacedRecord>{
+                  {1, 20, 50}, {2, 80, 10}, {1, 30, 60}, {2, 90, 0}, {3, 200, 40}, {4, 200, 50}, {5, 200, 70}}));
+    EXPECT_EQ(
+        records("R"),
+        (std::vector<PlacedRecord>{
+            {3, 180, 50}, {4, 50, 30}, {5, 1, 99}, {1, 200, 60}, {2, 200, 0}, {3, 190, 40}, {4, 40, 50}, {5, 0, 70}}));
+    EXPECT_EQ(records("K"), (std::vector<PlacedRecord>{{1, 50, 40}, {2, 50, 0}, {3, 50, 20}, {4, 30, 30}, {5, 0, 40}}));
+    EXPECT_EQ(samples("L"), (std::vector<PlacedRecord>{{1, 20, 50}, {1, 30, 60}, {2, 80, 10}, {2, 90, 0}}));
+    EXPECT_EQ(samples("R"), (std::vector<PlacedRecord>{
+                                {3, 180, 50}, {3, 190, 40}, {4, 50, 30}, {4, 40, 50}, {5, 1, 99}, {5, 0, 70}}));
+
+    // The same, asked of the system point by point.
+    const auto bySystem = [](os::WindowHandle window, os::Point point) {
+        os::Rect rect{};
+        EXPECT_TRUE(os::getWindowRect(window, &rect));
+        EXPECT_TRUE(os::screenToClient(window, &point));
+        return os::Point{std::clamp(point.x, 0, rect.right - rect.left),
+                         std::clamp(point.y, 0, rect.bottom - rect.top)};
+    };
+    for (const char* name : {"L", "R", "K"}) {
+        SCOPED_TRACE(name);
+        for (const TouchPoint& t : scenario::entriesOf(manager.clients).touch.at(windows[name]).queue) {
+            const os::Point screen = (t.state == TOUCH_DOWN ? downs : ups)[t.contactId - 1];
+            const os::Point expected = bySystem(windows[name], screen);
+            EXPECT_EQ(t.x, expected.x) << "contact " << t.contactId;
+            EXPECT_EQ(t.y, expected.y) << "contact " << t.contactId;
+        }
+    }
+    for (const char* name : {"K", "R", "L"}) os::destroyWindow(windows[name]);
+    windows.erase("L");
+    windows.erase("R");
+    windows.erase("K");
+}
+
 // Windows destroyed while registered leave both tables: at once when a post
 // to them fails, otherwise at the next look at every entry, which comes at
 // most once a second. Live windows stay.
