@@ -46,17 +46,9 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
     const os::Point point{contact.x, contact.y};
     std::size_t took = 0;
     if (contact.state == TOUCH_UP) {
-        for (auto& [window, client] : clients.gesture) {
-            const bool open = strokeOpenIn(client, contactKeyOf(contact));
-            if (window != under && !open) {
-                continue;  // neither under the point nor holding its stroke
-            }
-            WindowPlace& place = scratch.windowRects.of(window);
-            if ((open || liesOver(window, place.rect, under, point)) &&
-                appendSample(scratch, client, place, contact, open)) {
-                ++took;
-            }
-        }
+        // A run of one up: the window-first walk is the one way an up goes.
+        const PlacedUp one{contact, under};
+        trackGestureContacts(clients, scratch, &one, 1, noStageMark, &took);
         return took;
     }
     WindowPlace* place = nullptr;

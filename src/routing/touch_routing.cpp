@@ -4,9 +4,9 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
                        os::WindowHandle under) {
     std::size_t queued = 0;
     if (contact.state == TOUCH_UP) {
-        for (auto& [window, client] : clients.touch) {
-            queued += deliverTouch(scratch, client, scratch.windowRects.of(window), contact) ? 1 : 0;
-        }
+        // A run of one up: the window-first walk is the one way an up goes.
+        const PlacedUp one{contact, under};
+        routeTouches(clients, scratch, &one, 1, noStageMark, &queued);
         return queued;
     }
     WindowPlace* place = nullptr;

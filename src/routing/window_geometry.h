@@ -165,6 +165,14 @@ typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os:
 // index plus one), `first` itself when that contact is no up: ups reach
 // windows that no point lies over, and a run of them is delivered window
 // after window. `placed[i].contact` is contact i.
+// A single up handed to the run functions, and the mark of a caller that
+// marks no stages.
+struct PlacedUp {
+    TouchPoint contact;
+    os::WindowHandle under;
+};
+inline int noStageMark(std::size_t) noexcept { return 0; }
+
 template <class Placed>
 std::size_t endOfUps(const Placed* placed, std::size_t first, std::size_t count) noexcept {
     std::size_t last = first;
