@@ -74,17 +74,12 @@ std::uint32_t fetchFrom(Table& table, os::WindowHandle window, Record* records, 
 }  // namespace
 
 CQXClientTables::CQXWakeAfterRelease::~CQXWakeAfterRelease() {
-    // The input thread asks, then tries the lock once more; this side let go,
-    // then looks. The fence keeps the look from being answered before the
-    // letting go is seen, so that one of the two always sees the other.
-    // Nearly always nobody asked, and this is one load.
     if (!held) {
         return;
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (tables.waiting.load(std::memory_order_relaxed) == os::nullWindow) {
-        return;
-    }
+    // The input thread asks, then tries the lock once more; this side lets
+    // go, then looks, with a read-modify-write that cannot be answered
+    // before the letting go is seen: one of the two always sees the other.
     const os::WindowHandle window = tables.waiting.exchange(os::nullWindow);
     if (window != os::nullWindow) {
         os::postMessageW(window, releasedMessage, 0, 0);
