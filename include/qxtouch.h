@@ -23,7 +23,9 @@
  * library's one lock. A client never sees half a report: the records and
  * gesture events of one input report, for every window, become visible to
  * the counting and fetching functions at once, so a fetch takes all of a
- * report's records or none of them. Neither qxTouchInitialize nor qxTouchDeinitialize
+ * report's records or none of them. The library's input thread never waits
+ * for these calls: reports that come while one of them holds the lock are
+ * kept, in order, and published each whole as soon as it returns. Neither qxTouchInitialize nor qxTouchDeinitialize
  * belongs in DllMain: the input thread cannot start or end while the loader
  * lock is held.
  */

@@ -73,61 +73,96 @@ std::uint32_t fetchFrom(Table& table, os::WindowHandle window, Record* records, 
 
 }  // namespace
 
+CQXClientTables::CQXWakeAfterRelease::~CQXWakeAfterRelease() {
+    if (!held) {
+        return;
+    }
+    // The input thread asks, then tries the lock once more; this side lets
+    // go, then looks, with a read-modify-write that cannot be answered
+    // before the letting go is seen: one of the two always sees the other.
+    const os::WindowHandle window = tables.waiting.exchange(os::nullWindow);
+    if (window != os::nullWindow) {
+        os::postMessageW(window, releasedMessage, 0, 0);
+    }
+}
+
 bool CQXClientTables::registerWindow(os::WindowHandle window, bool gestures) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return gestures ? registerIn(entries.gesture, window) : registerIn(entries.touch, window);
 }
 
 void CQXClientTables::unregisterWindow(os::WindowHandle window) noexcept {
     {
+        const CQXWakeAfterRelease wake(*this);
         const CQXGuardLock lock(guard, waitForever);
         entries.touch.erase(window);
     }
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     entries.gesture.erase(window);
 }
 
 void CQXClientTables::discardTouches(os::WindowHandle window) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     discardIn(entries.touch, window);
 }
 
 void CQXClientTables::discardGestures(os::WindowHandle window) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     discardIn(entries.gesture, window);
 }
 
 std::uint32_t CQXClientTables::touchCount(os::WindowHandle window) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return countIn(entries.touch, window);
 }
 
 std::uint32_t CQXClientTables::gestureCount(os::WindowHandle window) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return countIn(entries.gesture, window);
 }
 
 std::uint32_t CQXClientTables::fetchTouches(os::WindowHandle window, TouchPoint* touches,
                                             std::uint32_t maximum) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return fetchFrom(entries.touch, window, touches, maximum);
 }
 
 std::uint32_t CQXClientTables::fetchGestures(os::WindowHandle window, GestureEvent* gestures,
                                              std::uint32_t maximum) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return fetchFrom(entries.gesture, window, gestures, maximum);
 }
 
 void CQXClientTables::clearClients() noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     entries.touch.clear();
     entries.gesture.clear();
 }
 
 void CQXClientTables::publishDigitizers(std::vector<QXDigitizerInfo>& list) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     list.swap(digitizers);
+}
+
+bool CQXClientTables::publishDigitizersIfFree(std::vector<QXDigitizerInfo>& list) noexcept {
+    CQXWakeAfterRelease wake(*this);
+    const CQXGuardLock lock(guard, publishSpins, 0);
+    if (!lock.isObtained()) {
+        wake.neverHeld();
+        return false;
+    }
+    list.swap(digitizers);
+    return true;
 }
 
 std::uint32_t CQXClientTables::countLocked() const noexcept {
@@ -135,12 +170,14 @@ std::uint32_t CQXClientTables::countLocked() const noexcept {
 }
 
 std::uint32_t CQXClientTables::digitizerCount() noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     return countLocked();
 }
 
 std::uint32_t CQXClientTables::copyDigitizers(unsigned char* bytes, std::uint32_t maximum, std::size_t stride,
                                               std::size_t known) noexcept {
+    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     const std::uint32_t count = countLocked();
     const std::uint32_t copied = std::min(count, maximum);

@@ -14,6 +14,7 @@
 #include "qxtouch.h"
 #include "support/guard_lock.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -51,8 +52,24 @@ public:
     // would sleep, since waking from a sleep costs it tens of microseconds.
     template <typename Deliver>
     decltype(auto) publishReport(Deliver&& deliver) {
+        const CQXWakeAfterRelease wake(*this);
         const CQXGuardLock lock(guard, publishSpins, os::infinite);
         return std::forward<Deliver>(deliver)(entries);
+    }
+
+    // As publishReport, but only when the lock is had within that spin:
+    // false, and `deliver` not run, when a client holds it longer. How the
+    // input thread publishes a report without ever sleeping on a client.
+    template <typename Deliver>
+    bool publishReportIfFree(Deliver&& deliver) {
+        CQXWakeAfterRelease wake(*this);
+        const CQXGuardLock lock(guard, publishSpins, 0);
+        if (!lock.isObtained()) {
+            wake.neverHeld();
+            return false;
+        }
+        std::forward<Deliver>(deliver)(entries);
+        return true;
     }
 
     // As publishReport, for a caller that waits at most `timeout`
@@ -60,13 +77,23 @@ public:
     // not be had in time.
     template <typename Deliver>
     bool tryPublishReport(std::uint32_t timeout, Deliver&& deliver) {
+        CQXWakeAfterRelease wake(*this);
         const CQXGuardLock lock(guard, timeout);
         if (!lock.isObtained()) {
+            wake.neverHeld();
             return false;
         }
         std::forward<Deliver>(deliver)(entries);
         return true;
     }
+
+    // Whoever lets go of the lock next posts `releasedMessage` to `window`
+    // (once): the input thread asks for it when a client's hold kept a
+    // report back, so that the report goes out as soon as the client is
+    // done rather than at the next report, which a panel that has gone
+    // silent never sends. The null window asks for nothing.
+    void wakeOnRelease(os::WindowHandle window) noexcept { waiting.store(window); }
+    static constexpr std::uint32_t releasedMessage = os::wmUser + 0x81;
 
     // Empties both tables: the input thread is ending.
     void clearClients() noexcept;
@@ -75,6 +102,9 @@ public:
     // takes the place of the one published, whose storage comes back in
     // `list` to be freed outside the lock.
     void publishDigitizers(std::vector<QXDigitizerInfo>& list) noexcept;
+    // As publishDigitizers, only when the lock is had within a spin: false,
+    // and `list` as it was, when a client holds it.
+    bool publishDigitizersIfFree(std::vector<QXDigitizerInfo>& list) noexcept;
     std::uint32_t digitizerCount() noexcept;
     // Copies up to `maximum` entries of the published list into `bytes`,
     // `stride` bytes apart: of each, the first `known` bytes of the
@@ -84,12 +114,32 @@ public:
                                  std::size_t known) noexcept;
 
 private:
+    // Declared before an operation's lock holder, so that it runs after the
+    // lock is let go: the post is made without the lock, and a window's
+    // queue being full costs nobody a wait.
+    class CQXWakeAfterRelease {
+    public:
+        explicit CQXWakeAfterRelease(CQXClientTables& tables_) noexcept : tables(tables_) {}
+        ~CQXWakeAfterRelease();
+        // The lock was not had: there is no letting go to tell of, and the
+        // one who asked may be this very thread.
+        void neverHeld() noexcept { held = false; }
+        CQXWakeAfterRelease(const CQXWakeAfterRelease&) = delete;
+        CQXWakeAfterRelease& operator=(const CQXWakeAfterRelease&) = delete;
+
+    private:
+        CQXClientTables& tables;
+        bool held = true;
+    };
+
     // Tries of the lock before the input thread waits for it.
     static constexpr std::uint32_t publishSpins = 2000;
 
     std::uint32_t countLocked() const noexcept;
 
     CQXFastGuard guard;
+    // The window that asked to be woken when the lock is let go.
+    std::atomic<os::WindowHandle> waiting{os::nullWindow};
     ClientEntries entries;
     std::vector<QXDigitizerInfo> digitizers;
 };

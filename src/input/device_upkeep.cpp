@@ -94,11 +94,36 @@ void publishDigitizers(InputState& input) noexcept {
     } catch (...) {
         return;
     }
-    input.clients.publishDigitizers(list);
-    // The old list, now in `list`, is freed here, outside the lock.
+    // Owed until a client lets go, as a report is; a list owed before goes
+    // for this one.
+    input.owedDigitizers.swap(list);
+    input.digitizersOwed = true;
+    publishOwedDigitizers(input);
+}
+
+bool publishOwedDigitizers(InputState& input) noexcept {
+    if (!input.digitizersOwed) {
+        return true;
+    }
+    if (!input.clients.publishDigitizersIfFree(input.owedDigitizers)) {
+        // Asked before the last try: that try has the lock, or the holder
+        // lets go after the ask and wakes the input window.
+        input.clients.wakeOnRelease(input.inputWindow.load());
+        if (!input.clients.publishDigitizersIfFree(input.owedDigitizers)) {
+            return false;
+        }
+    }
+    input.digitizersOwed = false;
+    // The old list, now here, is freed outside the lock.
+    std::vector<QXDigitizerInfo>().swap(input.owedDigitizers);
+    return true;
 }
 
 void withdrawDigitizers(InputState& input) noexcept {
+    input.digitizersOwed = false;
+    std::vector<QXDigitizerInfo>().swap(input.owedDigitizers);
+    // The thread is ending: this one waits for a client, as the tables'
+    // emptying does.
     std::vector<QXDigitizerInfo> none;
     input.clients.publishDigitizers(none);
 }

@@ -46,8 +46,13 @@ void followDisplayChange(InputState& input);
 void followConfigurationChange(InputState& input, std::uint32_t tick);
 
 // Publishes the table as it is now (devices/digitizer_list.h). Out of memory
-// for the new list leaves the old one, which the next change replaces.
+// for the new list leaves the old one, which the next change replaces. With
+// the lock held by a client the list is owed, and goes out with the carried
+// reports (publishOwedDigitizers).
 void publishDigitizers(InputState& input) noexcept;
+// Publishes the list owed, if one is and no client holds the lock; true when
+// none is owed now.
+bool publishOwedDigitizers(InputState& input) noexcept;
 
 // Empties the published list: the input thread is ending, and a stopped
 // library knows no digitizer.

@@ -13,6 +13,7 @@
 #include "support/heap_buffer.h"
 
 #include <atomic>
+#include <vector>
 
 struct InputState {
     explicit InputState(CQXClientTables& tables) noexcept : clients(tables) {}
@@ -24,6 +25,13 @@ struct InputState {
     // The input thread's alone.
     DeviceState devices;
     ReportScratch scratch;
+    // Reports kept back while a client held the lock, and the digitizer
+    // list when it was kept back too; the timer that stands in for the
+    // client's wake while either waits (input/input_thread.h).
+    CQXCarriedPasses carried;
+    std::vector<QXDigitizerInfo> owedDigitizers;
+    bool digitizersOwed = false;
+    bool owedTimerSet = false;
     // What each WM_INPUT's block is read into; released as the thread ends.
     CQXReusedHeapBuffer readBuffer;
 
@@ -39,5 +47,5 @@ struct InputState {
     // call that releases its module reference and never returns.
     std::atomic<bool> inputThreadLeaving{false};
 
-    ReportDelivery delivery() noexcept { return ReportDelivery{clients, scratch}; }
+    ReportDelivery delivery() noexcept { return ReportDelivery{clients, scratch, carried, inputWindow.load()}; }
 };

@@ -56,10 +56,34 @@ void runMessageLoop(InputState& input) {
 void tearDown(InputState& input) {
     input.clients.clearClients();
     input.scratch.clear();
+    // What a client's hold kept back goes with the tables it was for.
+    input.carried.clear();
+    input.owedTimerSet = false;
     input.devices.deviceTable.clear();
     input.devices.leftOutDevices.clear();
     input.readBuffer.release();
     destroyInputWindow(input);
+}
+
+// What a client's hold kept back goes out now if no client holds the lock;
+// the timer runs while anything is still owed. Cheap when nothing is: after
+// every message that may have made something owed.
+void publishOwed(InputState& input) noexcept {
+    bool owed = false;
+    try {
+        owed = !publishCarried(input.delivery());
+    } catch (...) {
+        // Out of memory in a carried report's hold: that report is lost.
+        owed = !input.carried.empty();
+    }
+    owed = !publishOwedDigitizers(input) || owed;
+    const os::WindowHandle window = input.inputWindow.load();
+    if (owed && !input.owedTimerSet && window != os::nullWindow) {
+        input.owedTimerSet = os::setTimer(window, owedTimer, owedTimerMs);
+    } else if (!owed && input.owedTimerSet) {
+        os::killTimer(window, owedTimer);
+        input.owedTimerSet = false;
+    }
 }
 
 void handleInput(InputState& input, os::LParam lParam) {
@@ -156,6 +180,8 @@ void runInput(InputState& input) {
         destroyInputWindow(input);
         return;
     }
+    // The list of the start, should a client have held the lock then.
+    publishOwed(input);
     // A stop asked for before the window existed could not be posted; the
     // window is published before this check, so a stop is either posted to
     // it or seen here.
@@ -192,6 +218,7 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
         // until the next start.
         if (auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData))) {
             followDisplayChange(*input);
+            publishOwed(*input);
         }
         return os::defWindowProcW(window, message, wParam, lParam);
     }
@@ -199,6 +226,16 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
         if (auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData))) {
             const auto device = static_cast<os::DeviceHandle>(static_cast<std::uint32_t>(lParam));
             handleDeviceChange(*input, wParam, device);
+            publishOwed(*input);
+        }
+        return 0;
+    }
+    if (message == CQXClientTables::releasedMessage || (message == os::wmTimer && wParam == owedTimer)) {
+        // A client let go of the lock that kept reports back, or the timer
+        // that stands in for its wake: they go out now, though no report
+        // comes after them.
+        if (auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData))) {
+            publishOwed(*input);
         }
         return 0;
     }
@@ -217,6 +254,7 @@ os::LResult inputWindowProc(os::WindowHandle window, std::uint32_t message, os::
     auto* input = reinterpret_cast<InputState*>(os::getWindowLongW(window, os::gwlUserData));
     if (input != nullptr) {
         handleInput(*input, lParam);
+        publishOwed(*input);
     }
     return 0;
 }

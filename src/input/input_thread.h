@@ -10,6 +10,13 @@
 // (InputState::stopRequested). Posted by anyone else, it ends nothing.
 constexpr std::uint32_t QXM_STOPINPUT = os::wmUser + 0x80;
 
+// The input window's timer that publishes what a client's hold kept back
+// (carried reports, the digitizer list) should the client's wake not come:
+// set while anything is owed, killed when nothing is. Windows makes any
+// shorter period 10 ms.
+constexpr std::uintptr_t owedTimer = 1;
+constexpr std::uint32_t owedTimerMs = 10;
+
 // Registers `window` for the raw input of every touch screen (usage page
 // Digitizer, usage Touch Screen), also while it is in the background, and
 // for their arrivals and removals (WM_INPUT_DEVICE_CHANGE) where the system

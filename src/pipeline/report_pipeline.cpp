@@ -39,31 +39,22 @@ void reportDropped(std::uint32_t& droppedRecords) noexcept {
     droppedRecords = 0;
 }
 
-// A contact of the report in hand with the window under it, found before
-// the lock is taken. `slot` is the contact's as its report gave it, for the
-// observer; null for an up the library made.
-struct PlacedContact {
-    TouchPoint contact;
-    os::WindowHandle under;
-    const ContactSlot* slot;
-    bool offMonitor;
-};
-
 // A report's slots, or the contacts a device had down when it went.
 constexpr std::size_t mostPlacedContacts = std::max(ReportSlots::capacity, ActiveContacts::idCount);
 
-// Routes, then tracks, the report's contacts in their order, then
-// classifies, all in one publishReport of the client tables: a client that
-// fetches sees the report whole or not at all. A run of ups goes window
-// after window in each. What lies under a point does not depend on which
-// registered window asks: routing and tracking share one answer, and one
-// reading of each window. Only the window services that routing needs run in
-// the hold, none that waits on another thread; the hit test ran before it,
-// the posts and the debugger lines come after it.
-void deliverReport(const ReportDelivery& delivery, const PlacedContact* placed, std::size_t count,
-                   std::uint32_t fullScale) {
-    ReportScratch& scratch = delivery.scratch;
-    delivery.clients.publishReport([&](ClientEntries& clients) {
+// Routes, then tracks, the pass's contacts in their order, then classifies,
+// all in the caller's one hold of the client tables: a client that fetches
+// sees the report whole or not at all. A run of ups goes window after window
+// in each. What lies under a point does not depend on which registered
+// window asks: routing and tracking share one answer, and one reading of
+// each window. Only the window services that routing needs run in the hold,
+// none that waits on another thread; the hit test ran before it, the posts
+// and the debugger lines come after it.
+void deliverInHold(ClientEntries& clients, ReportScratch& scratch, const PlacedPass& pass) {
+    if (pass.routes) {
+        const CQXWindowRects::CQXReportScope rects(scratch.windowRects);
+        const PlacedContact* placed = pass.placed;
+        const std::size_t count = pass.count;
         const auto markOf = [](ReportStage stage) {
             return [stage](std::size_t i) { return CQXStageMark(stage, static_cast<std::uint32_t>(i + 1)); };
         };
@@ -75,24 +66,91 @@ void deliverReport(const ReportDelivery& delivery, const PlacedContact* placed, 
             const PlacedContact& p = placed[i];
             if (p.slot != nullptr) {
                 tellReportObserver([&](CQXReportObserver& observer) {
-                    observer.delivered(
-                        DeliveredContact{*p.slot, fullScale, p.contact, p.under, records[i], tracks[i], p.offMonitor});
+                    observer.delivered(DeliveredContact{*p.slot, pass.fullScale, p.contact, p.under, records[i],
+                                                        tracks[i], p.offMonitor});
                 });
             }
         }
         const CQXStageMark mark(ReportStage::classification, 0);
         classifyGestures(clients, scratch);
-    });
+    }
+    if (pass.endsDevice) {
+        forgetStrokesOf(clients, pass.device);
+    }
 }
 
 // After the lock is released. `now` is the pass's time for the checks that
 // run at most once a second.
-void finishPass(const ReportDelivery& delivery, std::uint32_t now) {
+void finishPass(const ReportDelivery& delivery, const PlacedPass& pass) {
+    if (!pass.routes) {
+        return;
+    }
     ReportScratch& scratch = delivery.scratch;
     notifyClients(scratch);
-    forgetGoneWindows(delivery.clients, scratch.goneWindows, scratch.queueDrops, now);
+    forgetGoneWindows(delivery.clients, scratch.goneWindows, scratch.queueDrops, pass.now);
     reportDropped(scratch.droppedRecords);
-    scratch.queueDrops.report(now);
+    scratch.queueDrops.report(pass.now);
+}
+
+// Publishes `pass` if the lock is had within a spin, or when `wait` says
+// so, whatever it takes; then its notifications. False when it was not.
+bool publishNow(const ReportDelivery& delivery, const PlacedPass& pass, bool wait) {
+    const auto deliver = [&](ClientEntries& clients) { deliverInHold(clients, delivery.scratch, pass); };
+    if (wait) {
+        delivery.clients.publishReport(deliver);
+    } else if (!delivery.clients.publishReportIfFree(deliver)) {
+        return false;
+    }
+    finishPass(delivery, pass);
+    return true;
+}
+
+// The carried passes, oldest first, each in a hold of its own as it would
+// have been; when a client holds the lock, the rest stay carried and the
+// client's release wakes the input window. True when none is left.
+bool publishCarriedPasses(const ReportDelivery& delivery, bool wait) {
+    CQXCarriedPasses& carried = delivery.carried;
+    while (!carried.empty()) {
+        const PlacedPass pass = carried.front();
+        // A pass is published once: should it throw in its hold, it is
+        // lost as a report that throws is, and the next one goes on.
+        struct CQXTaken {
+            CQXCarriedPasses& carried;
+            bool taken = false;
+            ~CQXTaken() {
+                if (taken) carried.popFront();
+            }
+        } taken{carried};
+        taken.taken = true;
+        if (publishNow(delivery, pass, wait)) {
+            continue;
+        }
+        // Asked before the last try: either that try has the lock, or the
+        // holder lets go after the ask and posts the wake.
+        delivery.clients.wakeOnRelease(delivery.inputWindow);
+        if (publishNow(delivery, pass, false)) {
+            continue;
+        }
+        taken.taken = false;
+        return false;
+    }
+    return true;
+}
+
+// A pass of records, published at once unless a client holds the lock or
+// passes wait before it; then carried behind them. Only when the carried
+// passes fill their store does the input thread wait for the client, which
+// keeps every record rather than drop it.
+void publishPass(const ReportDelivery& delivery, const PlacedPass& pass) {
+    if (publishCarriedPasses(delivery, false) && publishNow(delivery, pass, false)) {
+        return;
+    }
+    if (delivery.carried.carry(pass)) {
+        publishCarriedPasses(delivery, false);
+        return;
+    }
+    publishCarriedPasses(delivery, true);
+    publishNow(delivery, pass, true);
 }
 
 // Runs the report's slots and keeps `frame`, what its parser made of the
@@ -104,7 +162,6 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
     // tick of its last contact, read anew only for a report without one.
     std::uint32_t now = 0;
     bool timed = false;
-    const CQXWindowRects::CQXReportScope rects(delivery.scratch.windowRects);
     std::array<PlacedContact, ReportSlots::capacity> placed;
     std::size_t count = 0;
     for (std::size_t i = 0; i < slots.count; ++i) {
@@ -131,18 +188,19 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
     if (!timed) {
         now = arrival != nullptr ? *arrival : os::getTickCount();
     }
-    deliverReport(delivery, placed.data(), count, slots.fullScale);
-    finishPass(delivery, now);
+    PlacedPass pass;
+    pass.placed = placed.data();
+    pass.count = count;
+    pass.fullScale = slots.fullScale;
+    pass.now = now;
+    publishPass(delivery, pass);
 }
 
-// The ups of the contacts that were down on a device when it went.
+// The ups of the contacts that were down on a device when it went, and the
+// gesture windows letting go of its tracks, in one pass.
 void endContacts(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
-    if (lost.empty()) {
-        return;
-    }
     // One reading for all of them: they all ended when the device went.
-    const std::uint32_t tick = os::getTickCount();
-    const CQXWindowRects::CQXReportScope rects(delivery.scratch.windowRects);
+    const std::uint32_t tick = lost.empty() ? 0 : os::getTickCount();
     std::array<PlacedContact, ActiveContacts::idCount> placed;
     std::size_t count = 0;
     for (const auto& [contactId, position] : lost) {
@@ -158,8 +216,14 @@ void endContacts(const ReportDelivery& delivery, os::DeviceHandle device, const 
         p.slot = nullptr;
         p.offMonitor = false;
     }
-    deliverReport(delivery, placed.data(), count, 0);
-    finishPass(delivery, tick);
+    PlacedPass pass;
+    pass.placed = placed.data();
+    pass.count = count;
+    pass.now = tick;
+    pass.routes = count != 0;
+    pass.endsDevice = true;
+    pass.device = os::handleValue(device);
+    publishPass(delivery, pass);
 }
 
 }  // namespace
@@ -188,6 +252,6 @@ DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const S
 
 void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
     endContacts(delivery, device, lost);
-    delivery.clients.publishReport(
-        [&](ClientEntries& clients) noexcept { forgetStrokesOf(clients, os::handleValue(device)); });
 }
+
+bool publishCarried(const ReportDelivery& delivery) { return publishCarriedPasses(delivery, false); }

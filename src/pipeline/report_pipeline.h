@@ -1,13 +1,17 @@
 // One report's pass through the pipeline, in the one order both families
 // share and the one place it is written: the family's parser, then for each
 // contact its state, its screen position and the window under it; then, in
-// one publishReport of the client tables, each contact's touch routing and
-// gesture tracks and the classification; then the notifications.
+// one hold of the client tables' lock, each contact's touch routing and
+// gesture tracks and the classification; then the notifications. A report
+// that finds the lock held by a client is carried over, behind any other
+// carried report, and published once the client lets go: the input thread
+// never sleeps on a client.
 #pragma once
 
 #include "clients/client_tables.h"
 #include "core/active_contacts.h"
 #include "families/family.h"
+#include "pipeline/carried_passes.h"
 #include "pipeline/contact_state.h"
 #include "platform/os.h"
 #include "routing/report_scratch.h"
@@ -16,10 +20,14 @@
 #include <cstdint>
 
 // Where a report's records go: the client tables the application reads, and
-// the input thread's scratch that routing writes on the way.
+// the input thread's scratch that routing writes on the way; the reports
+// carried over, and the input window, which a client's release wakes (none:
+// carried reports wait for the next report).
 struct ReportDelivery {
     CQXClientTables& clients;
     ReportScratch& scratch;
+    CQXCarriedPasses& carried;
+    os::WindowHandle inputWindow;
 };
 
 // The digitizer a report came from, as the dispatcher found it in the device
@@ -46,9 +54,16 @@ void runReport(const ReportDelivery& delivery, const ReportSource& source, const
 // it), and `lost` are its contacts that were still down: each gets an up at
 // its last screen position, stamped with the tick count read now, routed and
 // tracked as a decoded up; then classification and the notifications run
-// as after a report (none of this when `lost` is empty). Then the gesture
-// windows let go of the device's tracks: its handle never comes back.
+// as after a report (none of this when `lost` is empty). In the same hold
+// the gesture windows let go of the device's tracks: its handle never comes
+// back.
 void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost);
+
+// Publishes the carried reports, oldest first, each in a hold of its own
+// with its notifications after it, for as long as no client holds the lock;
+// true when none is left, otherwise the client's release will wake the input
+// window. Every report does the same before its own.
+bool publishCarried(const ReportDelivery& delivery);
 
 // What decodeSlot made of a slot, besides the contact it wrote.
 struct DecodedSlot {

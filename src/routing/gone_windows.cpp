@@ -51,7 +51,9 @@ void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrop
     if (gone.found.empty() && !sweepDue) {
         return;
     }
-    clients.publishReport([&](ClientEntries& entries) noexcept {
+    // Never worth a sleep on a client: with the lock held, the windows and
+    // the sweep wait for a later report.
+    const bool done = clients.publishReportIfFree([&](ClientEntries& entries) noexcept {
         // A window noted twice (both of its posts failed) is removed once.
         std::size_t kept = 0;
         for (const os::WindowHandle window : gone.found) {
@@ -67,6 +69,9 @@ void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrop
             sweep(entries, entries.gesture, gone, queueDrops);
         }
     });
+    if (!done) {
+        return;
+    }
     // Written without the lock: with a debugger attached each line waits for it.
     for (const os::WindowHandle window : gone.found) {
         writeLine(window);

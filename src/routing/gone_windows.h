@@ -37,6 +37,8 @@ struct GoneWindows {
 // entry for which IsWindow says there is no such window: windows registered
 // only for gestures, or that were posted nothing lately, are found that way.
 // Writes a line for each window removed and forgets its refusals in
-// `queueDrops`. Input thread only, after the report's notifications.
+// `queueDrops`. Input thread only, after the report's notifications. With
+// the lock held by a client, nothing is done: the windows found stay for the
+// next report, and the sweep stays due.
 void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
                        std::uint32_t now) noexcept;
