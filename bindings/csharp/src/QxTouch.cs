@@ -50,23 +50,28 @@ namespace Qxtouch
         // Messages.TouchData reads.
         public IEnumerable<TouchPoint> Touches(IntPtr window, int batch = 64)
         {
-            var records = new TouchPoint[batch];
-            uint fetched;
-            do {
-                fetched = Exports.qxTouchGetTouches(window, records, (uint)batch);
-                for (int i = 0; i < fetched; ++i) yield return records[i];
-            } while (fetched == batch);
+            return Drain(new TouchPoint[Batch(batch)], (records, n) => Exports.qxTouchGetTouches(window, records, n));
         }
 
         // The same for the window's gesture events (Messages.GestureData).
         public IEnumerable<GestureEvent> Gestures(IntPtr window, int batch = 64)
         {
-            var records = new GestureEvent[batch];
+            return Drain(new GestureEvent[Batch(batch)], (records, n) => Exports.qxTouchGetGestures(window, records, n));
+        }
+
+        static int Batch(int batch)
+        {
+            if (batch < 1) throw new ArgumentOutOfRangeException("batch", batch, "a batch fetches at least one record");
+            return batch;
+        }
+
+        static IEnumerable<T> Drain<T>(T[] records, Func<T[], uint, uint> fetch)
+        {
             uint fetched;
             do {
-                fetched = Exports.qxTouchGetGestures(window, records, (uint)batch);
+                fetched = fetch(records, (uint)records.Length);
                 for (int i = 0; i < fetched; ++i) yield return records[i];
-            } while (fetched == batch);
+            } while (fetched == records.Length);
         }
 
         // One entry per touch screen the library knows, in device-handle

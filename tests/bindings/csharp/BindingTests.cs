@@ -243,6 +243,20 @@ static class BindingTests
         Equal(0, touch.Touches(window).Count(), "touches of an unregistered window");
     }
 
+    static void ABatchOfNoRecordsIsRefused()
+    {
+        var drains = new Action[] { () => touch.Touches(new IntPtr(1), 0), () => touch.Gestures(new IntPtr(1), 0) };
+        foreach (Action drain in drains) {
+            string refused = null;
+            try {
+                drain();
+            } catch (ArgumentOutOfRangeException e) {
+                refused = e.ParamName;
+            }
+            Equal("batch", refused, "refused argument");
+        }
+    }
+
     static void DigitizersAreListedWithTheirMonitor()
     {
         Shim.MakeDesktop();
@@ -271,6 +285,7 @@ static class BindingTests
         Run("BoolResultsAndArgumentsCrossAsOneByte", BoolResultsAndArgumentsCrossAsOneByte);
         Run("AStrokeIsFetchedAsTouchesAndAGesture", AStrokeIsFetchedAsTouchesAndAGesture);
         Run("DiscardedRecordsAreNotFetched", DiscardedRecordsAreNotFetched);
+        Run("ABatchOfNoRecordsIsRefused", ABatchOfNoRecordsIsRefused);
         Run("DigitizersAreListedWithTheirMonitor", DigitizersAreListedWithTheirMonitor);
         Console.WriteLine("{0} passed, {1} failed", passed, failed);
         return failed == 0 ? 0 : 1;

@@ -150,6 +150,12 @@ def test_discarded_records_are_not_fetched(touch, desktop):
     assert list(touch.touches(window)) == []
 
 
+@pytest.mark.parametrize("drain", ["touches", "gestures"])
+def test_a_batch_of_no_records_is_refused(touch, drain):
+    with pytest.raises(ValueError, match="a batch of 0 records fetches nothing"):
+        next(getattr(touch, drain)(1, batch=0))
+
+
 def test_digitizers_are_listed_with_their_monitor(touch, desktop):
     assert list(touch.digitizers()) == []
     device = desktop.qxShimPlugPanel(b"panel0596")

@@ -125,6 +125,8 @@ class QxTouch:
 
     @staticmethod
     def _drain(fetch, record, window, batch):
+        if batch < 1:
+            raise ValueError(f"a batch of {batch} records fetches nothing")
         records = (record * batch)()
         while True:
             fetched = fetch(window, records, batch)
