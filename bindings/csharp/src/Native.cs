@@ -52,8 +52,11 @@ namespace Qxtouch
         {
             string named = Environment.GetEnvironmentVariable(LibraryVariable);
             if (!string.IsNullOrEmpty(named)) return named;
-            string beside = Path.Combine(Path.GetDirectoryName(typeof(Native).Assembly.Location),
-                                         Path.Combine(ArchitectureFolder(), LibraryName));
+            // A single-file application's assemblies have no location: its folder stands in.
+            string assembly = typeof(Native).Assembly.Location;
+            string folder = string.IsNullOrEmpty(assembly) ? AppDomain.CurrentDomain.BaseDirectory
+                                                           : Path.GetDirectoryName(assembly);
+            string beside = Path.Combine(folder, Path.Combine(ArchitectureFolder(), LibraryName));
             return File.Exists(beside) ? beside : LibraryName;
         }
 

@@ -2,8 +2,9 @@
 
 import ctypes
 import os
-import py_compile
 import pathlib
+import py_compile
+import types
 
 import pytest
 
@@ -32,8 +33,8 @@ def shim(touch):
         "qxShimRecordSize": (ctypes.c_uint32, (ctypes.c_char_p,)),
         "qxShimFieldOffset": (ctypes.c_int32, (ctypes.c_char_p, ctypes.c_char_p)),
     }
-    functions = {name: qxtouch.declare(getattr(touch.dll, name), *d) for name, d in declarations.items()}
-    return type("Shim", (), {name: staticmethod(f) for name, f in functions.items()})
+    return types.SimpleNamespace(
+        **{name: qxtouch.declare(getattr(touch.dll, name), *d) for name, d in declarations.items()})
 
 
 @pytest.fixture

@@ -140,3 +140,6 @@ def check_layouts(layouts=HEADER_LAYOUTS):
 
 
 check_layouts()
+
+# What `from qxtouch.records import *` gives: the header's constants and records by their own names.
+__all__ = [name for name in list(globals()) if name[0].isupper()]
