@@ -18,6 +18,13 @@ packages=(
     llvm lld clang                                      # qxtouch.lib (llvm-dlltool), the MSVC-style client test
     pkg-config zip unzip                                # the package: its pkg-config test, the zip
 )
+# The bindings' tests on the host: mono's C# compiler and runtime; Debian's
+# Python with venv, pytest, and setuptools and wheel as pip's offline build
+# backend for the package.
+packages+=(
+    mono-mcs mono-runtime
+    python3 python3-venv python3-pytest python3-setuptools python3-wheel
+)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -24,6 +24,14 @@ for preset in host host-asan host-tsan win32; do
         exit 1
     fi
 done
+# The C# and Python bindings, built into the host suite above, once more
+# with their output shown, and required: a missing mono or pytest fails here
+# instead of skipping.
+echo "==== bindings"
+if ! QXTOUCH_BINDINGS_REQUIRED=1 ctest --preset host -L bindings -V; then
+    echo "==== bindings: tests failed" >&2
+    exit 1
+fi
 # Fuzz smoke runs: QXTOUCH_FUZZ_SECONDS each (20 unless set). New inputs and
 # any crash go to a scratch directory, so the seed corpora stay as committed.
 echo "==== host-fuzz"
