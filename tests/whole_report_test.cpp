@@ -1,6 +1,7 @@
 // A client that fetches while a report is in hand sees it whole or not at
 // all: the input thread routes, tracks and classifies every contact of a
-// report in one hold of the library's lock. Each case starts a client's fetch
+// report in one hold of the library's lock, also a report carried over
+// while another client held it. Each case starts a client's fetch
 // on another thread while the input thread delivers one contact of a report,
 // and lets the input thread go on only once that fetch has come to the lock
 // (or, were the lock free, has returned): what the fetch then takes shows
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -82,6 +84,9 @@ struct WholeReport {
     std::size_t at;
     Fetched fetched;
     std::uint32_t taken;
+    // Sent while another client held the lock: carried, then published when
+    // that client let go.
+    bool carried = false;
 };
 
 void PrintTo(const WholeReport& c, std::ostream* out) { *out << c.what; }
@@ -100,7 +105,16 @@ TEST_P(WholeReportTest, FetchDuringAReportTakesAllOfIt) {
         qxTouchDefTouchProc(qxtest::qxWindow(window));
     }
     FetchDuringReport fetch(c.at, c.fetched, window);
-    ASSERT_TRUE(desktop.sendReport(device, c.lifting ? threeLifted : threeDown));
+    {
+        std::optional<qxtest::HeldElsewhere> other;
+        if (c.carried) other.emplace(manager.clients);
+        ASSERT_TRUE(desktop.sendReport(device, c.lifting ? threeLifted : threeDown));
+        if (c.carried) {
+            ASSERT_TRUE(desktop.waitUntilIdle());
+            ASSERT_EQ(manager.input.carried.size(), 1u);
+            ASSERT_TRUE(fetch.holds.empty());
+        }
+    }
     ASSERT_TRUE(desktop.waitUntilIdle());
     EXPECT_EQ(fetch.takenByTheFetch(), c.taken);
     // Every contact of the report in one hold of the lock.
@@ -116,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeReport{"touches at the second of three ups", true, 2, Fetched::touches, 3},
                       // The strokes are classified in the same hold, after the last contact.
                       WholeReport{"gestures at the first of three ups", true, 1, Fetched::gestures, 6},
-                      WholeReport{"gestures at the last of three ups", true, 3, Fetched::gestures, 6}),
+                      WholeReport{"gestures at the last of three ups", true, 3, Fetched::gestures, 6},
+                      WholeReport{"touches at the second of three carried ups", true, 2, Fetched::touches, 3, true},
+                      WholeReport{"gestures at the first of three carried ups", true, 1, Fetched::gestures, 6, true}),
     qxtest::nameFromWhat<WholeReport>);
 
 }  // namespace
