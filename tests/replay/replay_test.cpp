@@ -753,7 +753,8 @@ INSTANTIATE_TEST_SUITE_P(Captures, CutOffTest,
                                             report(1020, false, 0, 2048, 2048),
                                         2,
                                         {"down"},
-                                        "line 3: not JSON (error at byte 19)"}),
+                                        "line 3: not JSON (error at byte 19: syntax error while parsing object "
+                                        "key - invalid string: missing closing quote)"}),
                          caseName<CutOffCase>);
 
 TEST(ReplayInput, StandardInputIsReadForDash) {
