@@ -1,5 +1,6 @@
 # What `cmake --install` puts into a prefix for the Windows build: the DLL,
-# both import libraries, the header, a CMake package and a pkg-config file.
+# both import libraries, the header, a CMake package and a pkg-config file,
+# the integrator's documents and the example registry entries.
 # Every path written into the package files is relative to the files
 # themselves, so the tree works wherever it is unpacked.
 
@@ -12,6 +13,14 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(QXTOUCH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qxtouch)
+# The part of the package's name that says which Windows it is for, read by
+# scripts/package.sh from the build tree's cache.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(qxtouch_package_platform win64)
+else()
+    set(qxtouch_package_platform win32)
+endif()
+set(QXTOUCH_PACKAGE_PLATFORM ${qxtouch_package_platform} CACHE INTERNAL "platform in the Windows package's name")
 
 install(TARGETS qxtouch
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -45,6 +54,17 @@ install(FILES ${PROJECT_BINARY_DIR}/package/qxtouch.pc DESTINATION ${CMAKE_INSTA
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME README.md)
+# What an integrator needs beside the programs: how to configure and calibrate
+# a panel, capture a desktop and read a recording and the replay's output, and
+# the registry entries of the common setups, ready to import.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/configuration.md
+              ${PROJECT_SOURCE_DIR}/docs/calibration.md
+              ${PROJECT_SOURCE_DIR}/docs/capture.md
+              ${PROJECT_SOURCE_DIR}/docs/recording-format.md
+              ${PROJECT_SOURCE_DIR}/docs/replay-output.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/configuration/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/configuration
+        FILES_MATCHING PATTERN "*.reg")
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

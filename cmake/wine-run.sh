@@ -39,7 +39,9 @@ fi
 
 export WINEPREFIX="$root/prefix"
 export WINEARCH=win32
-export WINEDEBUG=-all
+# Wine's own messages stay out of the tests' output, unless the caller asked
+# for some: WINEDEBUG=+debugstr shows the library's debugger lines.
+export WINEDEBUG=${WINEDEBUG--all}
 # No Mono or Gecko: without them Wine never offers its install dialogs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 state=$root/state

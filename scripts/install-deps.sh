@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build and test qxtouch, and
 # skips whatever is already there. Safe to run again; needs root (or sudo) only
-# when something is missing.
+# when something is missing. --list prints the packages, one a line, and
+# installs nothing.
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,9 @@ packages=(
     wine wine32                                         # runs the cross-built tests; wine32 is an i386 package
     xvfb xauth                                          # headless X server for Wine
     llvm lld clang                                      # qxtouch.lib (llvm-dlltool), the MSVC-style client test
+    libclang-rt-14-dev                                  # clang's libFuzzer and sanitizer runtimes, which clang only recommends
     pkg-config zip unzip                                # the package: its pkg-config test, the zip
+    time                                                # /usr/bin/time, the replay benchmark's peak memory
 )
 # The bindings' tests on the host: mono's C# compiler and runtime; Debian's
 # Python with venv, pytest, and setuptools and wheel as pip's offline build
@@ -25,6 +28,11 @@ packages+=(
     mono-mcs mono-runtime
     python3 python3-venv python3-pytest python3-setuptools python3-wheel
 )
+
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

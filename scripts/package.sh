@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Makes the Windows package, build/qxtouch-<version>-win32.zip: whatever the
-# win32 build installs (the DLL, both import libraries, the header, the CMake
-# and pkg-config files, the programs), under one folder qxtouch-<version>-win32/,
-# with the README for Windows users and the LICENSE at its top. The version is
-# the project's, read from the build tree's cache.
+# Makes the Windows package, build/qxtouch-<version>-<platform>.zip (win32
+# for the win32 preset's build): whatever the build installs (the DLL, both
+# import libraries, the header, the CMake and pkg-config files, the programs,
+# the integrator's documents and the example registry entries), under one
+# folder qxtouch-<version>-<platform>/, with the README for Windows users, the
+# LICENSE, docs/ and examples/ at its top. The version and the platform are the
+# build tree's, read from its cache.
 #
 #   scripts/package.sh [--no-build] [--build-dir DIR] [--output FILE]
 #
@@ -37,7 +39,12 @@ if [ -z "$version" ]; then
     echo "package: no project version in $build_dir/CMakeCache.txt; configure it first" >&2
     exit 1
 fi
-name=qxtouch-$version-win32
+platform=$(sed -n 's/^QXTOUCH_PACKAGE_PLATFORM:INTERNAL=//p' "$build_dir/CMakeCache.txt")
+if [ -z "$platform" ]; then
+    echo "package: $build_dir is no Windows build (its cache names no package platform)" >&2
+    exit 1
+fi
+name=qxtouch-$version-$platform
 output=${output:-build/$name.zip}
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
@@ -45,8 +52,8 @@ output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build_dir" --prefix "$stage/$name" >/dev/null
-# A Windows user opens the folder, not share/doc: the README and the licence
-# go to the top of it.
+# A Windows user opens the folder, not share/doc: the README, the licence,
+# the documents and the examples go to the top of it.
 docdir=$stage/$name/share/doc/qxtouch
 mv "$docdir"/* "$stage/$name/"
 rmdir "$docdir" "$stage/$name/share/doc"

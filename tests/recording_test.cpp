@@ -926,7 +926,7 @@ const std::vector<BadCase>& badCases() {
         {"report line not JSON",
          withReport(R"({"tick":2,)"
                     "\x01"),
-         3, "", "not JSON (error at byte 11)"},
+         3, "", "not JSON (error at byte 11: syntax error while parsing object key - invalid literal)"},
         {"header number beyond 64 bits",
          R"({"format":"qxtouch-recording","version":1,"monitors":[{"rect":[0,0,1920,1080e705]}],"digitizers":[]})"
          "\n",
@@ -940,11 +940,19 @@ const std::vector<BadCase>& badCases() {
         {"tick beyond 32 bits", withReport(R"({"tick":4294967296,"digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
         {"tick with a leading zero", withReport(R"({"tick":01,"digitizer":"panel","report":"00"})"), 3, "",
-         "not JSON (error at byte 10)"},
+         "not JSON (error at byte 10: syntax error while parsing object - unexpected number literal; expected '}')"},
         {"tick of eleven digits", withReport(R"({"tick":10000000000,"digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
         {"report line with more after it", withReport(R"({"tick":2,"digitizer":"panel","report":"00"}x)"), 3, "",
-         "not JSON (error at byte 45)"},
+         "not JSON (error at byte 45: syntax error while parsing value - invalid literal)"},
+        {"report line with a trailing comma", withReport(R"({"tick":2,"digitizer":"panel","report":"00",})"), 3, "",
+         "not JSON (error at byte 45: syntax error while parsing object key - unexpected '}'; expected string "
+         "literal)"},
+        // A device path as the system writes it, its backslashes not doubled.
+        {"arrival path with single backslashes", withReport(R"({"tick":2,"arrival":{"id":"b","path":"\\?\HID#1"}})"), 3,
+         "",
+         "not JSON (error at byte 43: syntax error while parsing value - invalid string: forbidden character "
+         "after backslash)"},
         {"tick a string", withReport(R"({"tick":"0x10","digitizer":"panel","report":"00"})"), 3, "tick",
          "must be an unsigned 32-bit integer"},
         {"report of an unknown digitizer", withReport(R"({"tick":2,"digitizer":"pan","report":"00"})"), 3, "digitizer",

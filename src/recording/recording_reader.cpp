@@ -164,6 +164,11 @@ std::string parserReason(const Json::parse_error& error) {
     return reason;
 }
 
+// Where and why the parser stopped, as every line that is not JSON is told.
+std::string notJson(const Json::parse_error& error) {
+    return "not JSON (error at byte " + std::to_string(error.byte) + ": " + parserReason(error) + ")";
+}
+
 bool looksLikeUtf16(const char* text, std::size_t length) {
     if (length >= 2) {
         const auto first = static_cast<unsigned char>(text[0]);
@@ -240,9 +245,7 @@ CQXRecordingReader::CQXRecordingReader(std::istream& in) : in_(in) {
         if (looksLikeUtf16(buffer_.data(), length_)) {
             fail(line_, "", "not a qxtouch recording: UTF-16 text (a recording is UTF-8)");
         }
-        fail(line_, "",
-             "not a qxtouch recording: not JSON (error at byte " + std::to_string(error.byte) + ": " +
-                 parserReason(error) + ")");
+        fail(line_, "", "not a qxtouch recording: " + notJson(error));
     } catch (const Json::out_of_range&) {
         // Well-formed JSON with a number beyond what the parser can hold.
         fail(line_, "", "a number too large to read");
@@ -300,7 +303,7 @@ std::optional<RecordedReport> CQXRecordingReader::next() {
         line = parseLine(buffer_.data(), buffer_.data() + length_, duplicate);
     } catch (const Json::parse_error& error) {
         if (!lastHadNewline_) throw CQXRecordingCutOff(line_);
-        fail(line_, "", "not JSON (error at byte " + std::to_string(error.byte) + ")");
+        fail(line_, "", notJson(error));
     } catch (const Json::out_of_range&) {
         fail(line_, "", "a number too large to read");
     }

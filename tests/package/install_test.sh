@@ -28,6 +28,8 @@ expected=(
     lib/cmake/qxtouch/qxtouchConfigVersion.cmake
     lib/pkgconfig/qxtouch.pc
     share/doc/qxtouch/README.md
+    share/doc/qxtouch/docs/configuration.md
+    share/doc/qxtouch/examples/configuration/second-monitor.reg
     "${programs[@]}"
 )
 failures=0

@@ -31,6 +31,14 @@ expected=(
     bin/qxtouch-replay.exe
     bin/qxtouch.dll
     bin/touch-demo.exe
+    docs/calibration.md
+    docs/capture.md
+    docs/configuration.md
+    docs/recording-format.md
+    docs/replay-output.md
+    examples/configuration/machine-wide.reg
+    examples/configuration/mirrored-axis.reg
+    examples/configuration/second-monitor.reg
     include/qxtouch.h
     lib/cmake/qxtouch/qxtouchConfig.cmake
     lib/cmake/qxtouch/qxtouchConfigVersion.cmake
@@ -53,6 +61,25 @@ fi
 
 unzip -q "$zip" -d "$work/unpacked"
 package=$work/unpacked/qxtouch-0.14-win32
+# The README points at files of the folder by their paths (with either slash):
+# each is in it.
+named=$(grep -o '`[^`]*`' "$package/README.md" | tr -d '`' | tr '\\' / |
+    grep -oE '(^| )(bin|docs|examples|include|lib)/[A-Za-z0-9._/-]*' | sed 's/^ //' | LC_ALL=C sort -u)
+for file in $named; do
+    case $absent in *" $file "*) continue ;; esac
+    if [ ! -e "$package/$file" ]; then
+        echo "zip: README.md names $file, which is not in the package" >&2
+        failures=$((failures + 1))
+    fi
+done
+for file in docs/configuration.md examples/configuration/second-monitor.reg; do
+    case $named in *"$file"*) ;; *)
+        echo "zip: README.md does not name $file" >&2
+        failures=$((failures + 1))
+        ;;
+    esac
+done
+
 exports=$("$readobj" --coff-exports "$package/bin/qxtouch.dll" |
     awk '/Ordinal: /{ordinal=$2} /Name: /{print ordinal, $2}')
 want_exports="1 qxTouchGetVersion
@@ -84,5 +111,5 @@ if [ "$noprefix" != 13 ]; then
     failures=$((failures + 1))
 fi
 
-[ "$failures" -eq 0 ] && echo "zip: $zip: $(echo "$got" | wc -l) files as expected, 13 exports"
+[ "$failures" -eq 0 ] && echo "zip: $zip: $(echo "$got" | wc -l) files as expected, $(echo "$named" | wc -l) named by the README, 13 exports"
 exit $((failures > 0))

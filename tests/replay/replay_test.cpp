@@ -541,42 +541,93 @@ INSTANTIATE_TEST_SUITE_P(
                                     "dx and dy are the first sample minus the last; the stroke ended where it began"}),
     caseName<DirectionCase>);
 
-// ------------------------------------------------------------ the format's worked examples
+// ------------------------------------------------------------ the documents' examples
+// A fenced block of a document: its kind (the word after the opening fence,
+// "" for none), where it starts, and its lines.
+struct FencedBlock {
+    std::string document;
+    int line = 0;
+    std::string kind;
+    std::vector<std::string> lines;
+};
+
+std::vector<FencedBlock> fencedBlocks(const std::filesystem::path& document) {
+    std::istringstream text(readFile(document.string()));
+    std::vector<FencedBlock> blocks;
+    std::string line;
+    bool inside = false;
+    for (int number = 1; std::getline(text, line); ++number) {
+        const std::size_t fence = line.find("```");
+        if (fence != std::string::npos && line.find_first_not_of(' ') == fence) {
+            if (!inside)
+                blocks.push_back(FencedBlock{document.filename().string(), number, line.substr(fence + 3), {}});
+            inside = !inside;
+        } else if (inside) {
+            blocks.back().lines.push_back(line);
+        }
+    }
+    return blocks;
+}
+
+// README.md and every document of docs/.
+std::vector<std::filesystem::path> documents() {
+    const std::filesystem::path source(QXTOUCH_SOURCE_DIR);
+    std::vector<std::filesystem::path> found{source / "README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs")) {
+        if (entry.path().extension() == ".md") found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool oneLineRecord(const std::string& line) { return line.size() >= 2 && line.front() == '{' && line.back() == '}'; }
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// A "$ qxtouch-replay OPTIONS FILE" block split into the options and what
+// it printed.
+struct ShownRun {
+    std::vector<std::string> options;
+    std::string file;
+    std::string output;
+};
+
+ShownRun shownRun(const FencedBlock& block) {
+    ShownRun run;
+    std::istringstream command(block.lines.front());
+    std::string word;
+    command >> word >> word;  // "$ qxtouch-replay"
+    while (command >> word) run.options.push_back(word);
+    run.file = run.options.back();
+    run.options.pop_back();
+    for (std::size_t i = 1; i < block.lines.size(); ++i) run.output += block.lines[i] + "\n";
+    return run;
+}
+
 // docs/recording-format.md shows recordings written by hand, each followed by
 // what the replay prints for it: a ```jsonl block with the recording, then a
 // ```console block of "$ qxtouch-replay OPTIONS FILE" and the output.
 struct WorkedExample {
     std::string recording;
-    std::vector<std::string> options;
-    std::string output;
+    ShownRun run;
 };
 
 std::vector<WorkedExample> workedExamples() {
-    std::istringstream doc(readFile(QXTOUCH_RECORDING_FORMAT));
     std::vector<WorkedExample> found;
-    std::string line;
-    std::string block;
-    std::string kind;
-    bool inside = false;
-    while (std::getline(doc, line)) {
-        if (line.rfind("```", 0) == 0) {
-            if (!inside) {
-                kind = line.substr(3);
-                block.clear();
-            } else if (kind == "jsonl" && block.find("\"qxtouch-recording\"") != std::string::npos) {
-                found.push_back(WorkedExample{block, {}, ""});
-            } else if (kind == "console" && !found.empty() && found.back().output.empty()) {
-                std::istringstream command(block.substr(0, block.find('\n')));
-                std::string word;
-                command >> word >> word;  // "$ qxtouch-replay"
-                while (command >> word) found.back().options.push_back(word);
-                found.back().options.pop_back();  // the file
-                found.back().output = block.substr(block.find('\n') + 1);
-            }
-            inside = !inside;
-            continue;
+    bool awaitingOutput = false;
+    for (const FencedBlock& block : fencedBlocks(QXTOUCH_RECORDING_FORMAT)) {
+        const std::string text = joined(block.lines);
+        if (block.kind == "jsonl" && text.find("\"qxtouch-recording\"") != std::string::npos) {
+            found.push_back(WorkedExample{text, {}});
+            awaitingOutput = true;
+        } else if (block.kind == "console" && awaitingOutput) {
+            found.back().run = shownRun(block);
+            awaitingOutput = false;
         }
-        if (inside) block += line + "\n";
     }
     return found;
 }
@@ -586,12 +637,33 @@ TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
     ASSERT_EQ(worked.size(), 3u) << "a worked example lost its recording or its output";
     for (const WorkedExample& example : worked) {
         SCOPED_TRACE(example.recording);
-        std::vector<std::string> arguments = example.options;
+        std::vector<std::string> arguments = example.run.options;
         arguments.push_back(scratchRecording("worked", example.recording));
         const ToolRun run = runTool(replayTool, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, example.output);
+        EXPECT_EQ(run.out, example.run.output);
     }
+}
+
+// The README's example is what scripts/build.sh runs: the replay of an
+// example recording, shown with what it prints.
+TEST(ReadmeDocument, TheExampleReplaysToTheOutputShown) {
+    std::vector<ShownRun> shown;
+    for (const FencedBlock& block : fencedBlocks(std::filesystem::path(QXTOUCH_SOURCE_DIR) / "README.md")) {
+        if (!block.lines.empty() && block.lines.front().rfind("$ qxtouch-replay ", 0) == 0)
+            shown.push_back(shownRun(block));
+    }
+    ASSERT_EQ(shown.size(), 1u) << "the README's replay example lost its command line";
+    std::vector<std::string> arguments;
+    for (const std::string& option : shown[0].options) {
+        // The picture goes to a scratch file, not into the source tree.
+        arguments.push_back(option.rfind("build/", 0) == 0 ? qxtest::scratchDirectory() + "/readme.svg" : option);
+    }
+    arguments.push_back(std::string(QXTOUCH_SOURCE_DIR) + "/" + shown[0].file);
+    const ToolRun run = runTool(replayTool, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Standard output, without the line on standard error that ends the block.
+    EXPECT_EQ(run.out, shown[0].output.substr(0, shown[0].output.rfind("qxtouch-replay: picture in")));
 }
 
 // A reader pastes a record shown in the documents into a parser or a
@@ -599,28 +671,78 @@ TEST(RecordingFormatDocument, EachWorkedExampleReplaysToTheOutputShown) {
 // line (a recording's line, a line the replay prints) must be JSON as
 // written, its backslashes escaped as the tools write them.
 TEST(Documents, EveryOneLineRecordShownIsJson) {
-    const std::filesystem::path source(QXTOUCH_SOURCE_DIR);
-    std::vector<std::filesystem::path> documents{source / "README.md"};
-    for (const auto& entry : std::filesystem::directory_iterator(source / "docs")) {
-        if (entry.path().extension() == ".md") documents.push_back(entry.path());
-    }
     std::vector<std::string> broken;
     std::size_t checked = 0;
-    for (const std::filesystem::path& document : documents) {
-        std::istringstream text(readFile(document.string()));
-        std::string line;
-        bool fenced = false;
-        for (int number = 1; std::getline(text, line); ++number) {
-            if (line.rfind("```", 0) == 0) {
-                fenced = !fenced;
-            } else if (fenced && line.size() >= 2 && line.front() == '{' && line.back() == '}') {
+    for (const std::filesystem::path& document : documents()) {
+        for (const FencedBlock& block : fencedBlocks(document)) {
+            for (std::size_t i = 0; i < block.lines.size(); ++i) {
+                if (!oneLineRecord(block.lines[i])) continue;
                 ++checked;
-                if (!json::accept(line)) broken.push_back(document.filename().string() + ":" + std::to_string(number));
+                if (!json::accept(block.lines[i]))
+                    broken.push_back(block.document + ":" + std::to_string(block.line + 1 + static_cast<int>(i)));
             }
         }
     }
     EXPECT_EQ(broken, std::vector<std::string>{});
     EXPECT_NE(checked, 0u) << "no record found in the documents: the fences changed";
+}
+
+// A JSON block that is not one record a line shows one record, or one key of
+// one, spread over several lines for the reader; "..." stands for array
+// elements left out. Joined, it is JSON too.
+TEST(Documents, EveryRecordSpreadOverLinesIsJson) {
+    std::vector<std::string> broken;
+    std::size_t checked = 0;
+    for (const std::filesystem::path& document : documents()) {
+        for (const FencedBlock& block : fencedBlocks(document)) {
+            if ((block.kind != "json" && block.kind != "jsonl") ||
+                std::all_of(block.lines.begin(), block.lines.end(), oneLineRecord))
+                continue;
+            ++checked;
+            std::string text;
+            for (const std::string& line : block.lines) text += line;
+            text = std::regex_replace(text, std::regex(R"(,\.\.\.,)"), ",");
+            if (text.front() == '"') text = "{" + text + "}";  // one key and its value
+            if (!json::accept(text)) broken.push_back(block.document + ":" + std::to_string(block.line));
+        }
+    }
+    EXPECT_EQ(broken, std::vector<std::string>{});
+    EXPECT_EQ(checked, 3u) << "the desktop, the configuration and the explain object are no longer shown spread";
+}
+
+// The format's lines as docs/recording-format.md shows them, the desktop
+// joined into its one line, are read by the reader: the desktop, a report,
+// the removal and the arrivals after it, and the configuration's keys in a
+// desktop of their own.
+TEST(RecordingFormatDocument, EveryLineShownIsReadByTheReader) {
+    std::string desktop;
+    std::string lines;
+    std::string configuration;
+    for (const FencedBlock& block : fencedBlocks(QXTOUCH_RECORDING_FORMAT)) {
+        if (block.kind != "json") continue;
+        std::string text;
+        for (const std::string& line : block.lines) text += line;
+        if (text.rfind("{\"format\":\"qxtouch-recording\"", 0) == 0) {
+            desktop = text;
+        } else if (text.rfind("\"configuration\":", 0) == 0) {
+            configuration = text;
+        } else {
+            lines += joined(block.lines);
+        }
+    }
+    ASSERT_NE(desktop, "");
+    ASSERT_NE(configuration, "");
+    ASSERT_NE(lines.find("\"arrival\""), std::string::npos);
+    const ToolRun shown = runTool(replayTool, {scratchRecording("shown", desktop + "\n" + lines)});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(ofKind(linesOf(shown.out), "arrival").size(), 2u) << shown.out;
+    const ToolRun configured = runTool(
+        replayTool,
+        {scratchRecording(
+            "configured",
+            R"({"format":"qxtouch-recording","version":1,"monitors":[{"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true}],"digitizers":[],)" +
+                configuration + "}\n")});
+    EXPECT_EQ(configured.status, 0) << configured.err;
 }
 
 // A customer's capture holds the configuration of the machine it was made
@@ -753,7 +875,8 @@ INSTANTIATE_TEST_SUITE_P(Captures, CutOffTest,
                                             report(1020, false, 0, 2048, 2048),
                                         2,
                                         {"down"},
-                                        "line 3: not JSON (error at byte 19)"}),
+                                        "line 3: not JSON (error at byte 19: syntax error while parsing object "
+                                        "key - invalid string: missing closing quote)"}),
                          caseName<CutOffCase>);
 
 TEST(ReplayInput, StandardInputIsReadForDash) {
