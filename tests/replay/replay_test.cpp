@@ -634,10 +634,19 @@ TEST(RecordedConfiguration, PlacesThePanelAsOnTheMachineItWasCapturedOn) {
     const ToolRun run = runTool(replayTool, {"--only", "touches", scratchRecording("configured", recording)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "{\"kind\":\"devices\",\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\",\"family\":\"0EEF\",\"monitor\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitorRect\":[1920,0,3840,1080],\"orientation\":0,\"primary\":false,\"reason\":\"configuration HKEY_CURRENT_USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel gives the monitor \\\\\\\\.\\\\DISPLAY2 (the monitor at 1920, 0); calibration -1 0 1 0 1 0 from the configuration\"}]}\n"
-              "{\"kind\":\"touch\",\"report\":0,\"tick\":1000,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"down\",\"stateValue\":1,\"x\":1199,\"y\":540}\n"
-              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor1\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1920,\"y\":540}\n"
-              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1199,\"y\":540}\n");
+              "{\"kind\":\"devices\",\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\","
+              "\"family\":\"0EEF\",\"monitor\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitorRect\":[1920,0,3840,1080],"
+              "\"orientation\":0,\"primary\":false,\"reason\":\"configuration "
+              "HKEY_CURRENT_USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel gives the monitor \\\\\\\\.\\\\DISPLAY2 "
+              "(the monitor at 1920, 0); calibration -1 0 1 0 1 0 from the "
+              "configuration\",\"source\":\"configuration\",\"entries\":[\"HKEY_CURRENT_"
+              "USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel\"],\"calibrated\":true}]}\n"
+              "{\"kind\":\"touch\",\"report\":0,\"tick\":1000,\"window\":\"monitor2\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"down\",\"stateValue\":1,\"x\":1199,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor1\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1920,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor2\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1199,\"y\":540}\n");
 }
 
 // ------------------------------------------------------------ bad input
@@ -796,9 +805,9 @@ TEST(ReplayDeviceChanges, AnUnplugEndsTheStrokeAndAnArrivalIsPlaced) {
         "\n"
         R"x({"kind":"gesture","report":1,"tick":1500,"window":"monitor1","contactId":1,"phase":"end","phaseValue":4,"code":"GESTURE_IN_PLACE","codeValue":1,"speed":0.0,"x":960,"y":540})x"
         "\n"
-        R"x({"kind":"arrival","report":2,"tick":2000,"id":"lower","digitizer":{"id":"lower","vendor":"0x0596","product":"0x0504","family":"0596","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"vendor 0x0596 product 0x0504: second screen (the monitor at 0, 0)"}})x"
+        R"x({"kind":"arrival","report":2,"tick":2000,"id":"lower","digitizer":{"id":"lower","vendor":"0x0596","product":"0x0504","family":"0596","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"vendor 0x0596 product 0x0504: second screen (the monitor at 0, 0)","source":"familyRule","entries":[],"calibrated":false}})x"
         "\n"
-        R"x({"kind":"arrival","report":3,"tick":2500,"id":"panel","digitizer":{"id":"panel","vendor":"0x0EEF","product":"0x7200","family":"0EEF","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"no registry value names this device: first screen (the monitor at 0, 0)"}})x"
+        R"x({"kind":"arrival","report":3,"tick":2500,"id":"panel","digitizer":{"id":"panel","vendor":"0x0EEF","product":"0x7200","family":"0EEF","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"no registry value names this device: first screen (the monitor at 0, 0)","source":"familyRule","entries":[],"calibrated":false}})x"
         "\n"
         R"x({"kind":"touch","report":4,"tick":3000,"window":"monitor1","device":"panel","contactId":1,"state":"down","stateValue":1,"x":960,"y":540})x"
         "\n");
@@ -827,10 +836,17 @@ TEST_P(DevicesLineTest, TellsWhereTheLibraryPutEachDigitizerAndWhy) {
 const char* const display2Placement = R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[0,1080,1920,2160],)"
                                       R"("orientation":0,"primary":false})";
 
-json placed(json identity, const char* placement, const std::string& reason) {
+// A digitizer of the devices line: who it is, where it went, why and by
+// which source, the configuration's entries that apply and whether one
+// calibrates it.
+json placed(json identity, const char* placement, const std::string& reason, const char* source,
+            json entries = json::array(), bool calibrated = false) {
     json entry = identity;
     entry.update(json::parse(placement));
     entry["reason"] = reason;
+    entry["source"] = source;
+    entry["entries"] = std::move(entries);
+    entry["calibrated"] = calibrated;
     return entry;
 }
 
@@ -844,15 +860,15 @@ INSTANTIATE_TEST_SUITE_P(
         DevicesCase{
             "0596 product 0504 on the second screen",
             header("", R"([{"id":"lower","vendor":"0x0596","product":"0x0504"}])", stackedMonitors),
-            json::array({placed({{"id", "lower"}, {"vendor", "0x0596"}, {"product", "0x0504"}, {"family", "0596"}},
-                                display2Placement,
-                                "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)")})},
+            json::array({placed(
+                {{"id", "lower"}, {"vendor", "0x0596"}, {"product", "0x0504"}, {"family", "0596"}}, display2Placement,
+                "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)", "familyRule")})},
         DevicesCase{
             "0596 of another product on the first",
             header("", R"([{"id":"upper","vendor":"0x0596","product":"0x0500"}])", stackedMonitors),
             json::array({placed({{"id", "upper"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                display1Placement,
-                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})},
+                                display1Placement, "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF named by a registry value",
             header(R"(,"penMapping":[{"name":"10-other"},{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1"}])",
@@ -861,7 +877,8 @@ INSTANTIATE_TEST_SUITE_P(
             json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
                                 display2Placement,
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
-                                "second screen (the monitor at 0, 1080)")})},
+                                "second screen (the monitor at 0, 1080)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF whose registry value gives a monitor beside the primary",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY2"}])",
@@ -872,7 +889,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[1920,0,3840,1080],)"
                                 R"("orientation":0,"primary":false})",
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
-                                "the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)")})},
+                                "the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)",
+                                "penSettings")})},
         DevicesCase{
             "0EEF whose registry value gives a monitor that is not there",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY3"}])",
@@ -882,31 +900,66 @@ INSTANTIATE_TEST_SUITE_P(
                                 display2Placement,
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device, but the "
                                 "monitor it gives, \"\\\\.\\DISPLAY3\", was not found: second screen (the monitor "
-                                "at 0, 1080)")})},
+                                "at 0, 1080)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF that no registry value names",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\HID#VID_0EEF&PID_7201#1"}])",
                    R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
                    stackedMonitors),
+            json::array({placed(
+                {{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}}, display1Placement,
+                "no registry value names this device: first screen (the monitor at 0, 0)", "familyRule")})},
+        DevicesCase{
+            "a configured monitor that is not there and a calibration of five numbers",
+            header(R"(,"configuration":[{"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
+                   R"({"name":"Monitor","type":"REG_SZ","data":"\\\\.\\DISPLAY9"},)"
+                   R"({"name":"Calibration","type":"REG_SZ","data":"1 0 0 0 1"}]}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
                                 display1Placement,
-                                "no registry value names this device: first screen (the monitor at 0, 0)")})},
+                                "no registry value names this device: first screen (the monitor at 0, 0); "
+                                "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel applies "
+                                "to this device; passed over "
+                                "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel\\Calibration = \"1 0 0 0 "
+                                "1\" (not six numbers); passed over "
+                                "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel\\Monitor = "
+                                "\"\\\\.\\DISPLAY9\" (no monitor of that name)",
+                                "familyRule", {"HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel"})})},
+        DevicesCase{
+            "entries that apply to none of the touch screens",
+            header(R"(,"configuration":[{"root":"HKEY_CURRENT_USER","key":"Digitizers\\other","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0596"}]},)"
+                   R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers\\typo","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7201"},)"
+                   R"({"name":"Monitor","type":"REG_SZ","data":"\\\\.\\DISPLAY2"}]}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                display1Placement,
+                                "no registry value names this device: first screen (the monitor at 0, 0); no "
+                                "configuration entry applies to this device; the entries' Match: \"VID_0596\", "
+                                "\"VID_0EEF&PID_7201\"",
+                                "familyRule")})},
         DevicesCase{
             "a touch screen of another vendor is known but not placed",
             header("", R"([{"id":"foreign","vendor":"0x1234","product":"0x0001"}])"),
             json::array({placed({{"id", "foreign"}, {"vendor", "0x1234"}, {"product", "0x0001"}, {"family", "none"}},
-                                noPlacement, "not placed: another vendor")})},
+                                noPlacement, "not placed: another vendor", "none")})},
         DevicesCase{
             "no monitor to place on", header("", R"([{"id":"panel","vendor":"0x0596","product":"0x0500"}])", "[]"),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                noPlacement, "vendor 0x0596 product 0x0500: first screen, but no monitor was found")})},
+                                noPlacement, "vendor 0x0596 product 0x0500: first screen, but no monitor was found",
+                                "familyRule")})},
         DevicesCase{
             "a keyboard and a pen collection are left out",
             header("", R"([{"id":"keys","type":1},{"id":"pen","usage":2,"vendor":"0x0596"},)"
                        R"({"id":"panel","vendor":"0x0596","product":"0x0500"}])"),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                display1Placement,
-                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})}),
+                                display1Placement, "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)",
+                                "familyRule")})}),
     caseName<DevicesCase>);
 
 // ------------------------------------------------------------ --only

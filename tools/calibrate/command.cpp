@@ -3,6 +3,8 @@
 #include "calibration_session.h"
 #include "calibration_store.h"
 #include "common/command_line.h"
+#include "common/configuration_text.h"
+#include "common/monitor_listing.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
 #include "devices/device_state.h"
@@ -128,7 +130,8 @@ bool placeOnNamedMonitor(const std::wstring& name, DigitizerInfo& info) {
     return monitor != os::nullMonitor && fillMonitorFields(monitor, info);
 }
 
-void listPanels(const std::vector<Panel>& panels, std::ostream& out) {
+void listPanels(const TouchScreens& found, std::ostream& out) {
+    const std::vector<Panel>& panels = found.panels;
     out << "Found " << panels.size() << " touch screens.\n";
     std::size_t number = 0;
     for (const Panel& p : panels) {
@@ -139,14 +142,25 @@ void listPanels(const std::vector<Panel>& panels, std::ostream& out) {
             << (p.info.monitorName.empty() ? std::string("none")
                                            : tools::utf8FromAnsi(p.info.monitorName) + rectText(p.info.monitorRect))
             << "\n";
-        out << "   why: " << tools::placementReason(p.info) << "\n";
+        out << "   why: " << tools::placementReason(p.info, found.configuration) << "\n";
     }
+}
+
+// --list: the touch screens, and what places them: the monitors and the
+// configuration's entries.
+void listAll(const TouchScreens& found, std::ostream& out) {
+    listPanels(found, out);
+    tools::listMonitors(tools::readMonitors(), out);
+    std::vector<tools::PresentPanel> present;
+    for (const Panel& p : found.panels)
+        present.push_back(tools::PresentPanel{tools::hexId(os::handleValue(p.device)), &p.info});
+    tools::listConfiguration(found.configuration, present, out);
 }
 
 // --device: a case-insensitive part of the device path, or the device's
 // handle as --list shows it.
-const Panel* choosePanel(const std::vector<Panel>& panels, const Options& options, std::istream* in,
-                         std::ostream& out) {
+const Panel* choosePanel(const TouchScreens& found, const Options& options, std::istream* in, std::ostream& out) {
+    const std::vector<Panel>& panels = found.panels;
     if (!options.device.empty()) {
         const std::wstring wanted = lowered(wideOfUtf8(options.device));
         for (const Panel& p : panels) {
@@ -161,7 +175,7 @@ const Panel* choosePanel(const std::vector<Panel>& panels, const Options& option
         return nullptr;
     }
     if (panels.size() == 1 || in == nullptr) return &panels.front();
-    listPanels(panels, out);
+    listPanels(found, out);
     out << "Which touch screen [1-" << panels.size() << "]? " << std::flush;
     std::string answer;
     if (!std::getline(*in, answer)) return nullptr;
@@ -257,14 +271,15 @@ int reset(const Panel& panel, const TouchScreens& found, const Options& options,
 // The monitor of --monitor, or of the panel --device names (as the library
 // places it now), or of the first panel, or the primary: the screens are
 // where a calibration of the same choice would show them.
-int preview(const Options& options, const std::vector<Panel>& panels, std::ostream& out, std::ostream& err) {
+int preview(const Options& options, const TouchScreens& found, std::ostream& out, std::ostream& err) {
+    const std::vector<Panel>& panels = found.panels;
     DigitizerInfo placement;
     std::wstring name;
     std::string named = options.monitor;
     if (!options.monitor.empty()) {
         name = wideOfUtf8(options.monitor);
     } else if (!options.device.empty()) {
-        const Panel* chosen = panels.empty() ? nullptr : choosePanel(panels, options, nullptr, out);
+        const Panel* chosen = panels.empty() ? nullptr : choosePanel(found, options, nullptr, out);
         if (chosen == nullptr) return failure(err, "no touch screen " + options.device + "; --list shows them");
         if (chosen->info.monitorName.empty()) {
             return failure(err, "the touch screen is on no monitor; --monitor names one");
@@ -449,12 +464,12 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
         const TouchScreens found = touchScreens();
         const std::vector<Panel>& panels = found.panels;
         if (options.list) {
-            listPanels(panels, out);
+            listAll(found, out);
             return 0;
         }
-        if (options.preview) return preview(options, panels, out, err);
+        if (options.preview) return preview(options, found, out, err);
         if (panels.empty()) return failure(err, "no touch screen found");
-        const Panel* chosen = choosePanel(panels, options, in, out);
+        const Panel* chosen = choosePanel(found, options, in, out);
         if (chosen == nullptr) {
             return failure(err, options.device.empty() ? "no touch screen chosen"
                                                        : "no touch screen " + options.device + "; --list shows them");
