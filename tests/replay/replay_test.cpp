@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -158,11 +160,76 @@ std::set<std::string> pathColours(const std::string& svg) {
 std::vector<std::string> labelTexts(const std::string& svg) {
     std::vector<std::string> texts;
     const std::regex label(
-        R"re(<g class="label">(<line[^>]*/>)?<text[^>]*>([^<]*)</text><text[^>]*>([^<]*)</text></g>)re");
+        R"re(<g class="label"><rect[^>]*/>(<line[^>]*/>)?<text[^>]*>([^<]*)</text><text[^>]*>([^<]*)</text></g>)re");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
         texts.push_back((*it)[2].str() + " / " + (*it)[3].str());
     }
     return texts;
+}
+
+// A gesture's mark in the picture: its arrow from (x1, y1) to (x2, y2), or
+// its ring of radius `ring` round (x1, y1); and what its tooltip says of it
+// that its label says too: code, phase, speed and report.
+struct DrawnMark {
+    std::string said;
+    double x1, y1, x2, y2, ring;
+};
+
+// A gesture's label: its ground's rectangle and what it says.
+struct DrawnLabel {
+    std::string said;
+    double left, top, right, bottom;
+};
+
+std::vector<DrawnMark> marksOf(const std::string& svg) {
+    std::vector<DrawnMark> marks;
+    const std::regex mark(
+        R"re(<g class="gesture"><title>(\w+), (\w+), contact -?\d+ in .*?, speed (\S+) px/ms, report (\d+)</title>)re"
+        R"re(<(line x1|circle cx)="([-\d.e]+)" (?:y1|cy)="([-\d.e]+)" (?:x2="([-\d.e]+)" y2="([-\d.e]+)"|r="([-\d.e]+)"))re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), mark); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const std::string said = m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str();
+        const double x = std::stod(m[6].str());
+        const double y = std::stod(m[7].str());
+        if (m[5].str() == "line x1") {
+            marks.push_back(DrawnMark{said, x, y, std::stod(m[8].str()), std::stod(m[9].str()), 0});
+        } else {
+            marks.push_back(DrawnMark{said, x, y, x, y, std::stod(m[10].str())});
+        }
+    }
+    return marks;
+}
+
+std::vector<DrawnLabel> labelsOf(const std::string& svg) {
+    std::vector<DrawnLabel> labels;
+    const std::regex label(
+        R"re(<g class="label"><rect x="([-\d.e]+)" y="([-\d.e]+)" width="([-\d.e]+)" height="([-\d.e]+)"[^>]*/>)re"
+        R"re((?:<line[^>]*/>)?<text[^>]*>(\w+)</text><text[^>]*>(\w+), (\S+) px/ms, report (\d+)</text></g>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const double left = std::stod(m[1].str());
+        const double top = std::stod(m[2].str());
+        labels.push_back(DrawnLabel{m[5].str() + " " + m[6].str() + " " + m[7].str() + " " + m[8].str(), left, top,
+                                    left + std::stod(m[3].str()), top + std::stod(m[4].str())});
+    }
+    return labels;
+}
+
+// How far a label's rectangle lies from a mark, measured on a fine walk
+// along the arrow or round the ring: 0 where they meet.
+double labelToMark(const DrawnLabel& l, const DrawnMark& m) {
+    const auto toBox = [&](double x, double y) {
+        return std::hypot(std::max({l.left - x, 0.0, x - l.right}), std::max({l.top - y, 0.0, y - l.bottom}));
+    };
+    const double turn = 2 * std::acos(-1.0);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= 720; ++i) {
+        const double t = i / 720.0;
+        const double x = m.ring > 0 ? m.x1 + m.ring * std::cos(turn * t) : m.x1 + (m.x2 - m.x1) * t;
+        const double y = m.ring > 0 ? m.y1 + m.ring * std::sin(turn * t) : m.y1 + (m.y2 - m.y1) * t;
+        nearest = std::min(nearest, toBox(x, y));
+    }
+    return nearest;
 }
 
 // The example recordings, by name: every examples/recordings/NAME.jsonl
@@ -394,6 +461,30 @@ TEST_P(ExampleTest, PictureTurnsIntoAPngWithNoTextOverAnother) {
     expectNoTextsOverlap(text);
     const ToolRun lines = runTool(replayTool, {"--only", "gestures", recordingOf(GetParam())});
     EXPECT_EQ(labelTexts(text).size(), ofKind(linesOf(lines.out), "gesture").size()) << "a gesture without its label";
+}
+
+// A label belongs to the mark it lies nearest: no other gesture's mark lies
+// nearer it than its own (two drawn in one place are as near as each
+// other).
+TEST_P(ExampleTest, EveryLabelLiesNearerItsOwnArrowThanAnyOther) {
+    const std::string svg = qxtest::scratchDirectory() + "/" + GetParam() + ".svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    const std::vector<DrawnMark> marks = marksOf(text);
+    const std::vector<DrawnLabel> labels = labelsOf(text);
+    EXPECT_EQ(labels.size(), labelTexts(text).size()) << "a label the test did not read";
+    EXPECT_EQ(marks.size(), labels.size());
+    for (const DrawnLabel& label : labels) {
+        double own = std::numeric_limits<double>::infinity();
+        double other = std::numeric_limits<double>::infinity();
+        for (const DrawnMark& mark : marks) {
+            double& nearest = mark.said == label.said ? own : other;
+            nearest = std::min(nearest, labelToMark(label, mark));
+        }
+        // The walk along a mark is fine to a few hundredths of a pixel.
+        EXPECT_LE(own, other + 0.1) << label.said;
+    }
 }
 
 TEST_P(ExampleTest, LegendGivesTheColourOfEveryPath) {
@@ -1075,6 +1166,70 @@ TEST(ReplayPicture, LegendListsTheIdsThatShareAColour) {
                                                                         {"#7f7f7f", "path of contact 6"},
                                                                         {"#1f77b4", "path of contact 7"}}));
     expectNoTextsOverlap(text);
+}
+
+// The picture's viewBox: left, top, width, height.
+std::vector<double> viewBoxOf(const std::string& svg) {
+    const std::size_t at = svg.find("viewBox=\"");
+    std::vector<double> box(4, 0.0);
+    if (at == std::string::npos) return box;
+    std::istringstream numbers(svg.substr(at + 9));
+    for (double& value : box) numbers >> value;
+    return box;
+}
+
+// A desktop 3,840 pixels wide or more keeps at least 80 % of the picture's
+// width, with the legend below it; a narrower one has the legend beside
+// it. The monitor's caption says what placed each digitizer there.
+TEST(ReplayPicture, AWideDesktopFillsMostOfThePictureWithTheLegendBelow) {
+    struct Case {
+        const char* what;
+        std::string monitors;
+        double desktopWidth;
+        double desktopBottom;
+        bool legendBelow;
+    };
+    const std::string display1 = R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true})";
+    const Case cases[] = {
+        {"two side by side", "[" + display1 + R"(,{"device":"\\\\.\\DISPLAY2","rect":[1920,0,3840,1080]}])", 3840, 1080,
+         true},
+        {"three side by side",
+         "[" + display1 +
+             R"(,{"device":"\\\\.\\DISPLAY2","rect":[1920,0,3840,1080]},)"
+             R"({"device":"\\\\.\\DISPLAY3","rect":[3840,0,5760,1080]}])",
+         5760, 1080, true},
+        {"one", "[" + display1 + "]", 1920, 1080, false},
+        {"two stacked", stackedMonitors, 1920, 2160, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg = qxtest::scratchDirectory() + "/wide.svg";
+        const std::string recording =
+            header("",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   c.monitors) +
+            tap();
+        const ToolRun run = runTool(replayTool, {"--svg", svg, scratchRecording("wide", recording)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = readFile(svg);
+        const std::vector<double> box = viewBoxOf(text);
+        const std::smatch legend = [&] {
+            std::smatch m;
+            std::regex_search(text, m, std::regex(R"re(<g class="legend">\n<rect x="([-\d.e]+)" y="([-\d.e]+)")re"));
+            return m;
+        }();
+        ASSERT_EQ(legend.size(), 3u);
+        const double legendLeft = std::stod(legend[1].str());
+        const double legendTop = std::stod(legend[2].str());
+        if (c.legendBelow) {
+            EXPECT_GE(c.desktopWidth / box[2], 0.8) << box[2];
+            EXPECT_GT(legendTop, c.desktopBottom);
+            EXPECT_LE(legendTop, box[1] + box[3]);
+        } else {
+            EXPECT_GE(legendLeft, c.desktopWidth);
+        }
+        EXPECT_NE(text.find("digitizers here: panel (by family rule)"), std::string::npos);
+    }
 }
 
 TEST(ReplayPicture, ViewBoxCoversMonitorsAtNegativeOrigins) {
