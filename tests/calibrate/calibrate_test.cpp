@@ -632,7 +632,7 @@ TEST_F(CalibrateTest, ResetRemovesTheEntriesOfAPanelThatIsNotConnected) {
     const Case cases[] = {
         {"vid_0596",
          {L"every panel", L"other vendor"},
-         kept + removing("vid_0596") + "Removed " + root + "\\##?#HID#VID_0596&PID_0500&MI_00 (Match " +
+         removing("vid_0596") + kept + "Removed " + root + "\\##?#HID#VID_0596&PID_0500&MI_00 (Match " +
              "\"\\\\?\\HID#VID_0596&PID_0500&MI_00\").\n" + "Removed " + root +
              "\\kind (Match \"VID_0596&PID_0500\").\n"},
         {"Other Vendor",
@@ -642,8 +642,8 @@ TEST_F(CalibrateTest, ResetRemovesTheEntriesOfAPanelThatIsNotConnected) {
         // to the one present too.
         {"VID_9999",
          {L"##?#HID#VID_0596&PID_0500&MI_00", L"every panel", L"kind", L"other vendor"},
-         kept + "No touch screen VID_9999 is connected: no entry of " + root +
-             " to remove names it in its Match or its name.\n"},
+         "No touch screen VID_9999 is connected: no entry of " + root +
+             " to remove names it in its Match or its name.\n" + kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);

@@ -287,13 +287,13 @@ int resetAbsent(const TouchScreens& found, const Options& options, std::ostream&
         entriesNamedBy(options.machine ? found.configuration.localMachine : found.configuration.currentUser,
                        wideOfUtf8(options.device));
     std::vector<MatchingEntry> entries;
+    std::vector<std::pair<const MatchingEntry*, std::string>> kept;
     for (const MatchingEntry& entry : named) {
         const std::string present = othersMatched(entry.match, found, found.panels.size());
         if (present.empty()) {
             entries.push_back(entry);
         } else {
-            out << "Kept " << matchText(entry) << ": it applies to " << present
-                << ", which is connected; --device names that touch screen to remove it.\n";
+            kept.emplace_back(&entry, present);
         }
     }
     out << "No touch screen " << options.device << " is connected: "
@@ -301,6 +301,10 @@ int resetAbsent(const TouchScreens& found, const Options& options, std::ostream&
                 ? "no entry of " + rootKeyText(options.machine) + " to remove names it in its Match or its name.\n"
                 : "removing the entries of " + rootKeyText(options.machine) +
                       " that name it in their Match or their name.\n");
+    for (const auto& [entry, present] : kept) {
+        out << "Kept " << matchText(*entry) << ": it applies to " << present
+            << ", which is connected; --device names that touch screen to remove it.\n";
+    }
     return removeEntries(entries, found, found.panels.size(), options, out, err);
 }
 
