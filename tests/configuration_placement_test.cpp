@@ -362,6 +362,10 @@ TEST_P(BadValueTest, IsPassedOverWithOneLine) {
 }
 
 const char* const keyText = "QXTOUCH: configuration value ignored: HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel\\";
+// A configured monitor passed over leaves the panel to its family's rule,
+// and the report says so.
+const std::string byTheRule =
+    "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080) by family rule, orientation: 0 primary\n";
 const std::string onDisplay2 =
     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080) by configuration, orientation: 0\n";
 
@@ -369,11 +373,13 @@ INSTANTIATE_TEST_SUITE_P(
     Values, BadValueTest,
     ::testing::Values(
         BadValueCase{"a missing monitor", L"Monitor", os::regSz, registryStringData(L"\\\\.\\DISPLAY9"),
-                     std::string(keyText) + "Monitor = \"\\\\.\\DISPLAY9\" (no monitor of that name)\n",
-                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
-        BadValueCase{"a monitor as REG_DWORD", L"Monitor", os::regDword, {2, 0, 0, 0},
+                     std::string(keyText) + "Monitor = \"\\\\.\\DISPLAY9\" (no monitor of that name)\n", byTheRule},
+        BadValueCase{"a monitor as REG_DWORD",
+                     L"Monitor",
+                     os::regDword,
+                     {2, 0, 0, 0},
                      std::string(keyText) + "Monitor = REG_DWORD 2 (not REG_SZ)\n",
-                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+                     byTheRule},
         BadValueCase{"five numbers", L"Calibration", os::regSz, registryStringData(L"1 0 0 0 1"),
                      std::string(keyText) + "Calibration = \"1 0 0 0 1\" (not six numbers)\n", onDisplay2},
         BadValueCase{"seven numbers", L"Calibration", os::regSz, registryStringData(L"1 0 0 0 1 0 0"),
@@ -382,28 +388,36 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(keyText) + "Calibration = \"1 0 0,5 0 1 0\" (not six numbers)\n", onDisplay2},
         BadValueCase{"a singular matrix", L"Calibration", os::regSz, registryStringData(L"1 2 0 2 4 0"),
                      std::string(keyText) + "Calibration = \"1 2 0 2 4 0\" (not invertible)\n", onDisplay2},
-        BadValueCase{"a calibration as REG_DWORD", L"Calibration", os::regDword, {1, 0, 0, 0},
-                     std::string(keyText) + "Calibration = REG_DWORD 1 (not REG_SZ)\n", onDisplay2},
-        BadValueCase{"orientation 7", L"Orientation", os::regDword, {7, 0, 0, 0},
-                     std::string(keyText) + "Orientation = REG_DWORD 7 (not 0 to 3)\n", onDisplay2},
+        BadValueCase{"a calibration as REG_DWORD",
+                     L"Calibration",
+                     os::regDword,
+                     {1, 0, 0, 0},
+                     std::string(keyText) + "Calibration = REG_DWORD 1 (not REG_SZ)\n",
+                     onDisplay2},
+        BadValueCase{"orientation 7",
+                     L"Orientation",
+                     os::regDword,
+                     {7, 0, 0, 0},
+                     std::string(keyText) + "Orientation = REG_DWORD 7 (not 0 to 3)\n",
+                     onDisplay2},
         BadValueCase{"an orientation as REG_SZ", L"Orientation", os::regSz, registryStringData(L"1"),
                      std::string(keyText) + "Orientation = \"1\" (not REG_DWORD)\n", onDisplay2},
         // Too long to be read: told by type and size.
-        BadValueCase{"a match longer than 4096 bytes", L"Match", os::regSz,
-                     registryStringData(L"VID_0EEF&PID_7200" + std::wstring(2100, L'#')),
-                     std::string(keyText) + "Match = REG_SZ of 4236 bytes (longer than 4,096 bytes)\n",
-                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+        BadValueCase{
+            "a match longer than 4096 bytes", L"Match", os::regSz,
+            registryStringData(L"VID_0EEF&PID_7200" + std::wstring(2100, L'#')),
+            std::string(keyText) + "Match = REG_SZ of 4236 bytes (longer than 4,096 bytes)\n",
+            "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
         BadValueCase{"a monitor longer than 4096 bytes", L"Monitor", os::regSz,
                      registryStringData(std::wstring(2500, L'M')),
-                     std::string(keyText) + "Monitor = REG_SZ of 5002 bytes (longer than 4,096 bytes)\n",
-                     "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY1(0,0,1920,1080), orientation: 0 primary\n"},
+                     std::string(keyText) + "Monitor = REG_SZ of 5002 bytes (longer than 4,096 bytes)\n", byTheRule},
         BadValueCase{"a calibration longer than 4096 bytes", L"Calibration", os::regSz,
                      registryStringData(L"1 0 0 0 1 0" + std::wstring(3000, L' ')),
-                     std::string(keyText) + "Calibration = REG_SZ of 6024 bytes (longer than 4,096 bytes)\n", onDisplay2},
-        BadValueCase{"an orientation longer than 4096 bytes", L"Orientation", os::regBinary,
-                     std::vector<std::uint8_t>(4097, 1),
-                     std::string(keyText) + "Orientation = REG_BINARY of 4097 bytes (longer than 4,096 bytes)\n",
-                     onDisplay2}),
+                     std::string(keyText) + "Calibration = REG_SZ of 6024 bytes (longer than 4,096 bytes)\n",
+                     onDisplay2},
+        BadValueCase{
+            "an orientation longer than 4096 bytes", L"Orientation", os::regBinary, std::vector<std::uint8_t>(4097, 1),
+            std::string(keyText) + "Orientation = REG_BINARY of 4097 bytes (longer than 4,096 bytes)\n", onDisplay2}),
     qxtest::nameFromWhat<BadValueCase>);
 
 // However many entries a root holds, the library reads the first 256 by

@@ -79,6 +79,59 @@ TEST_F(DigitizerReportTest, ScaledDisplayNamesTheModeBesideTheRectangleUsed) {
                         }));
 }
 
+// Each line says what placed its digitizer where another source than the
+// family's rule alone had a say: the configuration, the monitor the pen
+// settings name (away from the second screen's row), or the family's rule
+// after the configuration gave no monitor that was found or the pen
+// settings named one that was not.
+TEST_F(DigitizerReportTest, EachLineSaysWhatPlacedItsDigitizer) {
+    struct Case {
+        const char* what;
+        PlacementSource source;
+        void (*weighed)(PlacementReason&);
+        std::string line;
+    };
+    const std::string panel = "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080)";
+    const Case cases[] = {
+        {"the family's rule alone", PlacementSource::familyRule, [](PlacementReason&) {}, panel + ", orientation: 0\n"},
+        {"the configuration", PlacementSource::configuration,
+         [](PlacementReason& r) { r.matchedEntries = {L"HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel"}; },
+         panel + " by configuration, orientation: 0\n"},
+        {"the pen settings' monitor beside the primary", PlacementSource::penSettings,
+         [](PlacementReason& r) {
+             r.penSettingsMonitor = L"\\\\.\\DISPLAY2";
+             r.penSettingsMonitorFound = true;
+         },
+         panel + " by pen settings, orientation: 0\n"},
+        {"the pen settings' monitor on the second screen's row", PlacementSource::penSettings,
+         [](PlacementReason& r) {
+             r.penSettingsMonitor = L"\\\\.\\DISPLAY2";
+             r.penSettingsMonitorFound = true;
+             r.penSettingsMonitorOnTheRow = true;
+         },
+         panel + ", orientation: 0\n"},
+        {"the pen settings' monitor not found", PlacementSource::familyRule,
+         [](PlacementReason& r) {
+             r.secondScreen = true;
+             r.penSettingsMonitor = L"\\\\.\\DISPLAY3";
+         },
+         panel + " by family rule, pen settings monitor not found: \\\\.\\DISPLAY3, orientation: 0\n"},
+        {"a configuration whose monitor was not found", PlacementSource::familyRule,
+         [](PlacementReason& r) { r.matchedEntries = {L"HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel"}; },
+         panel + " by family rule, orientation: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.clearDebugOutput();
+        DigitizerInfo info = entry(0x0EEF, 0x7200, "\\\\.\\DISPLAY2", os::Rect{1920, 0, 3840, 1080}, 0, false);
+        info.placementSource = c.source;
+        c.weighed(info.placementReason);
+        manager.deviceTable[os::DeviceHandle{0x10}] = info;
+        reportDigitizers(manager.deviceTable);
+        EXPECT_EQ(output(), (std::vector<std::string>{"Found 1 digitizers.\n", c.line}));
+    }
+}
+
 TEST_F(DigitizerReportTest, HandlesCompareUnsigned) {
     manager.deviceTable[os::DeviceHandle{0x80000000u}] = entry(2, 0, "", os::Rect{0, 0, 0, 0}, 0, false);
     manager.deviceTable[os::DeviceHandle{0x7FFFFFFFu}] = entry(1, 0, "", os::Rect{0, 0, 0, 0}, 0, false);

@@ -333,8 +333,8 @@ const std::vector<Touch> normalOfV{
 const std::vector<Touch> normalOfW{{472, 369, 2, TOUCH_UP, 2020}};
 const std::vector<Gesture> normalGesturesOfV{{50, 50, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f},
                                              {130, 50, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}};
-const std::string droppedOne = "QXTOUCH - records dropped: out of memory (1)\n";
-const std::string droppedTwo = "QXTOUCH - records dropped: out of memory (2)\n";
+const std::string droppedOne = "QXTOUCH: records dropped: out of memory (1)\n";
+const std::string droppedTwo = "QXTOUCH: records dropped: out of memory (2)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlowFaultTest,
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{432, 369, 2, GESTURE_BEGIN, GESTURE_RIGHT, 0.0f}, {472, 369, 2, GESTURE_END, GESTURE_RIGHT, 4.0f}},
                   {},
-                  {"QXTOUCH - window 0x00010012 no longer exists: unregistered\n"},
+                  {"QXTOUCH: window 0x00010012 no longer exists: unregistered\n"},
                   true}),
     qxtest::nameFromWhat<FlowFault>);
 
@@ -485,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoPanelGestureTest,
 
 std::string queueFullLine(os::WindowHandle window, int count) {
     char line[80];
-    std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (%d)\n",
+    std::snprintf(line, sizeof(line), "QXTOUCH: records dropped: queue of window 0x%08X full (%d)\n",
                   static_cast<unsigned>(os::handleValue(window)), count);
     return line;
 }
@@ -548,7 +548,7 @@ TEST_F(EndToEndTest, QueueOfAWindowThatStopsFetchingStaysBoundedAndSaysSoOnceASe
 
 std::string goneLine(os::WindowHandle window) {
     char line[80];
-    std::snprintf(line, sizeof(line), "QXTOUCH - window 0x%08X no longer exists: unregistered\n",
+    std::snprintf(line, sizeof(line), "QXTOUCH: window 0x%08X no longer exists: unregistered\n",
                   static_cast<unsigned>(os::handleValue(window)));
     return line;
 }

@@ -470,8 +470,8 @@ TEST_P(ClassifyLimitTest, FullQueueRefusesUpdatesFirstAndKeepsStrokesWhole) {
     EXPECT_EQ(manager.scratch.droppedRecords, 0u);
 }
 
-const std::string refusedOne = "QXTOUCH - records dropped: queue of window 0x00010010 full (1)\n";
-const std::string refusedTwo = "QXTOUCH - records dropped: queue of window 0x00010010 full (2)\n";
+const std::string refusedOne = "QXTOUCH: records dropped: queue of window 0x00010010 full (1)\n";
+const std::string refusedTwo = "QXTOUCH: records dropped: queue of window 0x00010010 full (2)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Limit, ClassifyLimitTest,

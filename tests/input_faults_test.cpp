@@ -116,7 +116,7 @@ TEST_F(InputThreadTest, RecordsLostToRefusedAllocationsAreWrittenOncePerReport) 
     const os::WindowHandle window = screenWindow();
     const os::DeviceHandle device = desktop.plugDevice(touchScreen(0x0EEF, 1));
     startLibrary();
-    const std::vector<std::string> oneLost{"QXTOUCH - records dropped: out of memory (1)\n"};
+    const std::vector<std::string> oneLost{"QXTOUCH: records dropped: out of memory (1)\n"};
     int refusals = 0;
     for (int skip = 0; skip < 8; ++skip) {
         SCOPED_TRACE("allocations let through first: " + std::to_string(skip));
@@ -187,7 +187,7 @@ TEST_P(PassLossTest, RestOfTheReportIsDeliveredAndTheLossWrittenOnce) {
     EXPECT_EQ(gestures, c.gestures);
 }
 
-const std::string droppedOne = "QXTOUCH - records dropped: out of memory (1)\n";
+const std::string droppedOne = "QXTOUCH: records dropped: out of memory (1)\n";
 constexpr int everyAllocation = 1 << 30;
 
 INSTANTIATE_TEST_SUITE_P(

@@ -133,7 +133,8 @@ TEST_F(PenMappingLibraryTest, FollowsTheNamedMonitorWhereverItMoves) {
     EXPECT_EQ(output(),
               (std::vector<std::string>{
                   "mapDigitizerToDisplay found a digitizer match in registry !!!", "Found 1 digitizers.\n",
-                  "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080), orientation: 0\n"}));
+                  "1. vendor: 3823, product: 29184, monitor: \\\\.\\DISPLAY2(1920,0,3840,1080) by pen settings, "
+                  "orientation: 0\n"}));
 }
 
 // Data as stored by other writers than RegSetValueExW with a terminated

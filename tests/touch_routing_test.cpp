@@ -332,7 +332,7 @@ TEST_P(RouteLimitTest, FullQueueRefusesMovesFirstAndEveryRecordAtTwiceTheLimit) 
     if (c.state == TOUCH_UP) expectedMarks.push_back("B");
     EXPECT_EQ(marked(local.scratch.touchNotifySet), inHandleOrder(expectedMarks));
     char line[80];
-    std::snprintf(line, sizeof(line), "QXTOUCH - records dropped: queue of window 0x%08X full (1)\n",
+    std::snprintf(line, sizeof(line), "QXTOUCH: records dropped: queue of window 0x%08X full (1)\n",
                   static_cast<unsigned>(os::handleValue(a)));
     EXPECT_EQ(output(), c.refusedForA ? std::vector<std::string>{line} : std::vector<std::string>{});
     EXPECT_EQ(local.scratch.droppedRecords, 0u);

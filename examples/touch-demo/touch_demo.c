@@ -113,6 +113,29 @@ static const char* placedBy(uint32_t source) {
     }
 }
 
+/* What the window says when the library found no touch screen: why there
+ * may be none, and where to see what the library does find. */
+static const char* const noTouchScreen[] = {
+    "Touch screens found: none.",
+    "\tqxtouch reads the HID touch screens plugged in: one that is unplugged, lacks its driver,",
+    "\tor reports itself as a mouse or a pen is not among them.",
+    "\tqxtouch-capture --list lists the touch screens and monitors the library finds, and why.",
+};
+
+/* The same on standard output, as the program ends, when whoever started it
+ * gave it one (a redirection, a test harness): a run that never found a
+ * touch screen says so where a script sees it. */
+static void tellNoTouchScreen(void) {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    size_t i;
+    if (demo.digitizerCount != 0 || output == NULL || output == INVALID_HANDLE_VALUE) return;
+    for (i = 0; i < sizeof(noTouchScreen) / sizeof(noTouchScreen[0]); ++i) {
+        const char* line = noTouchScreen[i];
+        printf("%s%s\n", line[0] == '\t' ? "  " : "", line[0] == '\t' ? line + 1 : line);
+    }
+    fflush(stdout);
+}
+
 /* One line of the list, without its number. */
 static void describeDigitizer(char* line, size_t size, const QXDigitizerInfo* d) {
     int written = snprintf(line, size, "vendor 0x%04lX, product 0x%04lX", (unsigned long)d->vendorId,
@@ -346,7 +369,8 @@ static void drawText(HDC dc) {
     y += lineHeight / 2;
 
     if (demo.digitizerCount == 0) {
-        drawLine(dc, &y, lineHeight, "Touch screens found: none.");
+        for (i = 0; i < (int)(sizeof(noTouchScreen) / sizeof(noTouchScreen[0])); ++i)
+            drawLine(dc, &y, lineHeight, noTouchScreen[i]);
     } else {
         snprintf(line, sizeof(line), "Touch screens found: %lu", (unsigned long)demo.digitizerCount);
         drawLine(dc, &y, lineHeight, line);
@@ -436,6 +460,7 @@ static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPA
         case WM_ERASEBKGND: return 1; /* paint() covers every pixel */
         case WM_PAINT: paint(window); return 0;
         case WM_DESTROY:
+            tellNoTouchScreen();
             qxTouchUnregisterWindow(window);
             PostQuitMessage(0);
             return 0;

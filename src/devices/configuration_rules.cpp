@@ -28,26 +28,6 @@ const wchar_t* typeName(std::uint32_t type) {
     }
 }
 
-// The value as a person would write it: text in quotes, a number as it is,
-// anything else by its type and size.
-std::wstring shownValue(const StoredValue& value) {
-    const wchar_t* name = typeName(value.type);
-    const std::wstring type = name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type);
-    if (value.unreadBytes != 0) {
-        return type + L" of " + std::to_wstring(value.unreadBytes) + L" bytes";
-    }
-    if (value.type == os::regSz || value.type == os::regExpandSz) {
-        const std::wstring text = L"\"" + textOf(value) + L"\"";
-        return value.type == os::regSz ? text : std::wstring(L"REG_EXPAND_SZ ") + text;
-    }
-    if (value.type == os::regDword && value.data.size() == 4) {
-        std::uint32_t number = 0;
-        std::memcpy(&number, value.data.data(), 4);
-        return L"REG_DWORD " + std::to_wstring(number);
-    }
-    return type + L" of " + std::to_wstring(value.data.size()) + L" bytes";
-}
-
 // Whether a value was not read, and why it cannot be used then.
 bool unread(const StoredValue& value, IgnoredBecause& why) {
     if (value.unreadBytes == 0) {
@@ -215,6 +195,24 @@ IgnoredValue missingMonitor(const ConfiguredMonitor& monitor) {
     return IgnoredValue{monitor.key, L"Monitor", L"\"" + monitor.name + L"\"", IgnoredBecause::noMonitorOfThatName};
 }
 
+std::wstring shownValue(const StoredValue& value) {
+    const wchar_t* name = typeName(value.type);
+    const std::wstring type = name != nullptr ? std::wstring(name) : L"type " + std::to_wstring(value.type);
+    if (value.unreadBytes != 0) {
+        return type + L" of " + std::to_wstring(value.unreadBytes) + L" bytes";
+    }
+    if (value.type == os::regSz || value.type == os::regExpandSz) {
+        const std::wstring text = L"\"" + textOf(value) + L"\"";
+        return value.type == os::regSz ? text : std::wstring(L"REG_EXPAND_SZ ") + text;
+    }
+    if (value.type == os::regDword && value.data.size() == 4) {
+        std::uint32_t number = 0;
+        std::memcpy(&number, value.data.data(), 4);
+        return L"REG_DWORD " + std::to_wstring(number);
+    }
+    return type + L" of " + std::to_wstring(value.data.size()) + L" bytes";
+}
+
 const wchar_t* ignoredWords(IgnoredBecause why) {
     switch (why) {
         case IgnoredBecause::tooLong: return L"longer than 4,096 bytes";
@@ -230,9 +228,12 @@ const wchar_t* ignoredWords(IgnoredBecause why) {
     return L"";
 }
 
+std::wstring ignoredValueText(const IgnoredValue& value) {
+    return value.key + L"\\" + value.name + L" = " + value.shown + L" (" + ignoredWords(value.why) + L")";
+}
+
 std::wstring ignoredValueLine(const IgnoredValue& value) {
-    return L"QXTOUCH: configuration value ignored: " + value.key + L"\\" + value.name + L" = " + value.shown + L" (" +
-           ignoredWords(value.why) + L")\n";
+    return L"QXTOUCH: configuration value ignored: " + ignoredValueText(value) + L"\n";
 }
 
 namespace {

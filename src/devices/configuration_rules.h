@@ -44,9 +44,17 @@ DigitizerSettings settingsFor(const Configuration& configuration, const std::str
 // A configured monitor that no monitor has the name of, passed over.
 IgnoredValue missingMonitor(const ConfiguredMonitor& monitor);
 
+// A value as a person would write it: a text in its quotes ("\\.\DISPLAY9"),
+// a number by its type (REG_DWORD 7), anything else by type and size.
+std::wstring shownValue(const StoredValue& value);
+
 // Why a value was passed over, in the words of the debugger line:
 // "not six numbers".
 const wchar_t* ignoredWords(IgnoredBecause why);
+// A value passed over and why, as the debugger line says it after its
+// opening words: "HKEY_CURRENT_USER\...\panel\Monitor = "\\.\DISPLAY9" (no
+// monitor of that name)".
+std::wstring ignoredValueText(const IgnoredValue& value);
 // The debugger line for a value passed over: "QXTOUCH: configuration value
 // ignored: HKEY_CURRENT_USER\...\panel\Monitor = "\\.\DISPLAY9" (no
 // monitor of that name)".

@@ -3,6 +3,7 @@
 #include "devices/configuration_rules.h"
 #include "devices/rect_text.h"
 #include "platform/os.h"
+#include "support/qx_string.h"
 
 #include <string>
 
@@ -17,16 +18,33 @@ std::string digitizerSummaryLine(std::size_t count) {
 
 bool isEmpty(const os::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
+// What placed the digitizer, where it is not the family's rule alone: the
+// configuration, the monitor the pen settings name away from the second
+// screen's row, or the family's rule after a configuration that applies
+// gave no monitor that was found, or after the pen settings named one that
+// was not. A line of a digitizer that nothing but its family's rule placed
+// stays as it has always been written.
+std::string sourceText(const DigitizerInfo& info) {
+    const PlacementReason& reason = info.placementReason;
+    switch (info.placementSource) {
+        case PlacementSource::configuration: return " by configuration";
+        case PlacementSource::penSettings: return reason.penSettingsMonitorOnTheRow ? "" : " by pen settings";
+        case PlacementSource::familyRule: break;
+    }
+    if (!reason.penSettingsMonitor.empty() && !reason.penSettingsMonitorFound) {
+        // In the code page the line is written in, as the monitor's name is.
+        return " by family rule, pen settings monitor not found: " +
+               std::string(toNarrow(TQXString<wchar_t>(reason.penSettingsMonitor)));
+    }
+    return reason.matchedEntries.empty() ? "" : " by family rule";
+}
+
 std::string digitizerLine(std::int32_t number, const DigitizerInfo& info) {
     std::string line = std::to_string(number);
     line += ". vendor: " + std::to_string(info.vendorId);
     line += ", product: " + std::to_string(info.productId);
     line += ", monitor: " + info.monitorName + rectText(info.monitorRect);
-    // What the library's configuration set is said as such; a line of a
-    // digitizer it does not touch stays as it has always been written.
-    if (info.placementSource == PlacementSource::configuration) {
-        line += " by configuration";
-    }
+    line += sourceText(info);
     // The mode is named only where the rectangle used is not the mode's (a
     // scaled display, a DPI-unaware process), so that whoever reads these
     // lines sees why contacts land where they do; every other line stays

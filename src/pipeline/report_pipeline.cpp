@@ -23,7 +23,7 @@ void reportDropped(std::uint32_t& droppedRecords) noexcept {
     if (droppedRecords == 0) {
         return;
     }
-    static const wchar_t prefix[] = L"QXTOUCH - records dropped: out of memory (";
+    static const wchar_t prefix[] = L"QXTOUCH: records dropped: out of memory (";
     wchar_t text[sizeof(prefix) / sizeof(prefix[0]) + 16] = {};
     std::size_t length = 0;
     for (const wchar_t* c = prefix; *c != L'\0'; ++c) text[length++] = *c;

@@ -8,10 +8,10 @@ namespace {
 
 constexpr std::uint32_t sweepEveryMs = 1000;
 
-// "QXTOUCH - window 0x00010012 no longer exists: unregistered\n"
+// "QXTOUCH: window 0x00010012 no longer exists: unregistered\n"
 void writeLine(os::WindowHandle window) noexcept {
     CQXFixedLine line;
-    line.add("QXTOUCH - window 0x").addHex(os::handleValue(window)).add(" no longer exists: unregistered\n");
+    line.add("QXTOUCH: window 0x").addHex(os::handleValue(window)).add(" no longer exists: unregistered\n");
     os::outputDebugStringA(line.text());
 }
 

@@ -6,10 +6,10 @@ namespace {
 
 constexpr std::uint32_t secondMs = 1000;
 
-// "QXTOUCH - records dropped: queue of window 0x00010010 full (12)\n"
+// "QXTOUCH: records dropped: queue of window 0x00010010 full (12)\n"
 void writeLine(os::WindowHandle window, std::uint32_t count) noexcept {
     CQXFixedLine line;
-    line.add("QXTOUCH - records dropped: queue of window 0x").addHex(os::handleValue(window));
+    line.add("QXTOUCH: records dropped: queue of window 0x").addHex(os::handleValue(window));
     line.add(" full (").addDecimal(count).add(")\n");
     os::outputDebugStringA(line.text());
 }

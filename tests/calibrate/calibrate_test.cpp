@@ -5,6 +5,7 @@
 // refused.
 #include "calibration_session.h"
 #include "command.h"
+#include "common/printed_text.h"
 #include "platform/sim/desktop.h"
 #include "scenario/catalogue.h"
 #include "scenario/configuration.h"
@@ -91,6 +92,11 @@ std::vector<std::wstring> entriesOf(os::RegistryKey root) {
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// Every entry of a root removed, as before anything was written.
+void clearEntries(os::RegistryKey root) {
+    for (const std::wstring& name : entriesOf(root)) scenario::removeConfiguration(root, name);
+}
+
 // Where a stroke lands in a window: x, y in its client area and the state,
 // per record.
 using Landed = std::vector<std::vector<std::int32_t>>;
@@ -171,20 +177,33 @@ protected:
                                  static_cast<std::uint16_t>(std::lround(rawY * fullScale))};
     }
 
-    // A steady tap through the distorted panel on each target of the 5, and
-    // the confirming one, on a monitor at `monitor`.
-    void tapTargets(const os::Rect& monitor) {
-        std::vector<os::Point> points = calibrate::targetPoints(monitor, 5);
+    // A steady tap through the distorted panel on each of `count` targets,
+    // and the confirming one, on a monitor at `monitor`; before the steady
+    // tap on target `slidAt` (0-based), one whose finger slides 12 pixels.
+    void tapTargets(const os::Rect& monitor, int count = 5, std::size_t slidAt = noSlide) {
+        std::vector<os::Point> points = calibrate::targetPoints(monitor, count);
         points.push_back(calibrate::confirmationPoint(monitor));
-        for (const os::Point& p : points) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const os::Point& p = points[i];
             const scenario::Contact finger = fingerAt(monitor, p, true);
+            std::vector<scenario::Bytes> reports;
+            if (i == slidAt) {
+                const scenario::Contact slid = fingerAt(monitor, os::Point{p.x + 12, p.y}, true);
+                scenario::Contact lifted = slid;
+                lifted.touching = false;
+                reports = {scenario::encodeReport0EEF({finger}), scenario::encodeReport0EEF({slid}),
+                           scenario::encodeReport0EEF({lifted})};
+            }
             for (const scenario::Bytes& report :
-                 scenario::encodeTap(scenario::Layout::report0EEF, 0, finger.rawX, finger.rawY)) {
+                 scenario::encodeTap(scenario::Layout::report0EEF, 0, finger.rawX, finger.rawY))
+                reports.push_back(report);
+            for (const scenario::Bytes& report : reports) {
                 if (!desktop.sendReport(panel, report)) return;  // the window is gone
                 EXPECT_TRUE(desktop.waitUntilIdle());
             }
         }
     }
+    static constexpr std::size_t noSlide = static_cast<std::size_t>(-1);
 
     // The library started with a window covering `monitor`: where a finger
     // drawn over `fingers` on `device` (the distorted panel) lands in it,
@@ -474,6 +493,177 @@ TEST_F(CalibrateTest, ResetRemovesTheEntriesThatApplyToThePanel) {
               "\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}.\n");
 }
 
+// A tap whose finger slid is asked again: the target stays, and the taps
+// after it pair with their own targets, so the calibration is the one of
+// steady taps alone.
+TEST_F(CalibrateTest, ATapThatSlidIsAskedAgainAndTheTargetStays) {
+    for (const std::size_t slidAt : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
+        SCOPED_TRACE(slidAt);
+        clearEntries(os::hkeyCurrentUser);
+        const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2"},
+                                          [&](os::WindowHandle) { tapTargets(secondMonitor, 5, slidAt); });
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Calibration"),
+                  L"-1 0 1.00990633 0 1.05269923 -0.0211308674");
+        EXPECT_NE(run.out.find("target 5 at 2880,540: residual 0.00 px\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("(0.00 px away)\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(CalibrateTest, NinePointsFitTheSameCalibrationAsFive) {
+    const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2", "--points", "9"},
+                                      [&](os::WindowHandle) { tapTargets(secondMonitor, 9); });
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Calibration"), L"-1 0 1.00990633 0 1.05269923 -0.0211308674");
+    const std::size_t targets = run.out.find("target 1 at");
+    const std::size_t residual = run.out.find("residual error");
+    ASSERT_NE(targets, std::string::npos);
+    ASSERT_NE(residual, std::string::npos);
+    EXPECT_EQ(run.out.substr(targets, residual - targets),
+              "target 1 at 2112,108: residual 0.00 px\n"
+              "target 2 at 2880,108: residual 0.00 px\n"
+              "target 3 at 3648,108: residual 0.00 px\n"
+              "target 4 at 2112,540: residual 0.00 px\n"
+              "target 5 at 2880,540: residual 0.00 px\n"
+              "target 6 at 3648,540: residual 0.00 px\n"
+              "target 7 at 2112,972: residual 0.00 px\n"
+              "target 8 at 2880,972: residual 0.00 px\n"
+              "target 9 at 3648,972: residual 0.00 px\n");
+}
+
+TEST_F(CalibrateTest, DryRunPrintsTheEntryAndWritesNothing) {
+    scenario::writeConfiguration(os::hkeyCurrentUser,
+                                 {L"by hand", L"VID_0EEF&PID_7200", std::nullopt, std::nullopt, L"1 0 0 0 1 0"});
+    const ToolRun run = calibrateWith({"--monitor", "\\\\.\\DISPLAY2", "--dry-run"},
+                                      [&](os::WindowHandle) { tapTargets(secondMonitor); });
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), (std::vector<std::wstring>{L"by hand"}));
+    EXPECT_EQ(valueOf(os::hkeyCurrentUser, entryKey, L"Match"), L"(none)");
+    const std::size_t shown = run.out.find("--dry-run");
+    ASSERT_NE(shown, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(shown),
+              "--dry-run: nothing written; the configuration would be:\n"
+              "   HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\##?#HID#VID_0EEF&PID_7200&Col01\n"
+              "      Match        REG_SZ     \\\\?\\HID#VID_0EEF&PID_7200&Col01\n"
+              "      Monitor      REG_SZ     \\\\.\\DISPLAY2\n"
+              "      Orientation  REG_DWORD  0\n"
+              "      Calibration  REG_SZ     -1 0 1.00990633 0 1.05269923 -0.0211308674\n"
+              "Would remove HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\by hand (Match "
+              "\"VID_0EEF&PID_7200\"): it applies to this touch screen.\n"
+              "The Match applies to 1 touch screen present:\n"
+              "   \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n");
+}
+
+// Several panels and no --device: with nobody at a console to ask, the tool
+// lists them and stops rather than calibrate the first, which may be the
+// wrong one.
+TEST_F(CalibrateTest, SeveralPanelsWithoutDeviceOrConsoleAreListedAndNothingIsWritten) {
+    desktop.plugDevice(scenario::digitizerNamed("panel0596").device);
+    const ToolRun run = runUntargeted({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "qxtouch-calibrate: several touch screens and no console to ask which: --device names one");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Found 2 touch screens.");
+    EXPECT_NE(run.out.find("   path: \\\\?\\HID#VID_0596&PID_0500&MI_00#"), std::string::npos) << run.out;
+    EXPECT_EQ(entriesOf(os::hkeyCurrentUser), std::vector<std::wstring>{});
+    EXPECT_TRUE(desktop.windowsOfClass(calibrate::calibrationWindowClass).empty());
+}
+
+// --list shows the panels with what the configuration said of each, the
+// monitors, and the configuration's entries: a Monitor that names no
+// monitor and a Calibration of five numbers show, with the names of the
+// monitors that are there.
+TEST_F(CalibrateTest, ListShowsThePanelsTheMonitorsAndTheConfiguration) {
+    scenario::writeConfiguration(os::hkeyCurrentUser,
+                                 {L"panel", L"VID_0EEF&PID_7200", L"\\\\.\\DISPLAY9", std::nullopt, L"1 0 0 0 1"});
+    const char* const list[] = {"qxtouch-calibrate", "--list"};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(calibrate::runCommand(2, list, nullptr, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    const std::string user = "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel";
+    EXPECT_EQ(
+        out.str(),
+        "Found 1 touch screens.\n"
+        "1. " +
+            tools::hexId(os::handleValue(panel)) +
+            ": vendor 0x0EEF product 0x7200\n"
+            "   path: \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\n"
+            "   monitor: \\\\.\\DISPLAY1(0,0,1920,1080)\n"
+            "   why: no registry value names this device: first screen (the monitor at 0, 0); configuration " +
+            user + " applies to this device; passed over " + user +
+            "\\Calibration = \"1 0 0 0 1\" (not six numbers); passed over " + user +
+            "\\Monitor = \"\\\\.\\DISPLAY9\" (no monitor of that name)\n"
+            "2 monitors:\n"
+            "   \\\\.\\DISPLAY1(0,0,1920,1080), orientation 0, primary\n"
+            "   \\\\.\\DISPLAY2(1920,0,3840,1080), orientation 0\n"
+            "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 1 entry:\n"
+            "   " +
+            user +
+            "\n"
+            "      Match = \"VID_0EEF&PID_7200\"\n"
+            "      Monitor = \"\\\\.\\DISPLAY9\"\n"
+            "      Calibration = \"1 0 0 0 1\"\n"
+            "      applies to " +
+            tools::hexId(os::handleValue(panel)) + "\n");
+}
+
+// --reset of a panel that is not connected: --device names its entries by
+// their Match or their key; an entry that applies to a panel present stays,
+// as that panel's configuration.
+TEST_F(CalibrateTest, ResetRemovesTheEntriesOfAPanelThatIsNotConnected) {
+    struct Case {
+        const char* device;
+        std::vector<std::wstring> left;
+        std::string out;
+    };
+    const std::string root = "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers";
+    const std::string kept = "Kept " + root +
+                             "\\every panel (Match \"VID_\"): it applies to \\\\?\\HID#VID_0EEF&PID_7200&Col01#7&"
+                             "1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}, which is connected; --device "
+                             "names that touch screen to remove it.\n";
+    const auto removing = [&](const std::string& device) {
+        return "No touch screen " + device + " is connected: removing the entries of " + root +
+               " that name it in their Match or their name.\n";
+    };
+    const Case cases[] = {
+        {"vid_0596",
+         {L"every panel", L"other vendor"},
+         removing("vid_0596") + kept + "Removed " + root + "\\##?#HID#VID_0596&PID_0500&MI_00 (Match " +
+             "\"\\\\?\\HID#VID_0596&PID_0500&MI_00\").\n" + "Removed " + root +
+             "\\kind (Match \"VID_0596&PID_0500\").\n"},
+        {"Other Vendor",
+         {L"##?#HID#VID_0596&PID_0500&MI_00", L"every panel", L"kind"},
+         removing("Other Vendor") + "Removed " + root + "\\other vendor (Match \"VID_1234\").\n"},
+        // An entry whose Match is in the text applies to such a panel, and
+        // to the one present too.
+        {"VID_9999",
+         {L"##?#HID#VID_0596&PID_0500&MI_00", L"every panel", L"kind", L"other vendor"},
+         "No touch screen VID_9999 is connected: no entry of " + root +
+             " to remove names it in its Match or its name.\n" + kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        clearEntries(os::hkeyCurrentUser);
+        scenario::writeConfiguration(os::hkeyCurrentUser, {L"kind", L"VID_0596&PID_0500", L"\\\\.\\DISPLAY2"});
+        scenario::writeConfiguration(os::hkeyCurrentUser,
+                                     {L"##?#HID#VID_0596&PID_0500&MI_00", L"\\\\?\\HID#VID_0596&PID_0500&MI_00",
+                                      std::nullopt, std::nullopt, L"-1 0 1 0 1 0"});
+        scenario::writeConfiguration(os::hkeyCurrentUser, {L"every panel", L"VID_", std::nullopt, 1});
+        scenario::writeConfiguration(os::hkeyCurrentUser, {L"other vendor", L"VID_1234"});
+        const char* const reset[] = {"qxtouch-calibrate", "--reset", "--device", c.device};
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(calibrate::runCommand(4, reset, nullptr, out, err), 0);
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(entriesOf(os::hkeyCurrentUser), c.left);
+    }
+}
+
 TEST_F(CalibrateTest, EscapeWritesNothing) {
     const ToolRun run = calibrateWith(
         {}, [&](os::WindowHandle window) { os::postMessageW(window, calibrate::wmKeyDown, calibrate::vkEscape, 0); });
@@ -549,7 +739,9 @@ TEST_F(CalibrateTest, PreviewShowsTheTargetScreensOnTheChosenMonitor) {
     }
 }
 
-TEST_F(CalibrateTest, PreviewOfAPanelOrMonitorThatIsNotThereExitsOne) {
+// A panel or monitor that is not there ends the run before any window, and
+// a monitor that is not there is answered with the names of those that are.
+TEST_F(CalibrateTest, APanelOrMonitorThatIsNotThereExitsOne) {
     struct Case {
         std::vector<const char*> arguments;
         std::string err;
@@ -558,7 +750,9 @@ TEST_F(CalibrateTest, PreviewOfAPanelOrMonitorThatIsNotThereExitsOne) {
         {{"qxtouch-calibrate", "--preview", "--device", "VID_0596"},
          "qxtouch-calibrate: no touch screen VID_0596; --list shows them\n"},
         {{"qxtouch-calibrate", "--preview", "--monitor", "\\\\.\\DISPLAY3"},
-         "qxtouch-calibrate: no monitor \\\\.\\DISPLAY3\n"},
+         "qxtouch-calibrate: no monitor \\\\.\\DISPLAY3; the monitors are \\\\.\\DISPLAY1, \\\\.\\DISPLAY2\n"},
+        {{"qxtouch-calibrate", "--monitor", "\\\\.\\DISPLAY3"},
+         "qxtouch-calibrate: no monitor \\\\.\\DISPLAY3; the monitors are \\\\.\\DISPLAY1, \\\\.\\DISPLAY2\n"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;

@@ -570,9 +570,91 @@ TEST_F(CaptureTest, ListSaysWhichMonitorEachDigitizerIsOnAndWhy) {
               "   \\\\.\\DISPLAY2(0,1080,1920,2160), orientation 2\n"
               "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 1 value:\n"
               "   \"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}\" "
-              "(REG_SZ): \"\\\\.\\DISPLAY2\"\n");
+              "(REG_SZ): \"\\\\.\\DISPLAY2\"\n"
+              "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 0 entries\n");
     // Nothing was recorded, and nothing was left registered.
     EXPECT_TRUE(desktop.rawInputRegistrations().empty());
+}
+
+// A configuration mistake shows where the integrator looks: each panel's
+// why line names the entry that applies and every value passed over, or
+// says that none applies and lists the entries' Match; the entries follow,
+// each with its values and the panels present it applies to.
+TEST_F(CaptureTest, ListShowsTheConfigurationAndWhatItSaidOfEachPanel) {
+    using scenario::ConfigurationSpec;
+    struct Case {
+        const char* what;
+        std::vector<ConfigurationSpec> currentUser;
+        std::vector<ConfigurationSpec> localMachine;
+        std::string touch1Why;
+        std::string touch2Why;
+        std::string entries;
+    };
+    const std::string penWhy =
+        "   why: registry value \"20-\\\\?\\HID#VID_0EEF&PID_7200&Col01#7&1a2b3c4d&0&0000#"
+        "{4d1e55b2-f16f-11cf-88cb-001111000030}\" names this device: second screen (the monitor at 0, 1080)";
+    const std::string touch2Rule = "   why: vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)";
+    const std::string user = "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\";
+    const Case cases[] = {
+        {"a monitor that is not there and a calibration of five numbers",
+         {ConfigurationSpec{L"panel", L"VID_0EEF&PID_7200", L"\\\\.\\DISPLAY9", std::nullopt, L"1 0 0 0 1"}},
+         {},
+         penWhy + "; configuration " + user + "panel applies to this device; passed over " + user +
+             "panel\\Calibration = \"1 0 0 0 1\" (not six numbers); passed over " + user +
+             "panel\\Monitor = \"\\\\.\\DISPLAY9\" (no monitor of that name)",
+         touch2Rule + "; no configuration entry applies to this device; the entry's Match: \"VID_0EEF&PID_7200\"",
+         "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 1 entry:\n"
+         "   " +
+             user +
+             "panel\n"
+             "      Match = \"VID_0EEF&PID_7200\"\n"
+             "      Monitor = \"\\\\.\\DISPLAY9\"\n"
+             "      Calibration = \"1 0 0 0 1\"\n"
+             "      applies to touch1\n"},
+        {"the user's entry and the machine's, a longer Match winning and one of no panel",
+         {ConfigurationSpec{L"both", L"VID_", std::nullopt, 1u},
+          ConfigurationSpec{L"mirrored", L"VID_0596&PID_0500", std::nullopt, std::nullopt, L"-1 0 1 0 1 0"}},
+         {ConfigurationSpec{L"typo", L"VID_0EEF&PID_7201", L"\\\\.\\DISPLAY1"}},
+         penWhy + "; orientation 1 from the configuration; configuration " + user + "both applies to this device",
+         "   why: vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0); calibration -1 0 1 0 1 0 from the "
+         "configuration; configuration " +
+             user + "mirrored applies to this device",
+         "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 3 entries:\n"
+         "   " +
+             user +
+             "both\n"
+             "      Match = \"VID_\"\n"
+             "      Orientation = REG_DWORD 1\n"
+             "      applies to touch1, touch2 (another entry's longer Match wins)\n"
+             "   " +
+             user +
+             "mirrored\n"
+             "      Match = \"VID_0596&PID_0500\"\n"
+             "      Calibration = \"-1 0 1 0 1 0\"\n"
+             "      applies to touch2\n"
+             "   HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers\\typo\n"
+             "      Match = \"VID_0EEF&PID_7201\"\n"
+             "      Monitor = \"\\\\.\\DISPLAY1\"\n"
+             "      applies to no touch screen present\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.reset();
+        scenario::placeDesktop(twoScreens());
+        for (const ConfigurationSpec& spec : c.currentUser) scenario::writeConfiguration(os::hkeyCurrentUser, spec);
+        for (const ConfigurationSpec& spec : c.localMachine) scenario::writeConfiguration(os::hkeyLocalMachine, spec);
+
+        const CommandRun run = command({"--list"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::vector<std::string> digitizers(9);
+        for (std::string& line : digitizers) std::getline(lines, line);
+        EXPECT_EQ(digitizers[4], c.touch1Why);
+        EXPECT_EQ(digitizers[8], c.touch2Why);
+        const std::size_t configuration = run.out.find("Configuration, ");
+        ASSERT_NE(configuration, std::string::npos);
+        EXPECT_EQ(run.out.substr(configuration), c.entries);
+    }
 }
 
 // The monitor a pen-mapping value gives, as --list tells it: where it was
@@ -953,7 +1035,8 @@ TEST(CaptureProgram, ListsAnEmptyDesktopAndRefusesBadUsage) {
     EXPECT_EQ(list.out,
               "Found 0 digitizers.\n"
               "0 monitors:\n"
-              "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 0 values\n");
+              "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 0 values\n"
+              "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 0 entries\n");
     const qxtest::ToolRun bad = qxtest::runTool(QXTOUCH_CAPTURE, {});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err,

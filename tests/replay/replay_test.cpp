@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -158,11 +160,76 @@ std::set<std::string> pathColours(const std::string& svg) {
 std::vector<std::string> labelTexts(const std::string& svg) {
     std::vector<std::string> texts;
     const std::regex label(
-        R"re(<g class="label">(<line[^>]*/>)?<text[^>]*>([^<]*)</text><text[^>]*>([^<]*)</text></g>)re");
+        R"re(<g class="label"><rect[^>]*/>(<line[^>]*/>)?<text[^>]*>([^<]*)</text><text[^>]*>([^<]*)</text></g>)re");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
         texts.push_back((*it)[2].str() + " / " + (*it)[3].str());
     }
     return texts;
+}
+
+// A gesture's mark in the picture: its arrow from (x1, y1) to (x2, y2), or
+// its ring of radius `ring` round (x1, y1); and what its tooltip says of it
+// that its label says too: code, phase, speed and report.
+struct DrawnMark {
+    std::string said;
+    double x1, y1, x2, y2, ring;
+};
+
+// A gesture's label: its ground's rectangle and what it says.
+struct DrawnLabel {
+    std::string said;
+    double left, top, right, bottom;
+};
+
+std::vector<DrawnMark> marksOf(const std::string& svg) {
+    std::vector<DrawnMark> marks;
+    const std::regex mark(
+        R"re(<g class="gesture"><title>(\w+), (\w+), contact -?\d+ in .*?, speed (\S+) px/ms, report (\d+)</title>)re"
+        R"re(<(line x1|circle cx)="([-\d.e]+)" (?:y1|cy)="([-\d.e]+)" (?:x2="([-\d.e]+)" y2="([-\d.e]+)"|r="([-\d.e]+)"))re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), mark); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const std::string said = m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str();
+        const double x = std::stod(m[6].str());
+        const double y = std::stod(m[7].str());
+        if (m[5].str() == "line x1") {
+            marks.push_back(DrawnMark{said, x, y, std::stod(m[8].str()), std::stod(m[9].str()), 0});
+        } else {
+            marks.push_back(DrawnMark{said, x, y, x, y, std::stod(m[10].str())});
+        }
+    }
+    return marks;
+}
+
+std::vector<DrawnLabel> labelsOf(const std::string& svg) {
+    std::vector<DrawnLabel> labels;
+    const std::regex label(
+        R"re(<g class="label"><rect x="([-\d.e]+)" y="([-\d.e]+)" width="([-\d.e]+)" height="([-\d.e]+)"[^>]*/>)re"
+        R"re((?:<line[^>]*/>)?<text[^>]*>(\w+)</text><text[^>]*>(\w+), (\S+) px/ms, report (\d+)</text></g>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const double left = std::stod(m[1].str());
+        const double top = std::stod(m[2].str());
+        labels.push_back(DrawnLabel{m[5].str() + " " + m[6].str() + " " + m[7].str() + " " + m[8].str(), left, top,
+                                    left + std::stod(m[3].str()), top + std::stod(m[4].str())});
+    }
+    return labels;
+}
+
+// How far a label's rectangle lies from a mark, measured on a fine walk
+// along the arrow or round the ring: 0 where they meet.
+double labelToMark(const DrawnLabel& l, const DrawnMark& m) {
+    const auto toBox = [&](double x, double y) {
+        return std::hypot(std::max({l.left - x, 0.0, x - l.right}), std::max({l.top - y, 0.0, y - l.bottom}));
+    };
+    const double turn = 2 * std::acos(-1.0);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= 720; ++i) {
+        const double t = i / 720.0;
+        const double x = m.ring > 0 ? m.x1 + m.ring * std::cos(turn * t) : m.x1 + (m.x2 - m.x1) * t;
+        const double y = m.ring > 0 ? m.y1 + m.ring * std::sin(turn * t) : m.y1 + (m.y2 - m.y1) * t;
+        nearest = std::min(nearest, toBox(x, y));
+    }
+    return nearest;
 }
 
 // The example recordings, by name: every examples/recordings/NAME.jsonl
@@ -394,6 +461,30 @@ TEST_P(ExampleTest, PictureTurnsIntoAPngWithNoTextOverAnother) {
     expectNoTextsOverlap(text);
     const ToolRun lines = runTool(replayTool, {"--only", "gestures", recordingOf(GetParam())});
     EXPECT_EQ(labelTexts(text).size(), ofKind(linesOf(lines.out), "gesture").size()) << "a gesture without its label";
+}
+
+// A label belongs to the mark it lies nearest: no other gesture's mark lies
+// nearer it than its own (two drawn in one place are as near as each
+// other).
+TEST_P(ExampleTest, EveryLabelLiesNearerItsOwnArrowThanAnyOther) {
+    const std::string svg = qxtest::scratchDirectory() + "/" + GetParam() + ".svg";
+    const ToolRun run = runTool(replayTool, {"--svg", svg, recordingOf(GetParam())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(svg);
+    const std::vector<DrawnMark> marks = marksOf(text);
+    const std::vector<DrawnLabel> labels = labelsOf(text);
+    EXPECT_EQ(labels.size(), labelTexts(text).size()) << "a label the test did not read";
+    EXPECT_EQ(marks.size(), labels.size());
+    for (const DrawnLabel& label : labels) {
+        double own = std::numeric_limits<double>::infinity();
+        double other = std::numeric_limits<double>::infinity();
+        for (const DrawnMark& mark : marks) {
+            double& nearest = mark.said == label.said ? own : other;
+            nearest = std::min(nearest, labelToMark(label, mark));
+        }
+        // The walk along a mark is fine to a few hundredths of a pixel.
+        EXPECT_LE(own, other + 0.1) << label.said;
+    }
 }
 
 TEST_P(ExampleTest, LegendGivesTheColourOfEveryPath) {
@@ -756,10 +847,19 @@ TEST(RecordedConfiguration, PlacesThePanelAsOnTheMachineItWasCapturedOn) {
     const ToolRun run = runTool(replayTool, {"--only", "touches", scratchRecording("configured", recording)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "{\"kind\":\"devices\",\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\",\"family\":\"0EEF\",\"monitor\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitorRect\":[1920,0,3840,1080],\"orientation\":0,\"primary\":false,\"reason\":\"configuration HKEY_CURRENT_USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel gives the monitor \\\\\\\\.\\\\DISPLAY2 (the monitor at 1920, 0); calibration -1 0 1 0 1 0 from the configuration\"}]}\n"
-              "{\"kind\":\"touch\",\"report\":0,\"tick\":1000,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"down\",\"stateValue\":1,\"x\":1199,\"y\":540}\n"
-              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor1\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1920,\"y\":540}\n"
-              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor2\",\"device\":\"panel\",\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1199,\"y\":540}\n");
+              "{\"kind\":\"devices\",\"digitizers\":[{\"id\":\"panel\",\"vendor\":\"0x0EEF\",\"product\":\"0x7200\","
+              "\"family\":\"0EEF\",\"monitor\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitorRect\":[1920,0,3840,1080],"
+              "\"orientation\":0,\"primary\":false,\"reason\":\"configuration "
+              "HKEY_CURRENT_USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel gives the monitor \\\\\\\\.\\\\DISPLAY2 "
+              "(the monitor at 1920, 0); calibration -1 0 1 0 1 0 from the "
+              "configuration\",\"source\":\"configuration\",\"entries\":[\"HKEY_CURRENT_"
+              "USER\\\\Software\\\\qxtouch\\\\Digitizers\\\\panel\"],\"calibrated\":true}]}\n"
+              "{\"kind\":\"touch\",\"report\":0,\"tick\":1000,\"window\":\"monitor2\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"down\",\"stateValue\":1,\"x\":1199,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor1\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1920,\"y\":540}\n"
+              "{\"kind\":\"touch\",\"report\":1,\"tick\":1020,\"window\":\"monitor2\",\"device\":\"panel\","
+              "\"contactId\":3,\"state\":\"up\",\"stateValue\":4,\"x\":1199,\"y\":540}\n");
 }
 
 // ------------------------------------------------------------ bad input
@@ -919,9 +1019,9 @@ TEST(ReplayDeviceChanges, AnUnplugEndsTheStrokeAndAnArrivalIsPlaced) {
         "\n"
         R"x({"kind":"gesture","report":1,"tick":1500,"window":"monitor1","contactId":1,"phase":"end","phaseValue":4,"code":"GESTURE_IN_PLACE","codeValue":1,"speed":0.0,"x":960,"y":540})x"
         "\n"
-        R"x({"kind":"arrival","report":2,"tick":2000,"id":"lower","digitizer":{"id":"lower","vendor":"0x0596","product":"0x0504","family":"0596","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"vendor 0x0596 product 0x0504: second screen (the monitor at 0, 0)"}})x"
+        R"x({"kind":"arrival","report":2,"tick":2000,"id":"lower","digitizer":{"id":"lower","vendor":"0x0596","product":"0x0504","family":"0596","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"vendor 0x0596 product 0x0504: second screen (the monitor at 0, 0)","source":"familyRule","entries":[],"calibrated":false}})x"
         "\n"
-        R"x({"kind":"arrival","report":3,"tick":2500,"id":"panel","digitizer":{"id":"panel","vendor":"0x0EEF","product":"0x7200","family":"0EEF","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"no registry value names this device: first screen (the monitor at 0, 0)"}})x"
+        R"x({"kind":"arrival","report":3,"tick":2500,"id":"panel","digitizer":{"id":"panel","vendor":"0x0EEF","product":"0x7200","family":"0EEF","monitor":"\\\\.\\DISPLAY1","monitorRect":[0,0,1920,1080],"orientation":0,"primary":true,"reason":"no registry value names this device: first screen (the monitor at 0, 0)","source":"familyRule","entries":[],"calibrated":false}})x"
         "\n"
         R"x({"kind":"touch","report":4,"tick":3000,"window":"monitor1","device":"panel","contactId":1,"state":"down","stateValue":1,"x":960,"y":540})x"
         "\n");
@@ -950,10 +1050,17 @@ TEST_P(DevicesLineTest, TellsWhereTheLibraryPutEachDigitizerAndWhy) {
 const char* const display2Placement = R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[0,1080,1920,2160],)"
                                       R"("orientation":0,"primary":false})";
 
-json placed(json identity, const char* placement, const std::string& reason) {
+// A digitizer of the devices line: who it is, where it went, why and by
+// which source, the configuration's entries that apply and whether one
+// calibrates it.
+json placed(json identity, const char* placement, const std::string& reason, const char* source,
+            json entries = json::array(), bool calibrated = false) {
     json entry = identity;
     entry.update(json::parse(placement));
     entry["reason"] = reason;
+    entry["source"] = source;
+    entry["entries"] = std::move(entries);
+    entry["calibrated"] = calibrated;
     return entry;
 }
 
@@ -967,15 +1074,15 @@ INSTANTIATE_TEST_SUITE_P(
         DevicesCase{
             "0596 product 0504 on the second screen",
             header("", R"([{"id":"lower","vendor":"0x0596","product":"0x0504"}])", stackedMonitors),
-            json::array({placed({{"id", "lower"}, {"vendor", "0x0596"}, {"product", "0x0504"}, {"family", "0596"}},
-                                display2Placement,
-                                "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)")})},
+            json::array({placed(
+                {{"id", "lower"}, {"vendor", "0x0596"}, {"product", "0x0504"}, {"family", "0596"}}, display2Placement,
+                "vendor 0x0596 product 0x0504: second screen (the monitor at 0, 1080)", "familyRule")})},
         DevicesCase{
             "0596 of another product on the first",
             header("", R"([{"id":"upper","vendor":"0x0596","product":"0x0500"}])", stackedMonitors),
             json::array({placed({{"id", "upper"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                display1Placement,
-                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})},
+                                display1Placement, "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF named by a registry value",
             header(R"(,"penMapping":[{"name":"10-other"},{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1"}])",
@@ -984,7 +1091,8 @@ INSTANTIATE_TEST_SUITE_P(
             json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
                                 display2Placement,
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
-                                "second screen (the monitor at 0, 1080)")})},
+                                "second screen (the monitor at 0, 1080)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF whose registry value gives a monitor beside the primary",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY2"}])",
@@ -995,7 +1103,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 R"({"monitor":"\\\\.\\DISPLAY2","monitorRect":[1920,0,3840,1080],)"
                                 R"("orientation":0,"primary":false})",
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device: "
-                                "the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)")})},
+                                "the monitor it gives, \\\\.\\DISPLAY2 (the monitor at 1920, 0)",
+                                "penSettings")})},
         DevicesCase{
             "0EEF whose registry value gives a monitor that is not there",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\hid#vid_0eef&pid_7200#1","data":"\\\\.\\DISPLAY3"}])",
@@ -1005,31 +1114,66 @@ INSTANTIATE_TEST_SUITE_P(
                                 display2Placement,
                                 "registry value \"20-\\\\?\\hid#vid_0eef&pid_7200#1\" names this device, but the "
                                 "monitor it gives, \"\\\\.\\DISPLAY3\", was not found: second screen (the monitor "
-                                "at 0, 1080)")})},
+                                "at 0, 1080)",
+                                "familyRule")})},
         DevicesCase{
             "0EEF that no registry value names",
             header(R"(,"penMapping":[{"name":"20-\\\\?\\HID#VID_0EEF&PID_7201#1"}])",
                    R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
                    stackedMonitors),
+            json::array({placed(
+                {{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}}, display1Placement,
+                "no registry value names this device: first screen (the monitor at 0, 0)", "familyRule")})},
+        DevicesCase{
+            "a configured monitor that is not there and a calibration of five numbers",
+            header(R"(,"configuration":[{"root":"HKEY_CURRENT_USER","key":"Digitizers\\panel","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7200"},)"
+                   R"({"name":"Monitor","type":"REG_SZ","data":"\\\\.\\DISPLAY9"},)"
+                   R"({"name":"Calibration","type":"REG_SZ","data":"1 0 0 0 1"}]}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
                                 display1Placement,
-                                "no registry value names this device: first screen (the monitor at 0, 0)")})},
+                                "no registry value names this device: first screen (the monitor at 0, 0); "
+                                "configuration HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel applies "
+                                "to this device; passed over "
+                                "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel\\Calibration = \"1 0 0 0 "
+                                "1\" (not six numbers); passed over "
+                                "HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel\\Monitor = "
+                                "\"\\\\.\\DISPLAY9\" (no monitor of that name)",
+                                "familyRule", {"HKEY_CURRENT_USER\\Software\\qxtouch\\Digitizers\\panel"})})},
+        DevicesCase{
+            "entries that apply to none of the touch screens",
+            header(R"(,"configuration":[{"root":"HKEY_CURRENT_USER","key":"Digitizers\\other","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0596"}]},)"
+                   R"({"root":"HKEY_LOCAL_MACHINE","key":"Digitizers\\typo","values":[)"
+                   R"({"name":"Match","type":"REG_SZ","data":"VID_0EEF&PID_7201"},)"
+                   R"({"name":"Monitor","type":"REG_SZ","data":"\\\\.\\DISPLAY2"}]}])",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   stackedMonitors),
+            json::array({placed({{"id", "panel"}, {"vendor", "0x0EEF"}, {"product", "0x7200"}, {"family", "0EEF"}},
+                                display1Placement,
+                                "no registry value names this device: first screen (the monitor at 0, 0); no "
+                                "configuration entry applies to this device; the entries' Match: \"VID_0596\", "
+                                "\"VID_0EEF&PID_7201\"",
+                                "familyRule")})},
         DevicesCase{
             "a touch screen of another vendor is known but not placed",
             header("", R"([{"id":"foreign","vendor":"0x1234","product":"0x0001"}])"),
             json::array({placed({{"id", "foreign"}, {"vendor", "0x1234"}, {"product", "0x0001"}, {"family", "none"}},
-                                noPlacement, "not placed: another vendor")})},
+                                noPlacement, "not placed: another vendor", "none")})},
         DevicesCase{
             "no monitor to place on", header("", R"([{"id":"panel","vendor":"0x0596","product":"0x0500"}])", "[]"),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                noPlacement, "vendor 0x0596 product 0x0500: first screen, but no monitor was found")})},
+                                noPlacement, "vendor 0x0596 product 0x0500: first screen, but no monitor was found",
+                                "familyRule")})},
         DevicesCase{
             "a keyboard and a pen collection are left out",
             header("", R"([{"id":"keys","type":1},{"id":"pen","usage":2,"vendor":"0x0596"},)"
                        R"({"id":"panel","vendor":"0x0596","product":"0x0500"}])"),
             json::array({placed({{"id", "panel"}, {"vendor", "0x0596"}, {"product", "0x0500"}, {"family", "0596"}},
-                                display1Placement,
-                                "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)")})}),
+                                display1Placement, "vendor 0x0596 product 0x0500: first screen (the monitor at 0, 0)",
+                                "familyRule")})}),
     caseName<DevicesCase>);
 
 // ------------------------------------------------------------ --only
@@ -1145,6 +1289,70 @@ TEST(ReplayPicture, LegendListsTheIdsThatShareAColour) {
                                                                         {"#7f7f7f", "path of contact 6"},
                                                                         {"#1f77b4", "path of contact 7"}}));
     expectNoTextsOverlap(text);
+}
+
+// The picture's viewBox: left, top, width, height.
+std::vector<double> viewBoxOf(const std::string& svg) {
+    const std::size_t at = svg.find("viewBox=\"");
+    std::vector<double> box(4, 0.0);
+    if (at == std::string::npos) return box;
+    std::istringstream numbers(svg.substr(at + 9));
+    for (double& value : box) numbers >> value;
+    return box;
+}
+
+// A desktop 3,840 pixels wide or more keeps at least 80 % of the picture's
+// width, with the legend below it; a narrower one has the legend beside
+// it. The monitor's caption says what placed each digitizer there.
+TEST(ReplayPicture, AWideDesktopFillsMostOfThePictureWithTheLegendBelow) {
+    struct Case {
+        const char* what;
+        std::string monitors;
+        double desktopWidth;
+        double desktopBottom;
+        bool legendBelow;
+    };
+    const std::string display1 = R"({"device":"\\\\.\\DISPLAY1","rect":[0,0,1920,1080],"primary":true})";
+    const Case cases[] = {
+        {"two side by side", "[" + display1 + R"(,{"device":"\\\\.\\DISPLAY2","rect":[1920,0,3840,1080]}])", 3840, 1080,
+         true},
+        {"three side by side",
+         "[" + display1 +
+             R"(,{"device":"\\\\.\\DISPLAY2","rect":[1920,0,3840,1080]},)"
+             R"({"device":"\\\\.\\DISPLAY3","rect":[3840,0,5760,1080]}])",
+         5760, 1080, true},
+        {"one", "[" + display1 + "]", 1920, 1080, false},
+        {"two stacked", stackedMonitors, 1920, 2160, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg = qxtest::scratchDirectory() + "/wide.svg";
+        const std::string recording =
+            header("",
+                   R"([{"id":"panel","vendor":"0x0EEF","product":"0x7200","path":"\\\\?\\HID#VID_0EEF&PID_7200#1"}])",
+                   c.monitors) +
+            tap();
+        const ToolRun run = runTool(replayTool, {"--svg", svg, scratchRecording("wide", recording)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = readFile(svg);
+        const std::vector<double> box = viewBoxOf(text);
+        const std::smatch legend = [&] {
+            std::smatch m;
+            std::regex_search(text, m, std::regex(R"re(<g class="legend">\n<rect x="([-\d.e]+)" y="([-\d.e]+)")re"));
+            return m;
+        }();
+        ASSERT_EQ(legend.size(), 3u);
+        const double legendLeft = std::stod(legend[1].str());
+        const double legendTop = std::stod(legend[2].str());
+        if (c.legendBelow) {
+            EXPECT_GE(c.desktopWidth / box[2], 0.8) << box[2];
+            EXPECT_GT(legendTop, c.desktopBottom);
+            EXPECT_LE(legendTop, box[1] + box[3]);
+        } else {
+            EXPECT_GE(legendLeft, c.desktopWidth);
+        }
+        EXPECT_NE(text.find("digitizers here: panel (by family rule)"), std::string::npos);
+    }
 }
 
 TEST(ReplayPicture, ViewBoxCoversMonitorsAtNegativeOrigins) {

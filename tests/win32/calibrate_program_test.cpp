@@ -58,6 +58,7 @@ protected:
 };
 
 TEST_F(CalibrateProgram, WithNoTouchScreenACalibrationOrAResetExitsOne) {
+    const qxtest::MonitorSeen primary = qxtest::primaryMonitor();
     struct Case {
         const wchar_t* arguments;
         DWORD exitCode;
@@ -68,7 +69,12 @@ TEST_F(CalibrateProgram, WithNoTouchScreenACalibrationOrAResetExitsOne) {
         {L"--points 9 --monitor \\\\.\\DISPLAY1", 1, {"qxtouch-calibrate: no touch screen found"}},
         {L"--reset", 1, {"qxtouch-calibrate: no touch screen found"}},
         {L"--reset --machine", 1, {"qxtouch-calibrate: no touch screen found"}},
-        {L"--list", 0, {"Found 0 touch screens."}},
+        // The monitors too, and the configuration's entries: none here.
+        {L"--list",
+         0,
+         {"Found 0 touch screens.",
+          "1 monitor:", "   " + primary.device + qxtest::rectText(primary.rect) + ", orientation 0, primary",
+          "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 0 entries"}},
     };
     for (const Case& c : cases) {
         const qxtest::ProgramResult run = qxtest::runProgramBesideThis(calibrateProgram, c.arguments, programBoundMs);

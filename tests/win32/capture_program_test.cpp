@@ -94,6 +94,7 @@ TEST(CaptureProgram, ListFindsNoDigitizersAndTheMonitor) {
                   "1 monitor:",
                   "   " + monitor + ", orientation 0, primary",
                   "Pen mapping, HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wisp\\Pen\\Digimon: 0 values",
+                  "Configuration, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers: 0 entries",
               }));
 }
 

@@ -3,6 +3,8 @@
 #include "calibration_session.h"
 #include "calibration_store.h"
 #include "common/command_line.h"
+#include "common/configuration_text.h"
+#include "common/monitor_listing.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
 #include "devices/device_state.h"
@@ -128,7 +130,8 @@ bool placeOnNamedMonitor(const std::wstring& name, DigitizerInfo& info) {
     return monitor != os::nullMonitor && fillMonitorFields(monitor, info);
 }
 
-void listPanels(const std::vector<Panel>& panels, std::ostream& out) {
+void listPanels(const TouchScreens& found, std::ostream& out) {
+    const std::vector<Panel>& panels = found.panels;
     out << "Found " << panels.size() << " touch screens.\n";
     std::size_t number = 0;
     for (const Panel& p : panels) {
@@ -139,14 +142,25 @@ void listPanels(const std::vector<Panel>& panels, std::ostream& out) {
             << (p.info.monitorName.empty() ? std::string("none")
                                            : tools::utf8FromAnsi(p.info.monitorName) + rectText(p.info.monitorRect))
             << "\n";
-        out << "   why: " << tools::placementReason(p.info) << "\n";
+        out << "   why: " << tools::placementReason(p.info, found.configuration) << "\n";
     }
+}
+
+// --list: the touch screens, and what places them: the monitors and the
+// configuration's entries.
+void listAll(const TouchScreens& found, std::ostream& out) {
+    listPanels(found, out);
+    tools::listMonitors(tools::readMonitors(), out);
+    std::vector<tools::PresentPanel> present;
+    for (const Panel& p : found.panels)
+        present.push_back(tools::PresentPanel{tools::hexId(os::handleValue(p.device)), &p.info});
+    tools::listConfiguration(found.configuration, present, out);
 }
 
 // --device: a case-insensitive part of the device path, or the device's
 // handle as --list shows it.
-const Panel* choosePanel(const std::vector<Panel>& panels, const Options& options, std::istream* in,
-                         std::ostream& out) {
+const Panel* choosePanel(const TouchScreens& found, const Options& options, std::istream* in, std::ostream& out) {
+    const std::vector<Panel>& panels = found.panels;
     if (!options.device.empty()) {
         const std::wstring wanted = lowered(wideOfUtf8(options.device));
         for (const Panel& p : panels) {
@@ -160,8 +174,9 @@ const Panel* choosePanel(const std::vector<Panel>& panels, const Options& option
         }
         return nullptr;
     }
-    if (panels.size() == 1 || in == nullptr) return &panels.front();
-    listPanels(panels, out);
+    if (panels.size() == 1) return &panels.front();
+    if (in == nullptr) return nullptr;
+    listPanels(found, out);
     out << "Which touch screen [1-" << panels.size() << "]? " << std::flush;
     std::string answer;
     if (!std::getline(*in, answer)) return nullptr;
@@ -231,40 +246,89 @@ int refusedWrite(std::int32_t error, bool machine, std::ostream& err, const char
     return failure(err, std::string("cannot ") + what + " the configuration (error " + std::to_string(error) + ")");
 }
 
-// Every entry of the root that applies to the panel, found by its Match:
-// after it, none of that root's configuration reaches the panel.
-int reset(const Panel& panel, const TouchScreens& found, const Options& options, std::ostream& out, std::ostream& err) {
-    const std::vector<MatchingEntry> entries = entriesMatching(
-        options.machine ? found.configuration.localMachine : found.configuration.currentUser, panel.info.deviceName);
-    if (entries.empty()) {
-        out << "No configuration to remove: no entry of " << tools::utf8FromWide(rootName(options.machine)) << "\\"
-            << tools::utf8FromWide(configurationEntriesKey) << " applies to "
-            << tools::utf8FromAnsi(panel.info.deviceName) << ".\n";
-        return 0;
-    }
+std::string rootKeyText(bool machine) {
+    return tools::utf8FromWide(rootName(machine)) + "\\" + tools::utf8FromWide(configurationEntriesKey);
+}
+
+// Removes each of `entries`, saying which present panels besides `chosen`
+// (an index of found.panels, or none) it applied to.
+int removeEntries(const std::vector<MatchingEntry>& entries, const TouchScreens& found, std::size_t chosen,
+                  const Options& options, std::ostream& out, std::ostream& err) {
     for (const MatchingEntry& entry : entries) {
         const std::int32_t result = removeEntry(options.machine, entry.name);
         // One that went since it was read is gone all the same.
         if (result == static_cast<std::int32_t>(os::errorFileNotFound)) continue;
         if (result != static_cast<std::int32_t>(os::errorSuccess))
             return refusedWrite(result, options.machine, err, "remove");
-        const std::string others = othersMatched(entry.match, found, found.indexOf(panel));
+        const std::string others = othersMatched(entry.match, found, chosen);
         out << "Removed " << matchText(entry) << (others.empty() ? "" : "; it applied to " + others + " too") << ".\n";
     }
     return 0;
 }
 
+// Every entry of the root that applies to the panel, found by its Match:
+// after it, none of that root's configuration reaches the panel.
+int reset(const Panel& panel, const TouchScreens& found, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::vector<MatchingEntry> entries = entriesMatching(
+        options.machine ? found.configuration.localMachine : found.configuration.currentUser, panel.info.deviceName);
+    if (entries.empty()) {
+        out << "No configuration to remove: no entry of " << rootKeyText(options.machine) << " applies to "
+            << tools::utf8FromAnsi(panel.info.deviceName) << ".\n";
+        return 0;
+    }
+    return removeEntries(entries, found, found.indexOf(panel), options, out, err);
+}
+
+// --reset of a panel that is not connected: the entries of the root that
+// --device names by their Match or their key. One that applies to a panel
+// present is that panel's configuration too, and stays.
+int resetAbsent(const TouchScreens& found, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::vector<MatchingEntry> named =
+        entriesNamedBy(options.machine ? found.configuration.localMachine : found.configuration.currentUser,
+                       wideOfUtf8(options.device));
+    std::vector<MatchingEntry> entries;
+    std::vector<std::pair<const MatchingEntry*, std::string>> kept;
+    for (const MatchingEntry& entry : named) {
+        const std::string present = othersMatched(entry.match, found, found.panels.size());
+        if (present.empty()) {
+            entries.push_back(entry);
+        } else {
+            kept.emplace_back(&entry, present);
+        }
+    }
+    out << "No touch screen " << options.device << " is connected: "
+        << (entries.empty()
+                ? "no entry of " + rootKeyText(options.machine) + " to remove names it in its Match or its name.\n"
+                : "removing the entries of " + rootKeyText(options.machine) +
+                      " that name it in their Match or their name.\n");
+    for (const auto& [entry, present] : kept) {
+        out << "Kept " << matchText(*entry) << ": it applies to " << present
+            << ", which is connected; --device names that touch screen to remove it.\n";
+    }
+    return removeEntries(entries, found, found.panels.size(), options, out, err);
+}
+
+// "no monitor \\.\DISPLAY3; the monitors are \\.\DISPLAY1, \\.\DISPLAY2".
+std::string noMonitor(const std::string& named) {
+    const std::vector<recording::RecordedMonitor> monitors = tools::readMonitors();
+    return "no monitor " + named +
+           (monitors.empty()
+                ? "; there is no monitor"
+                : (monitors.size() == 1 ? "; the monitor is " : "; the monitors are ") + tools::monitorNames(monitors));
+}
+
 // The monitor of --monitor, or of the panel --device names (as the library
 // places it now), or of the first panel, or the primary: the screens are
 // where a calibration of the same choice would show them.
-int preview(const Options& options, const std::vector<Panel>& panels, std::ostream& out, std::ostream& err) {
+int preview(const Options& options, const TouchScreens& found, std::ostream& out, std::ostream& err) {
+    const std::vector<Panel>& panels = found.panels;
     DigitizerInfo placement;
     std::wstring name;
     std::string named = options.monitor;
     if (!options.monitor.empty()) {
         name = wideOfUtf8(options.monitor);
     } else if (!options.device.empty()) {
-        const Panel* chosen = panels.empty() ? nullptr : choosePanel(panels, options, nullptr, out);
+        const Panel* chosen = panels.empty() ? nullptr : choosePanel(found, options, nullptr, out);
         if (chosen == nullptr) return failure(err, "no touch screen " + options.device + "; --list shows them");
         if (chosen->info.monitorName.empty()) {
             return failure(err, "the touch screen is on no monitor; --monitor names one");
@@ -276,7 +340,7 @@ int preview(const Options& options, const std::vector<Panel>& panels, std::ostre
         named = tools::utf8FromAnsi(panels.front().info.monitorName);
     }
     if (!placeOnNamedMonitor(name, placement)) {
-        return failure(err, name.empty() ? "no monitor found" : "no monitor " + named);
+        return failure(err, name.empty() ? "no monitor found" : noMonitor(named));
     }
     CQXCalibrationSession session(placement, options.points);
     // Written on the session's thread while this one only waits for it.
@@ -324,7 +388,7 @@ int calibrateNow(const Panel& chosen, const TouchScreens& found, const Options& 
     if (!options.monitor.empty()) {
         DigitizerInfo named;
         if (!placeOnNamedMonitor(wideOfUtf8(options.monitor), named)) {
-            return failure(err, "no monitor " + options.monitor + "; --list shows the monitors");
+            return failure(err, noMonitor(options.monitor));
         }
         monitorName = wideOf(named.monitorName);
     } else if (monitorName.empty()) {
@@ -449,12 +513,20 @@ int runCommand(int argc, const char* const* argv, std::istream* in, std::ostream
         const TouchScreens found = touchScreens();
         const std::vector<Panel>& panels = found.panels;
         if (options.list) {
-            listPanels(panels, out);
+            listAll(found, out);
             return 0;
         }
-        if (options.preview) return preview(options, panels, out, err);
+        if (options.preview) return preview(options, found, out, err);
+        if (options.reset && !options.device.empty() &&
+            (panels.empty() || choosePanel(found, options, nullptr, out) == nullptr))
+            return resetAbsent(found, options, out, err);
         if (panels.empty()) return failure(err, "no touch screen found");
-        const Panel* chosen = choosePanel(panels, options, in, out);
+        if (panels.size() > 1 && options.device.empty() && in == nullptr) {
+            // Nobody to ask, and the first of several may be the wrong one.
+            listPanels(found, out);
+            return usageError(err, "several touch screens and no console to ask which: --device names one");
+        }
+        const Panel* chosen = choosePanel(found, options, in, out);
         if (chosen == nullptr) {
             return failure(err, options.device.empty() ? "no touch screen chosen"
                                                        : "no touch screen " + options.device + "; --list shows them");

@@ -45,4 +45,11 @@ struct MatchingEntry {
 // REG_SZ, or empty) apply to nothing.
 std::vector<MatchingEntry> entriesMatching(const std::vector<ConfigurationEntry>& root, const std::string& deviceName);
 
+// The entries of `root` that a text names, for a panel that is not
+// connected: its Match holds the text or is held in it (a part of the
+// panel's path, or the whole of it), or the entry's key is called so, all
+// without regard to case. Entries the library passes over are not among
+// them.
+std::vector<MatchingEntry> entriesNamedBy(const std::vector<ConfigurationEntry>& root, const std::wstring& text);
+
 }  // namespace calibrate

@@ -1,5 +1,6 @@
 #include "desktop_snapshot.h"
 
+#include "common/monitor_listing.h"
 #include "common/printed_text.h"
 #include "devices/device_state.h"
 #include "devices/digitizer_enumeration.h"
@@ -21,50 +22,6 @@ namespace {
 // the value needs, up to this, so that a corrupt size cannot take all memory.
 constexpr std::uint32_t longestValueName = 16383;
 constexpr std::uint32_t largestValueData = 1u << 20;
-
-std::wstring wideUpTo(const wchar_t* text, std::size_t most) {
-    std::size_t length = 0;
-    while (length < most && text[length] != L'\0') ++length;
-    return std::wstring(text, length);
-}
-
-struct MonitorWalk {
-    std::vector<recording::RecordedMonitor>* monitors;
-    bool failed;
-};
-
-bool addMonitor(os::MonitorHandle monitor, const os::Rect* seen, os::LParam data) {
-    auto& walk = *reinterpret_cast<MonitorWalk*>(data);
-    // Called by the system: nothing may be thrown through it.
-    try {
-        os::MonitorInfoEx info{};
-        info.size = sizeof(info);
-        if (!os::getMonitorInfoW(monitor, &info)) {
-            return true;
-        }
-        recording::RecordedMonitor recorded;
-        recorded.device = wideUpTo(info.device, sizeof(info.device) / sizeof(info.device[0]));
-        recorded.primary = (info.flags & os::monitorInfoPrimary) != 0;
-        // The library places digitizers by the display mode, not by what
-        // the process sees of the monitor: the mode is what is recorded.
-        os::DevMode mode{};
-        mode.size = sizeof(mode);
-        if (os::enumDisplaySettingsW(info.device, os::enumCurrentSettings, &mode)) {
-            recorded.rect =
-                os::Rect{mode.position.x, mode.position.y, mode.position.x + static_cast<std::int32_t>(mode.pelsWidth),
-                         mode.position.y + static_cast<std::int32_t>(mode.pelsHeight)};
-            recorded.reportsOrientation = (mode.fields & os::dmDisplayOrientation) != 0;
-            recorded.orientation = recorded.reportsOrientation ? mode.displayOrientation : 0;
-        } else {
-            recorded.rect = *seen;
-        }
-        walk.monitors->push_back(std::move(recorded));
-        return true;
-    } catch (const std::exception&) {
-        walk.failed = true;
-        return false;
-    }
-}
 
 // REG_SZ data as the registry stores it: UTF-16LE, ending in its terminator
 // (which a careless writer may have left out).
@@ -236,11 +193,7 @@ bool readConfigurationKeys(std::vector<recording::RecordedRegistryKey>& keys) {
 
 bool snapshotDesktop(DesktopSnapshot& snapshot) {
     snapshot = DesktopSnapshot{};
-    MonitorWalk walk{&snapshot.recorded.monitors, false};
-    os::enumDisplayMonitors(&addMonitor, reinterpret_cast<os::LParam>(&walk));
-    if (walk.failed) {
-        throw std::bad_alloc();
-    }
+    snapshot.recorded.monitors = tools::readMonitors();
     snapshot.recorded.penMapping = readPenMapping();
     snapshot.configurationCut = !readConfigurationKeys(snapshot.recorded.configuration);
 
@@ -250,6 +203,7 @@ bool snapshotDesktop(DesktopSnapshot& snapshot) {
     if (!readDeviceTable(devices)) {
         return false;
     }
+    snapshot.configuration = devices.configuration.inForce();
     for (const auto& [device, info] : devices.deviceTable) {
         CapturedDigitizer captured;
         captured.id = "touch" + std::to_string(snapshot.digitizers.size() + 1);

@@ -4,6 +4,7 @@
 // registry values its rule reads, and its configuration's registry keys.
 #pragma once
 
+#include "devices/configuration.h"
 #include "devices/digitizer_info.h"
 #include "platform/os.h"
 #include "recording/recording.h"
@@ -22,6 +23,8 @@ struct CapturedDigitizer {
 struct DesktopSnapshot {
     recording::RecordedDesktop recorded;  // the recording's first line
     std::vector<CapturedDigitizer> digitizers;
+    // The library's configuration as it read it to place them.
+    Configuration configuration;
     // The configuration holds more than a recording takes
     // (recording::maxConfigurationKeys ...): what is beyond it is left out.
     bool configurationCut = false;

@@ -1,5 +1,7 @@
 #include "device_listing.h"
 
+#include "common/configuration_text.h"
+#include "common/monitor_listing.h"
 #include "common/placement_reason.h"
 #include "common/printed_text.h"
 #include "devices/pen_settings.h"
@@ -39,15 +41,9 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
             out << "   monitor: " << tools::utf8FromAnsi(info.monitorName) << rectText(info.monitorRect)
                 << ", orientation " << info.orientation << (info.isPrimary ? ", primary" : "") << "\n";
         }
-        out << "   why: " << tools::placementReason(info) << "\n";
+        out << "   why: " << tools::placementReason(info, snapshot.configuration) << "\n";
     }
-    const auto& monitors = snapshot.recorded.monitors;
-    out << plural(monitors.size(), "monitor", "monitors") << ":\n";
-    for (const recording::RecordedMonitor& m : monitors) {
-        out << "   " << tools::utf8FromWide(m.device) << rectText(m.rect) << ", orientation " << m.orientation
-            << (m.reportsOrientation ? "" : " (not reported by the display driver)") << (m.primary ? ", primary" : "")
-            << "\n";
-    }
+    tools::listMonitors(snapshot.recorded.monitors, out);
     const auto& values = snapshot.recorded.penMapping;
     out << "Pen mapping, HKEY_LOCAL_MACHINE\\" << tools::utf8FromWide(penSettingsKey) << ": "
         << plural(values.size(), "value", "values") << (values.empty() ? "\n" : ":\n");
@@ -62,6 +58,9 @@ void listDevices(const DesktopSnapshot& snapshot, std::ostream& out) {
         }
         out << "\n";
     }
+    std::vector<tools::PresentPanel> panels;
+    for (const CapturedDigitizer& d : snapshot.digitizers) panels.push_back(tools::PresentPanel{d.id, &d.info});
+    tools::listConfiguration(snapshot.configuration, panels, out);
 }
 
 }  // namespace capture

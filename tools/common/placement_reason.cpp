@@ -1,5 +1,6 @@
 #include "common/placement_reason.h"
 
+#include "common/configuration_text.h"
 #include "common/printed_text.h"
 #include "devices/configuration_rules.h"
 #include "families/family.h"
@@ -90,6 +91,13 @@ std::string placementReason(const DigitizerInfo& info) {
                configuredRest(info);
     }
     return familyReason(*traits, info) + configuredRest(info);
+}
+
+std::string placementReason(const DigitizerInfo& info, const Configuration& configuration) {
+    // A digitizer of no family is placed by nothing, the configuration
+    // included.
+    const std::string configured = traitsOf(info.family) != nullptr ? configurationWords(info, configuration) : "";
+    return placementReason(info) + (configured.empty() ? "" : "; " + configured);
 }
 
 }  // namespace tools

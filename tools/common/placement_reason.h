@@ -3,6 +3,7 @@
 // the placement recorded of its decision (placementSource, placementReason).
 #pragma once
 
+#include "devices/configuration.h"
 #include "devices/digitizer_info.h"
 
 #include <string>
@@ -21,5 +22,9 @@ namespace tools {
 // Reads nothing of the desktop: what changed there since the placement does
 // not change the words.
 std::string placementReason(const DigitizerInfo& info);
+// The same, followed by what the configuration the digitizer was placed
+// with said of it (common/configuration_text.h): the entries that apply,
+// the values passed over, or that none applies.
+std::string placementReason(const DigitizerInfo& info, const Configuration& configuration);
 
 }  // namespace tools

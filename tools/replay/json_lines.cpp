@@ -125,6 +125,22 @@ CQXJsonLines::~CQXJsonLines() = default;
 
 namespace {
 
+const char* placementSourceName(const DigitizerInfo& info) {
+    if (info.family == FamilyNone) return "none";
+    switch (info.placementSource) {
+        case PlacementSource::familyRule: return "familyRule";
+        case PlacementSource::penSettings: return "penSettings";
+        case PlacementSource::configuration: return "configuration";
+    }
+    return "none";
+}
+
+ordered_json entryKeys(const PlacementReason& reason) {
+    ordered_json keys = ordered_json::array();
+    for (const std::wstring& key : reason.matchedEntries) keys.push_back(tools::utf8FromWide(key));
+    return keys;
+}
+
 ordered_json digitizerJson(const PlacedDigitizer& placed) {
     const DigitizerInfo& info = placed.info;
     return ordered_json{
@@ -138,6 +154,9 @@ ordered_json digitizerJson(const PlacedDigitizer& placed) {
         {"orientation", info.orientation},
         {"primary", info.isPrimary},
         {"reason", placed.reason},
+        {"source", placementSourceName(info)},
+        {"entries", entryKeys(info.placementReason)},
+        {"calibrated", info.calibrated},
     };
 }
 

@@ -134,7 +134,8 @@ std::optional<PlacedDigitizer> CQXReplaySession::placedOf(os::DeviceHandle devic
     PlacedDigitizer placed;
     placed.id = digitizerId(os::handleValue(device));
     placed.info = entry->second;
-    placed.reason = tools::placementReason(entry->second);
+    placed.reason =
+        tools::placementReason(entry->second, touchManager().input().state().devices.configuration.inForce());
     return placed;
 }
 

@@ -25,6 +25,19 @@ const char* const anyContactColour = "#555";
 // many it has besides the rows of the contacts.
 constexpr double legendRow = 26;
 constexpr std::size_t legendFixedRows = 14;
+constexpr double legendColumnWidth = 400;
+// How many of the legend's rows a column holds, the title's included: the
+// most it can have, shared among its columns.
+std::size_t legendRowsPerColumn(int columns) {
+    const std::size_t most = legendFixedRows + std::size(strokeColours);
+    return (most + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+}
+// From this width (in the desktop's pixels, two monitors of 1920 side by
+// side) the legend goes below the desktop.
+constexpr double wideDesktop = 3840;
+// The farthest, in thousandths of the picture's larger side, that a label
+// lies from its mark: 30 steps of 6 and the widest label.
+constexpr double labelReach = 300;
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -105,6 +118,16 @@ const char* orientationText(std::uint32_t orientation, bool reported) {
         case 3: return "orientation 270\u00b0";
         default: return "orientation unknown";
     }
+}
+
+// What put a digitizer on its monitor, as the monitor's caption says it.
+const char* placedBy(PlacementSource source) {
+    switch (source) {
+        case PlacementSource::configuration: return "configuration";
+        case PlacementSource::penSettings: return "pen settings";
+        case PlacementSource::familyRule: break;
+    }
+    return "family rule";
 }
 
 // A width no narrower than common sans-serif fonts draw the text at `font`:
@@ -282,20 +305,28 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
     const double height = bounds.bottom - bounds.top;
     unit_ = std::max(width, height) / 1000.0;
     const double margin = 30 * unit_;
-    const double legendWidth = 400 * unit_;
+    // A desktop of several monitors side by side is wide and low: beside it
+    // the legend would take a third of the picture, below it the desktop
+    // keeps nearly all of its width.
+    const bool wide = width >= wideDesktop && width > height;
+    legendColumns_ = wide ? 2 : 1;
+    const double legendWidth = legendColumnWidth * unit_ * legendColumns_;
     // Room for the legend's longest form: a row for each of the stroke
-    // colours besides its fixed rows.
-    const double legendHeight = legendRow * unit_ * (legendFixedRows + std::size(strokeColours) + 0.6);
+    // colours besides its fixed rows, shared among its columns.
+    const double legendHeight = legendRow * unit_ * (static_cast<double>(legendRowsPerColumn(legendColumns_)) + 0.6);
     const double viewLeft = bounds.left - margin;
     const double viewTop = bounds.top - margin;
-    const double viewWidth = width + 3 * margin + legendWidth;
-    const double viewHeight = std::max(height, legendHeight) + 2 * margin;
-    legend_ = os::Rect{static_cast<std::int32_t>(bounds.right + margin), bounds.top,
-                       static_cast<std::int32_t>(bounds.right + margin + legendWidth),
-                       static_cast<std::int32_t>(bounds.top + legendHeight)};
+    const double viewWidth = wide ? std::max(width, legendWidth) + 2 * margin : width + 3 * margin + legendWidth;
+    const double viewHeight = wide ? height + legendHeight + 3 * margin : std::max(height, legendHeight) + 2 * margin;
+    const double legendLeft = wide ? bounds.left : bounds.right + margin;
+    const double legendTop = wide ? bounds.bottom + margin : bounds.top;
+    legend_ = os::Rect{static_cast<std::int32_t>(legendLeft), static_cast<std::int32_t>(legendTop),
+                       static_cast<std::int32_t>(legendLeft + legendWidth),
+                       static_cast<std::int32_t>(legendTop + legendHeight)};
     const double pixelWidth = 1400;
     const double font = 14 * unit_;
     occupied_.reset(viewLeft, viewTop, viewWidth, viewHeight, 4 * unit_);
+    markIndex_.reset(viewLeft, viewTop, viewWidth, viewHeight, labelReach * unit_);
     occupied_.take(Box{static_cast<double>(legend_.left), static_cast<double>(legend_.top),
                        static_cast<double>(legend_.right), static_cast<double>(legend_.bottom)});
 
@@ -331,20 +362,29 @@ CQXSvgPicture::CQXSvgPicture(const std::string& path, const recording::RecordedD
         for (const PlacedDigitizer& digitizer : session.digitizers()) {
             if (!digitizer.info.monitorName.empty() &&
                 tools::utf8FromAnsi(digitizer.info.monitorName) == tools::utf8FromWide(monitor.device)) {
-                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id;
+                placed += (placed.empty() ? "digitizers here: " : ", ") + digitizer.id + " (by " +
+                          placedBy(digitizer.info.placementSource) + ")";
             }
         }
         std::ostringstream detail;
         detail << r.right - r.left << " \u00d7 " << r.bottom - r.top << " at " << r.left << ", " << r.top << ", "
-               << orientationText(monitor.orientation, monitor.reportsOrientation) << (placed.empty() ? "" : "; ")
-               << placed;
+               << orientationText(monitor.orientation, monitor.reportsOrientation);
+        // The digitizers, each with what placed it, on a line of their own
+        // below the size: side by side, a long caption would run into the
+        // next monitor's.
         const double x = r.left + 10 * unit_;
-        occupied_.take(textBox(x, r.bottom - 40 * unit_, name, 18 * unit_));
-        occupied_.take(textBox(x, r.bottom - 15 * unit_, detail.str(), font));
-        monitorNames << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 40 * unit_) << "\" font-size=\""
+        const double lines = placed.empty() ? 0 : 25 * unit_;
+        occupied_.take(textBox(x, r.bottom - 40 * unit_ - lines, name, 18 * unit_));
+        occupied_.take(textBox(x, r.bottom - 15 * unit_ - lines, detail.str(), font));
+        monitorNames << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 40 * unit_ - lines) << "\" font-size=\""
                      << num(18 * unit_) << "\" fill=\"#333\">" << escaped(name) << "</text>\n"
-                     << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 15 * unit_) << "\" fill=\"#555\">"
+                     << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 15 * unit_ - lines) << "\" fill=\"#555\">"
                      << escaped(detail.str()) << "</text>\n";
+        if (!placed.empty()) {
+            occupied_.take(textBox(x, r.bottom - 15 * unit_, placed, font));
+            monitorNames << "<text x=\"" << num(x) << "\" y=\"" << num(r.bottom - 15 * unit_) << "\" fill=\"#555\">"
+                         << escaped(placed) << "</text>\n";
+        }
     }
 
     out_ << "</g>\n<g class=\"windows\">\n";
@@ -596,6 +636,8 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
              << "</title>";
         const double ring = 16 * unit_;
         Point2 tip{x + dx * length, y + dy * length};
+        const GestureMark mark{x, y, tip.x, tip.y, inPlace ? ring : 0.0, ++marksDrawn_};
+        markIndex_.add(mark);
         if (inPlace) {
             text << "<circle cx=\"" << num(x) << "\" cy=\"" << num(y) << "\" r=\"" << num(ring)
                  << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << num(3 * unit_) << "\"/>";
@@ -611,7 +653,8 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
         text << "</g>\n";
         // The label: the code, then the phase, speed and report, which a
         // picture turned into pixels would otherwise lose with the tooltip.
-        pendingLabels_.push_back(PendingLabel{g.event.contactId, tip, dx, dy, colour, gestureCodeName(g.event.code),
+        pendingLabels_.push_back(PendingLabel{g.event.contactId, tip, mark, dx, dy, colour,
+                                              gestureCodeName(g.event.code),
                                               std::string(gesturePhaseName(g.event.phase)) + ", " + speed +
                                                   " px/ms, report " + std::to_string(effects.report)});
     }
@@ -621,33 +664,18 @@ void CQXSvgPicture::gestures(const CQXReplaySession& session, const ReportEffect
     }
 }
 
-// A label waits until its contact is lifted, so that it is placed clear of
-// the whole path, also of the part drawn after its event; a stroke that goes
-// on and on lets out its oldest labels before they pile up.
+// A label waits until every mark and path is drawn, so that it is placed
+// clear of all of them and nearer its own mark than any drawn after it; a
+// recording of very many gestures lets out its oldest labels before they
+// pile up.
 void CQXSvgPicture::placeLabels(bool all) {
     constexpr std::size_t mostWaiting = 256;
-    std::vector<PendingLabel> waiting;
     std::ostringstream text;
-    for (PendingLabel& label : pendingLabels_) {
-        bool down = false;
-        for (const auto& entry : touchStrokes_) {
-            down = down || entry.first.second == label.contactId;
-        }
-        for (const auto& entry : sliceStrokes_) {
-            down = down || std::get<2>(entry.first) == label.contactId;
-        }
-        if (down && !all) {
-            waiting.push_back(std::move(label));
-        } else {
-            placeLabel(label, text);
-        }
-    }
     std::size_t first = 0;
-    for (; waiting.size() - first > mostWaiting; ++first) {
-        placeLabel(waiting[first], text);
+    for (; first < pendingLabels_.size() && (all || pendingLabels_.size() - first > mostWaiting); ++first) {
+        placeLabel(pendingLabels_[first], text);
     }
-    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(first));
-    pendingLabels_ = std::move(waiting);
+    pendingLabels_.erase(pendingLabels_.begin(), pendingLabels_.begin() + static_cast<std::ptrdiff_t>(first));
     const std::string labels = text.str();
     if (!labels.empty()) {
         std::fwrite(labels.data(), 1, labels.size(), marks_);
@@ -678,7 +706,10 @@ void CQXSvgPicture::placeLabel(const PendingLabel& label, std::ostringstream& te
     for (const std::pair<int, int>& offset : labelOffsets(drift)) {
         const double left = naturalLeft + offset.first * step;
         const double top = naturalTop + offset.second * step;
-        if (occupied_.free(Box{left - pad, top - pad, left + width + pad, top + height + pad})) {
+        // Free, and not nearer another mark than its own, which it would
+        // seem to belong to.
+        if (occupied_.free(Box{left - pad, top - pad, left + width + pad, top + height + pad}) &&
+            markIndex_.nearestIs(MarkBox{left, top, left + width, top + height}, label.mark)) {
             moved = &offset;
             break;
         }
@@ -689,7 +720,9 @@ void CQXSvgPicture::placeLabel(const PendingLabel& label, std::ostringstream& te
     const double left = naturalLeft + moved->first * step;
     const double top = naturalTop + moved->second * step;
     occupied_.take(Box{left - pad, top - pad, left + width + pad, top + height + pad});
-    text << "<g class=\"label\">";
+    // On a pale ground of its own, which covers nothing: its place is free.
+    text << "<g class=\"label\"><rect x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"" << num(width)
+         << "\" height=\"" << num(height) << "\" fill=\"white\" fill-opacity=\"0.7\"/>";
     // Moved far from its mark, a line leads back to it.
     if (std::hypot(moved->first * step, moved->second * step) > 1.5 * height) {
         const double toX = std::clamp(tip.x, left, left + width);
@@ -758,19 +791,31 @@ void CQXSvgPicture::finish() {
     const double left = legend_.left;
     double y = legend_.top;
     const double row = legendRow * u;
-    const double rows = static_cast<double>(legendFixedRows + std::max<std::size_t>(contactRows.size(), 1));
+    const std::size_t allRows = legendFixedRows + std::max<std::size_t>(contactRows.size(), 1);
+    const std::size_t perColumn =
+        (allRows + static_cast<std::size_t>(legendColumns_) - 1) / static_cast<std::size_t>(legendColumns_);
+    const double rows = static_cast<double>(perColumn);
     out_ << "<g class=\"legend\">\n<rect x=\"" << num(left) << "\" y=\"" << num(y) << "\" width=\""
          << num(legend_.right - legend_.left) << "\" height=\"" << num((rows + 0.6) * row)
          << "\" fill=\"white\" stroke=\"#333\" stroke-width=\"" << num(u) << "\"/>\n";
-    const double textX = left + 70 * u;
-    const double markX = left + 15 * u;
+    double textX = left + 70 * u;
+    double markX = left + 15 * u;
     y += row;
     out_ << "<text x=\"" << num(markX) << "\" y=\"" << num(y) << "\" font-size=\"" << num(17 * u)
          << "\" font-weight=\"bold\">Legend</text>\n";
+    std::size_t inColumn = 1;  // the title's row
     auto entry = [&](const std::string& mark, const std::string& meaning, const char* what = nullptr) {
         y += row;
         out_ << mark << "<text" << (what != nullptr ? std::string(" class=\"") + what + "\"" : std::string()) << " x=\""
              << num(textX) << "\" y=\"" << num(y + 5 * u) << "\">" << escaped(meaning) << "</text>\n";
+        // A column full, the next starts level with the first's title; the
+        // marks of its rows are made from where it stands.
+        if (++inColumn == perColumn) {
+            textX += legendColumnWidth * u;
+            markX += legendColumnWidth * u;
+            y = legend_.top;
+            inColumn = 0;
+        }
     };
     auto line = [&](const char* colour, double width, const std::string& extra = "") {
         return "<line x1=\"" + num(markX) + "\" y1=\"" + num(y + row) + "\" x2=\"" + num(markX + 40 * u) + "\" y2=\"" +

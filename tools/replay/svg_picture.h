@@ -11,10 +11,13 @@
 // picture remembers which cells hold a caption, a path, a mark or a label,
 // so its size depends on the picture, never on the recording's length. A
 // gesture's label (its code, phase, speed and report) moves away from its
-// arrow when its natural place is taken, and is left out (the mark's tooltip
-// keeps it) when no free place is near.
+// arrow when its natural place is taken, or lies nearer another gesture's
+// mark than its own (mark_index.h), and is left out (the mark's tooltip keeps
+// it) when no free place is near. A desktop 3,840 pixels wide or more has the
+// legend below it.
 #pragma once
 
+#include "mark_index.h"
 #include "replay_session.h"
 
 #include <cstdint>
@@ -99,6 +102,7 @@ private:
     struct PendingLabel {
         std::int32_t contactId;
         Point2 tip;  // of its arrow, or the right of its ring
+        GestureMark mark;
         int dx;      // the direction its code names
         int dy;
         const char* colour;
@@ -126,6 +130,10 @@ private:
     std::size_t report_ = 0;
     bool finished_ = false;
     os::Rect legend_{0, 0, 0, 0};
+    // Beside the desktop, one column; below a wide one, two.
+    int legendColumns_ = 1;
+    CQXMarkIndex markIndex_;
+    std::uint64_t marksDrawn_ = 0;
     CQXOccupancy occupied_;
     std::vector<PendingLabel> pendingLabels_;
     std::map<std::size_t, ColourUse> colours_;  // by index into the stroke colours
