@@ -28,8 +28,8 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/qxtouchConfig.cmake.in
     INSTALL_DESTINATION ${QXTOUCH_INSTALL_CMAKEDIR}
     PATH_VARS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
 # Before 1.0 a new minor version may change the interface, so only 0.14.x
-# satisfies a request for 0.14. The file also turns away a 64-bit consumer:
-# the DLL is 32-bit.
+# satisfies a request for 0.14. The file also turns away a consumer of the
+# other pointer width: a process loads only a DLL of its own.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/qxtouchConfigVersion.cmake
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMinorVersion)
