@@ -1,13 +1,10 @@
-# Cross build of qxtouch.dll for 32-bit Windows with the mingw-w64 i686
+# What the two Windows toolchains share, the cross build with the mingw-w64
 # compilers of the posix thread model (std::thread, std::mutex and friends need
-# it). Test programs run under Wine through cmake/wine-run.sh.
-#
-#   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+# it). Included by mingw-w64-i686.cmake and mingw-w64-x86_64.cmake, which set
+# CMAKE_SYSTEM_PROCESSOR, QXTOUCH_MINGW_TRIPLE (the compilers' prefix) and
+# QXTOUCH_WINE_ARCH (the arch of the Wine prefix the tests run in) first.
 
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
-set(QXTOUCH_MINGW_TRIPLE i686-w64-mingw32)
 find_program(CMAKE_C_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-gcc-posix REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${QXTOUCH_MINGW_TRIPLE}-windres)
@@ -44,5 +41,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "${QXTOUCH_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${QXTOUCH_STATIC_RUNTIME}")
 
 # ctest runs the Windows programs under Wine, in a prefix private to this
-# build tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine")
+# build tree and of the toolchain's arch.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;--arch;${QXTOUCH_WINE_ARCH};--prefix;${CMAKE_BINARY_DIR}/wine")
