@@ -81,7 +81,7 @@ using MonitorEnumProc = bool (*)(MonitorHandle monitor, const Rect* monitorRect,
 // HandlerRoutine of SetConsoleCtrlHandler: true when the event was handled.
 using ConsoleCtrlRoutine = bool (*)(std::uint32_t ctrlType);
 
-struct WndClassEx {  // WNDCLASSEXW; 48 bytes on the 32-bit platform
+struct WndClassEx {  // WNDCLASSEXW: its 32-bit layout (48 bytes), copied field by field on 64-bit
     std::uint32_t size;
     std::uint32_t style;
     WindowProc windowProc;
