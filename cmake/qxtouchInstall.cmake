@@ -13,15 +13,6 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(QXTOUCH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qxtouch)
-# The part of the package's name that says which Windows it is for, read by
-# scripts/package.sh from the build tree's cache.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(qxtouch_package_platform win64)
-else()
-    set(qxtouch_package_platform win32)
-endif()
-set(QXTOUCH_PACKAGE_PLATFORM ${qxtouch_package_platform} CACHE INTERNAL "platform in the Windows package's name")
-
 install(TARGETS qxtouch
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -37,8 +28,8 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/qxtouchConfig.cmake.in
     INSTALL_DESTINATION ${QXTOUCH_INSTALL_CMAKEDIR}
     PATH_VARS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
 # Before 1.0 a new minor version may change the interface, so only 0.14.x
-# satisfies a request for 0.14. The file also turns away a 64-bit consumer:
-# the DLL is 32-bit.
+# satisfies a request for 0.14. The file also turns away a consumer of the
+# other pointer width: a process loads only a DLL of its own.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/qxtouchConfigVersion.cmake
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMinorVersion)

@@ -2,10 +2,15 @@
 # Runs one Windows program of the cross build under Wine; the cross build's
 # CMAKE_CROSSCOMPILING_EMULATOR, so ctest calls it for every test program.
 #
-#   cmake/wine-run.sh [--prefix DIR] program.exe [arguments...]
+#   cmake/wine-run.sh [--arch win32|win64] [--prefix DIR] program.exe [arguments...]
 #
 # DIR (default: wine/ in the build tree that holds the program) keeps a Wine
-# prefix private to that build and the state of its headless X server.
+# prefix private to that build and the state of its headless X server. ARCH
+# (default win32) is the prefix's: a 32-bit one run by wine for the i686
+# build, a 64-bit one run by wine64 for the x86-64 build. With wine64
+# installed a prefix made without an arch is 64-bit, and one keeps the arch it
+# was made with, so the arch is always named and a prefix of the other arch
+# is made anew.
 #
 # ctest runs several programs at once, and all of them share the prefix's one
 # wineserver, whose desktop process stays connected to the display of the
@@ -16,12 +21,16 @@
 set -uo pipefail
 
 root=
-if [ "${1:-}" = --prefix ]; then
-    root=${2:?--prefix needs a directory}
-    shift 2
-fi
-if [ $# -lt 1 ]; then
-    echo "usage: $0 [--prefix DIR] program.exe [arguments...]" >&2
+arch=win32
+while [ $# -gt 0 ]; do
+    case $1 in
+    --prefix) root=${2:?--prefix needs a directory}; shift 2 ;;
+    --arch) arch=${2:?--arch needs win32 or win64}; shift 2 ;;
+    *) break ;;
+    esac
+done
+if [ $# -lt 1 ] || { [ "$arch" != win32 ] && [ "$arch" != win64 ]; }; then
+    echo "usage: $0 [--arch win32|win64] [--prefix DIR] program.exe [arguments...]" >&2
     exit 2
 fi
 program=$1
@@ -38,7 +47,17 @@ if [ -z "$root" ]; then
 fi
 
 export WINEPREFIX="$root/prefix"
-export WINEARCH=win32
+export WINEARCH=$arch
+# Debian's wine runs the 32-bit loader; a 64-bit prefix wants wine64's.
+if [ "$arch" = win64 ]; then
+    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    if [ ! -x "$wine" ]; then
+        echo "wine-run: wine64 is not installed (scripts/install-deps.sh installs it)" >&2
+        exit 125
+    fi
+else
+    wine=wine
+fi
 # Wine's own messages stay out of the tests' output, unless the caller asked
 # for some: WINEDEBUG=+debugstr shows the library's debugger lines.
 export WINEDEBUG=${WINEDEBUG--all}
@@ -119,16 +138,26 @@ if ! display_alive; then
 fi
 export DISPLAY=":$(cat "$state/display")"
 : >"$state/users/$$"
-if [ ! -f "$state/prefix-ready" ]; then
-    echo "wine-run: creating the Wine prefix $WINEPREFIX" >&2
-    rm -rf "$WINEPREFIX"
-    if ! wineboot -i 9>&- </dev/null >"$state/wineboot.log" 2>&1; then
+# The prefix is ready when it was made for this arch: prefix-ready names it,
+# and the registry's arch line (written once the wineserver saves it) agrees.
+prefix_of_arch() {
+    [ "$(cat "$state/prefix-ready" 2>/dev/null)" = "$arch" ] || return 1
+    [ ! -f "$WINEPREFIX/system.reg" ] || grep -qx "#arch=$arch" "$WINEPREFIX/system.reg"
+}
+if ! prefix_of_arch; then
+    echo "wine-run: creating the $arch Wine prefix $WINEPREFIX" >&2
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k 9>&- >/dev/null 2>&1
+        wineserver -w 9>&- >/dev/null 2>&1
+    fi
+    rm -rf "$WINEPREFIX" "$state/unmanaged"
+    if ! "$wine" wineboot -i 9>&- </dev/null >"$state/wineboot.log" 2>&1; then
         echo "wine-run: wineboot failed; see $state/wineboot.log" >&2
         unlock
         leave
         exit 125
     fi
-    : >"$state/prefix-ready"
+    echo "$arch" >"$state/prefix-ready"
 fi
 # No window manager runs, yet Wine hands its top-level windows to one: it
 # leaves their caption and frame to it, so that WindowFromPoint gives the
@@ -137,7 +166,7 @@ fi
 # itself and a point on it belongs to the window, as on Windows. (Set once;
 # prefixes made before get it too.)
 if [ ! -f "$state/unmanaged" ]; then
-    if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&- </dev/null \
+    if ! "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&- </dev/null \
         >>"$state/wineboot.log" 2>&1; then
         echo "wine-run: could not keep windows from the window manager; see $state/wineboot.log" >&2
         unlock
@@ -159,11 +188,33 @@ find_module() {
     done | head -n 1
 }
 
+# The objdump that reads the prefix's programs.
+objdump_of_arch() {
+    if [ "$arch" = win64 ]; then
+        command -v x86_64-w64-mingw32-objdump || command -v objdump
+    else
+        command -v i686-w64-mingw32-objdump || command -v objdump
+    fi
+}
+
 # The DLLs a module imports, by name, from its PE import table.
 imported_dlls() {
     local objdump
-    objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump) || return 0
+    objdump=$(objdump_of_arch) || return 0
     "$objdump" -p "$1" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'
+}
+
+# Wine's system directory as the program sees it: a 32-bit program in a
+# 64-bit prefix has syswow64 for system32.
+system_dir_of() {
+    local objdump windows=$WINEPREFIX/drive_c/windows
+    objdump=$(objdump_of_arch)
+    if [ "$arch" = win64 ] && [ -n "$objdump" ] && [ -d "$windows/syswow64" ] &&
+        "$objdump" -f "$1" 2>/dev/null | grep -q 'file format pei-i386'; then
+        echo "$windows/syswow64"
+    else
+        echo "$windows/system32"
+    fi
 }
 
 explain_status_53() {
@@ -181,7 +232,7 @@ explain_status_53() {
     # The DLLs that lie beside the program have their own imports checked.
     local program_dir system_dir missing= seen=" " queue=("$path") module dll found
     program_dir=$(dirname "$path")
-    system_dir=$WINEPREFIX/drive_c/windows/system32
+    system_dir=$(system_dir_of "$path")
     while [ ${#queue[@]} -gt 0 ]; do
         module=${queue[0]}
         queue=("${queue[@]:1}")
@@ -216,7 +267,7 @@ trap forward TERM INT HUP
 # its pipe. tail streams the file until the program ends.
 output=$state/output.$$
 : >"$output"
-wine "$program" "$@" 9>&- </dev/null >"$output" 2>&1 &
+"$wine" "$program" "$@" 9>&- </dev/null >"$output" 2>&1 &
 child=$!
 tail -n +1 -s 0.1 -f --pid="$child" "$output" 9>&- &
 streamer=$!

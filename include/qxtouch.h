@@ -137,13 +137,22 @@ enum {
     GESTURE_DOWN_LEFT = 13
 };
 
+/* Device handles in the records: the records are the same in the 32- and
+ * the 64-bit DLL, and TouchPoint.device and QXDigitizerInfo.device hold the
+ * handle's low 32 bits. Windows keeps handles 32-bit significant so that 32-
+ * and 64-bit processes can share them: a 64-bit client sign-extends the
+ * value to compare it with a HANDLE of its own, (HANDLE)(intptr_t)(int32_t)
+ * device (QXTOUCH_DEVICE_HANDLE), as the library itself does; a 32-bit
+ * client casts it. The records are ordered by the value as it is, unsigned. */
+#define QXTOUCH_DEVICE_HANDLE(device) ((void *)(intptr_t)(int32_t)(device))
+
 /* One contact of one digitizer at one moment; 24 bytes. By default every
    contact a panel reports is delivered: no contact number is dropped, so a
    panel that numbers ten fingers (or sixty) gives all of them. */
 typedef struct TouchPoint {
     int32_t x;         /* client x of the receiving window, 0 ... window width */
     int32_t y;         /* client y, 0 ... window height, growing downward */
-    uint32_t device;   /* raw-input device handle of the digitizer (HANDLE value) */
+    uint32_t device;   /* raw-input device handle of the digitizer (HANDLE value, as above) */
     int32_t contactId; /* contact number + 1, 1 ... 256; unique among the contacts down on one device */
     int32_t state;     /* TOUCH_DOWN, TOUCH_MOVE or TOUCH_UP */
     uint32_t tick;     /* GetTickCount when the contact was decoded; wraps */
@@ -319,7 +328,11 @@ uint32_t QXTOUCH_CALL qxTouchGetDigitizerCount(void);
  *   - Refused, with nothing written and QXTOUCH_REFUSED returned: digitizers
  *     NULL with maximum above 0, a size below QXTOUCH_DIGITIZER_INFO_SIZE_1
  *     or above 4096 bytes (a size never set: 0xCCCCCCCC in a debug build),
- *     or size times maximum beyond what the address space holds. */
+ *     or size times maximum beyond what the address space holds. That last
+ *     one can refuse a call of a 32-bit process only: in a 64-bit process
+ *     any size up to 4096 times any maximum fits, and such a call is
+ *     refused by none of these rules (an array that large is the caller's
+ *     to have). */
 uint32_t QXTOUCH_CALL qxTouchGetDigitizers(QXDigitizerInfo *digitizers, uint32_t maximum);
 
 /* The same functions as pointer types, for programs that load the DLL with

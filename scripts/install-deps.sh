@@ -14,6 +14,9 @@ packages=(
     librsvg2-bin                                        # rsvg-convert, which turns that SVG into PNG in the tests
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix   # the i686 cross compilers, posix thread model
     binutils-mingw-w64-i686
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the x86-64 cross compilers of the 64-bit DLL
+    binutils-mingw-w64-x86-64
+    wine64                                              # runs the 64-bit build's tests in a 64-bit prefix
     wine wine32                                         # runs the cross-built tests; wine32 is an i386 package
     xvfb xauth                                          # headless X server for Wine
     llvm lld clang                                      # qxtouch.lib (llvm-dlltool), the MSVC-style client test

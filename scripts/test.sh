@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Every test: configures, builds and runs the host, host-asan, host-tsan and
-# win32 test suites (the last under Wine, headless) with their presets, then
+# Every test: configures, builds and runs the host, host-asan, host-tsan,
+# win32 and win64 test suites (the last two under Wine, headless: the 32-bit
+# build in a 32-bit prefix, the 64-bit one under wine64 in a 64-bit prefix)
+# with their presets, then
 # builds the host-fuzz preset and gives each fuzz target a short run from its
 # seed corpus. Stops at the first suite that fails, with a non-zero exit
 # status. Tests run as many at once as this process may use cores (at most
@@ -13,12 +15,13 @@ bash scripts/install-deps.sh
 
 # nproc counts the cores this process may run on (taskset narrows it).
 cores=$(nproc)
-for preset in host host-asan host-tsan win32; do
+for preset in host host-asan host-tsan win32 win64; do
     echo "==== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" ${QXTOUCH_JOBS:+-j "$QXTOUCH_JOBS"}
     test_jobs=${QXTOUCH_JOBS:-$cores}
-    if [ "$preset" = win32 ] && [ -z "${QXTOUCH_JOBS:-}" ] && [ "$test_jobs" -gt 4 ]; then test_jobs=4; fi
+    case $preset in win32 | win64) wine=1 ;; *) wine=0 ;; esac
+    if [ "$wine" = 1 ] && [ -z "${QXTOUCH_JOBS:-}" ] && [ "$test_jobs" -gt 4 ]; then test_jobs=4; fi
     if ! ctest --preset "$preset" -j "$test_jobs"; then
         echo "==== $preset: tests failed" >&2
         exit 1

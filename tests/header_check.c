@@ -78,6 +78,7 @@ int qxtouchHeaderCheck(QXWindow window) {
     n += digitizers[0].family == DIGITIZER_FAMILY_0596 || digitizers[0].family == DIGITIZER_FAMILY_0EEF ||
          digitizers[0].placementSource == PLACED_BY_CONFIGURATION;
     n += (uint32_t)sizeof(digitizers[0].monitorName) - QXTOUCH_MONITOR_NAME_CHARS;
+    n += QXTOUCH_DEVICE_HANDLE(touches[0].device) == QXTOUCH_DEVICE_HANDLE(digitizers[0].device);
     ok = qxTouchDeinitialize() && ok;
     return (int)n + (ok ? 1 : 0) + (version != NULL) + (expected[0] == '0') + TOUCH_DOWN + TOUCH_MOVE + TOUCH_UP +
            GESTURE_BEGIN + GESTURE_UPDATE + GESTURE_END + GESTURE_IN_PLACE + GESTURE_DOWN_LEFT + QXM_TOUCHDATA +

@@ -13,10 +13,11 @@ constexpr std::uint32_t maxKeyName = 256;
 // many more there are.
 std::uint32_t readRoot(os::RegistryKey root, const wchar_t* rootName, std::vector<ConfigurationEntry>& entries) {
     os::RegistryKey digitizers{};
-    // No KEY_WOW64_64KEY: the machine's settings of a 32-bit program are in
-    // its own view (WOW6432Node on 64-bit Windows), where its installer
-    // writes them.
-    if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead, &digitizers) !=
+    // The registry's 32-bit view (WOW6432Node on 64-bit Windows), where
+    // qxtouch-calibrate writes the machine's settings: the 32- and the 64-bit
+    // DLL read the one configuration. A subkey opened from this key stays in
+    // its view.
+    if (os::regOpenKeyExW(root, configurationEntriesKey, 0, os::keyRead | os::keyWow64_32Key, &digitizers) !=
         static_cast<std::int32_t>(os::errorSuccess)) {
         return 0;
     }

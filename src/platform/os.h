@@ -7,9 +7,11 @@
 // simulated desktop in memory for host builds. Nothing above src/platform may
 // include <windows.h>; this header is the only way down.
 //
-// Handles are distinct enum types whose values fit in 32 bits on both
-// backends: a 32-bit Windows handle is a 32-bit value, and the records that
-// cross the exported interface carry device handles in 32 bits.
+// Handles are distinct enum types. All but the module handle keep 32 bits on
+// both backends: Windows keeps its handles 32-bit significant for 32- and
+// 64-bit processes alike (the real backend sign-extends them back), and the
+// records that cross the exported interface carry device handles in 32 bits.
+// A module handle is the module's address, as wide as a pointer.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,7 @@ namespace os {
 enum class WindowHandle : std::uint32_t {};    // HWND
 enum class DeviceHandle : std::uint32_t {};    // raw-input device HANDLE
 enum class KernelHandle : std::uint32_t {};    // thread and other kernel object HANDLE
-enum class ModuleHandle : std::uint32_t {};    // HMODULE / HINSTANCE
+enum class ModuleHandle : std::uintptr_t {};   // HMODULE / HINSTANCE, an address
 enum class MonitorHandle : std::uint32_t {};   // HMONITOR
 enum class RegistryKey : std::uint32_t {};     // HKEY
 enum class GdiObject : std::uint32_t {};       // HGDIOBJ (brushes)
@@ -43,9 +45,9 @@ constexpr std::uint32_t handleValue(KernelHandle h) { return static_cast<std::ui
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 using LResult = std::intptr_t;
-// The value stored by setWindowLongW. On the 32-bit platform LONG is pointer
-// sized (SetWindowLongPtrW is SetWindowLongW there); the host simulation keeps
-// the full pointer width so that the user-data slot can hold an address.
+// The value stored by setWindowLongW, which stands for SetWindowLongPtrW
+// (SetWindowLongW on 32-bit Windows): pointer sized on every backend, so that
+// the user-data slot can hold an address.
 using LongPtr = std::intptr_t;
 
 // ----------------------------------------------------------------- structures
@@ -79,7 +81,7 @@ using MonitorEnumProc = bool (*)(MonitorHandle monitor, const Rect* monitorRect,
 // HandlerRoutine of SetConsoleCtrlHandler: true when the event was handled.
 using ConsoleCtrlRoutine = bool (*)(std::uint32_t ctrlType);
 
-struct WndClassEx {  // WNDCLASSEXW; 48 bytes on the 32-bit platform
+struct WndClassEx {  // WNDCLASSEXW: its 32-bit layout (48 bytes), copied field by field on 64-bit
     std::uint32_t size;
     std::uint32_t style;
     WindowProc windowProc;
@@ -95,7 +97,8 @@ struct WndClassEx {  // WNDCLASSEXW; 48 bytes on the 32-bit platform
 };
 
 // Raw input. These are read out of byte buffers, so they have the published
-// 32-bit layouts exactly, on both backends.
+// 32-bit layouts exactly, on both backends; the real backend of a 64-bit
+// build converts the platform's wider ones, keeping each handle's low 32 bits.
 struct RawInputDevice {  // RAWINPUTDEVICE
     std::uint16_t usagePage;
     std::uint16_t usage;

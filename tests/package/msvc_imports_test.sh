@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # What the MSVC-style link made of qxtouch.lib: the client's imports from
 # qxtouch.dll are the thirteen undecorated names, each with its ordinal as the
-# hint, and the client is marked as needing no SEH handler table.
+# hint; an x86 client is marked as needing no SEH handler table, an x64 one
+# is an AMD64 image.
 #
-#   msvc_imports_test.sh LLVM_READOBJ CLIENT_EXE
+#   msvc_imports_test.sh LLVM_READOBJ CLIENT_EXE [win32|win64]
 set -euo pipefail
 readobj=$1
 exe=$2
+arch=${3:-win32}
 
 imports=$("$readobj" --coff-imports "$exe" |
     awk '/Name: /{dll=$2} /Symbol: /{if (dll == "qxtouch.dll") print $2, $3}' | sort)
@@ -30,8 +32,14 @@ if [ "$imports" != "$want" ]; then
     echo "$want" >&2
     exit 1
 fi
+if [ "$arch" = win64 ]; then
+    # x64 unwinds by tables of every image: there is no SEH marking.
+    if ! "$readobj" --file-headers "$exe" | grep -q 'Machine: IMAGE_FILE_MACHINE_AMD64'; then
+        echo "$exe is not an AMD64 image" >&2
+        exit 1
+    fi
 # /SAFESEH with no handler in the image: lld-link sets NO_SEH.
-if ! "$readobj" --file-headers "$exe" | grep -q IMAGE_DLL_CHARACTERISTICS_NO_SEH; then
+elif ! "$readobj" --file-headers "$exe" | grep -q IMAGE_DLL_CHARACTERISTICS_NO_SEH; then
     echo "$exe is not marked NO_SEH" >&2
     exit 1
 fi

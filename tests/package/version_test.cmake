@@ -1,19 +1,28 @@
 # Which requests the installed qxtouchConfigVersion.cmake accepts, asked the
 # way find_package asks it.
 #
-#   cmake -DPACKAGE_DIR=<prefix>/lib/cmake/qxtouch -P version_test.cmake
+#   cmake -DPACKAGE_DIR=<prefix>/lib/cmake/qxtouch -DPOINTER_SIZE=4|8 -P version_test.cmake
+#
+# POINTER_SIZE is the DLL's (4 for the 32-bit one, 8 for the 64-bit one); a
+# consumer of the other is turned away.
+if(POINTER_SIZE EQUAL 8)
+    set(other 4)
+else()
+    set(POINTER_SIZE 4)
+    set(other 8)
+endif()
 
 # request, pointer size of the consumer, compatible, exact, unsuitable; "-"
 # where find_package does not look (an unsuitable package is turned away
 # whatever else the file says). Before 1.0 a request for 0 means 0.0.
 set(cases
-    "0.14|4|TRUE|TRUE|FALSE"
-    "0.14.0|4|TRUE|FALSE|FALSE"
-    "0.13|4|FALSE|FALSE|FALSE"
-    "0.15|4|FALSE|FALSE|FALSE"
-    "0|4|FALSE|FALSE|FALSE"
-    "1.0|4|FALSE|FALSE|FALSE"
-    "0.14|8|-|-|TRUE"
+    "0.14|${POINTER_SIZE}|TRUE|TRUE|FALSE"
+    "0.14.0|${POINTER_SIZE}|TRUE|FALSE|FALSE"
+    "0.13|${POINTER_SIZE}|FALSE|FALSE|FALSE"
+    "0.15|${POINTER_SIZE}|FALSE|FALSE|FALSE"
+    "0|${POINTER_SIZE}|FALSE|FALSE|FALSE"
+    "1.0|${POINTER_SIZE}|FALSE|FALSE|FALSE"
+    "0.14|${other}|-|-|TRUE"
 )
 set(failures 0)
 foreach(case IN LISTS cases)
@@ -50,7 +59,7 @@ foreach(case IN LISTS cases)
             math(EXPR failures "${failures} + 1")
         endif()
     endforeach()
-    if(pointer_size EQUAL 4 AND NOT PACKAGE_VERSION STREQUAL "0.14")
+    if(pointer_size EQUAL POINTER_SIZE AND NOT PACKAGE_VERSION STREQUAL "0.14")
         message(SEND_ERROR "PACKAGE_VERSION is ${PACKAGE_VERSION}, expected 0.14")
         math(EXPR failures "${failures} + 1")
     endif()

@@ -3,8 +3,9 @@
 # checks its exact file list, the DLL's exports (names and ordinals) and that
 # qxtouch.lib holds an import of each of them.
 #
-#   zip_test.sh SOURCE_DIR BUILD_DIR WORK_DIR LLVM_READOBJ [ABSENT...]
+#   zip_test.sh SOURCE_DIR BUILD_DIR WORK_DIR LLVM_READOBJ ARCH [ABSENT...]
 #
+# ARCH is the build tree's, win32 or win64: the zip's name ends in it.
 # ABSENT names files of the list (relative to the package's folder) whose
 # programs this tree does not build; empty arguments are ignored. LICENSE is
 # expected when the source tree has one. QXTOUCH_PACKAGE_PENDING may name
@@ -14,13 +15,14 @@ source_dir=$1
 build_dir=$2
 work=$3
 readobj=$4
-shift 4
+arch=$5
+shift 5
 absent=" ${QXTOUCH_PACKAGE_PENDING:-} $* "
 [ -f "$source_dir/LICENSE" ] || absent+=" LICENSE "
 
 rm -rf "$work"
 mkdir -p "$work"
-zip=$work/qxtouch-0.14-win32.zip
+zip=$work/qxtouch-0.14-$arch.zip
 bash "$source_dir/scripts/package.sh" --no-build --build-dir "$build_dir" --output "$zip"
 
 expected=(
@@ -49,7 +51,7 @@ expected=(
 want=
 for file in "${expected[@]}"; do
     case $absent in *" $file "*) continue ;; esac
-    want+="qxtouch-0.14-win32/$file"$'\n'
+    want+="qxtouch-0.14-$arch/$file"$'\n'
 done
 got=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
 failures=0
@@ -60,7 +62,7 @@ if [ "$got" != "$(printf %s "$want" | LC_ALL=C sort)" ]; then
 fi
 
 unzip -q "$zip" -d "$work/unpacked"
-package=$work/unpacked/qxtouch-0.14-win32
+package=$work/unpacked/qxtouch-0.14-$arch
 # The README points at files of the folder by their paths (with either slash):
 # each is in it.
 named=$(grep -o '`[^`]*`' "$package/README.md" | tr -d '`' | tr '\\' / |
@@ -104,10 +106,12 @@ if [ "$exports" != "$want_exports" ]; then
 fi
 
 # Short import members, one per function, each imported without the leading
-# underscore of its C name.
-noprefix=$("$readobj" "$package/lib/qxtouch.lib" | grep -c 'Name type: noprefix' || true)
-if [ "$noprefix" != 13 ]; then
-    echo "zip: qxtouch.lib has $noprefix undecorated imports, expected 13" >&2
+# underscore of its C name on x86, as its name on x64 (which decorates none).
+name_type=noprefix
+[ "$arch" = win64 ] && name_type=name
+undecorated=$("$readobj" "$package/lib/qxtouch.lib" | grep -c "Name type: $name_type\$" || true)
+if [ "$undecorated" != 13 ]; then
+    echo "zip: qxtouch.lib has $undecorated imports of name type $name_type, expected 13" >&2
     failures=$((failures + 1))
 fi
 

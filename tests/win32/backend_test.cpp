@@ -2,14 +2,17 @@
 // the library's window procedures and thread routines, and the structures it
 // hands to the system as they are.
 #include "platform/os.h"
-
-#include <windows.h>
+#include "platform/win32/raw_input_layout.h"
+#include "platform/win32/win32_handles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -54,8 +57,7 @@ os::WndClassEx classOf(const wchar_t* name, os::WindowProc proc) {
 }
 
 os::WindowHandle createOf(const wchar_t* className, void* parameter = nullptr) {
-    return os::createWindowExW(0, className, L"", 0, 10, 10, 10, 10, os::nullWindow, 0, os::currentModule(),
-                               parameter);
+    return os::createWindowExW(0, className, L"", 0, 10, 10, 10, 10, os::nullWindow, 0, os::currentModule(), parameter);
 }
 
 std::vector<std::uint32_t> messagesIn(const std::vector<Seen>& seen) {
@@ -191,8 +193,11 @@ TEST_F(WindowProcedures, RegistrationFailsCleanlyWhenEveryPlaceIsTaken) {
     EXPECT_EQ(SendMessageW(native(window), WM_USER + 1, 3, 0), 0x2003);
 }
 
+// The seam's class description, with its pointer-sized fields.
+constexpr std::uint32_t classDescriptionSize = sizeof(void*) == 8 ? 72u : 48u;
+
 TEST_F(WindowProcedures, TheClassDescriptionMustStateItsSize) {
-    for (std::uint32_t size : {0u, 47u, 49u, 52u}) {
+    for (std::uint32_t size : {0u, classDescriptionSize - 1, classDescriptionSize + 1, classDescriptionSize + 4}) {
         SCOPED_TRACE(size);
         os::WndClassEx description = classOf(L"QX_BACKEND_SIZED", firstProc);
         description.size = size;
@@ -203,7 +208,7 @@ TEST_F(WindowProcedures, TheClassDescriptionMustStateItsSize) {
         info.cbSize = sizeof(info);
         EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), L"QX_BACKEND_SIZED", &info));
     }
-    EXPECT_EQ(sizeof(os::WndClassEx), 48u);
+    EXPECT_EQ(sizeof(os::WndClassEx), classDescriptionSize);
 }
 
 TEST_F(WindowProcedures, UnregisteringAnUnknownClassFails) {
@@ -242,14 +247,159 @@ TEST(Threads, TheRoutineRunsWithItsParameterAndItsResultIsTheExitCode) {
 }
 
 TEST(Threads, AThreadThatCannotBeMadeGivesANullHandleAndAnError) {
-    // No 32-bit process has two gigabytes of address space to reserve for one stack.
+    // No 32-bit process has two gigabytes of address space to reserve for one
+    // stack, and no 64-bit one eight exabytes.
+    const std::size_t tooLarge = sizeof(void*) == 8 ? static_cast<std::size_t>(0x7FFF000000000000ull) : 0x7FFF0000u;
     ThreadState state;
     os::setLastError(0);
     const os::KernelHandle thread =
-        os::createThread(nullptr, 0x7FFF0000u, threadRoutine, &state, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        os::createThread(nullptr, tooLarge, threadRoutine, &state, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     EXPECT_EQ(thread, os::nullHandle);
     EXPECT_NE(os::getLastError(), 0u);
     EXPECT_EQ(state.ranOn, 0u);
+}
+
+// ------------------------------------------------------------ handle values
+//
+// The seam keeps a handle's low 32 bits and gives the handle back
+// sign-extended, as 64-bit Windows shows a 32-bit process's handle values; a
+// module handle, an address, it keeps whole.
+
+TEST(HandleValues, AreTheLowBitsAndComeBackSignExtended) {
+    struct Case {
+        std::uint32_t seam;
+        std::intptr_t native;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0},
+        {0x0001002Au, 0x1002A},
+        {0x80000002u, static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000002u))},
+        {0xFFFFFFFFu, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seam);
+        const auto handle = reinterpret_cast<HANDLE>(c.native);
+        EXPECT_EQ(os::win32::toNative(static_cast<os::KernelHandle>(c.seam)), handle);
+        EXPECT_EQ(os::win32::fromNative<os::KernelHandle>(handle), static_cast<os::KernelHandle>(c.seam));
+        EXPECT_EQ(os::win32::toNative(static_cast<os::DeviceHandle>(c.seam)), handle);
+        EXPECT_EQ(os::win32::fromNative<os::WindowHandle>(reinterpret_cast<HWND>(c.native)),
+                  static_cast<os::WindowHandle>(c.seam));
+    }
+    EXPECT_EQ(os::win32::toNative(os::hkeyLocalMachine), HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(os::win32::toNative(os::hkeyCurrentUser), HKEY_CURRENT_USER);
+    EXPECT_EQ(os::win32::toNative(os::invalidHandleValue), INVALID_HANDLE_VALUE);
+}
+
+#if defined(_WIN64)
+TEST(HandleValues, AModuleAboveFourGigabytesKeepsItsAddress) {
+    // Where wine64 loaded the 64-bit DLL.
+    const auto module = reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x39EDD0000ull));
+    EXPECT_EQ(os::win32::toNative(os::win32::fromNative<os::ModuleHandle>(module)), module);
+}
+#endif
+
+// ------------------------------------------------------- raw-input layouts
+
+std::vector<std::uint8_t> bytesOf(const void* data, std::size_t size) {
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(first, first + size);
+}
+
+// A block as GetRawInputData writes it, and its form in the seam's 32-bit
+// layout: the header's handle in 32 bits, its size less what the platform's
+// header is longer, the two sizes of RAWHID and the reports as they were.
+TEST(RawInputLayout, ABlockKeepsItsReportsAndItsDevicesLowBits) {
+    struct Case {
+        const char* what;
+        std::intptr_t device;
+        std::uint8_t seamDevice[4];
+    };
+    const Case cases[] = {
+        {"a small handle", 0x00010045, {0x45, 0x00, 0x01, 0x00}},
+        {"a handle with the top bit set",
+         static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000123u)),
+         {0x23, 0x01, 0x00, 0x80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint8_t reports[6] = {1, 2, 3, 4, 5, 6};
+        const std::size_t nativeSize = offsetof(RAWINPUT, data.hid.bRawData) + sizeof(reports);
+        std::vector<std::uint8_t> native(nativeSize);
+        RAWINPUTHEADER header{};
+        header.dwType = RIM_TYPEHID;
+        header.dwSize = static_cast<DWORD>(nativeSize);
+        header.hDevice = reinterpret_cast<HANDLE>(c.device);
+        header.wParam = RIM_INPUTSINK;
+        const DWORD hid[2] = {3, 2};  // two reports of three bytes
+        std::memcpy(native.data(), &header, sizeof(header));
+        std::memcpy(native.data() + offsetof(RAWINPUT, data), hid, sizeof(hid));
+        std::memcpy(native.data() + offsetof(RAWINPUT, data.hid.bRawData), reports, sizeof(reports));
+
+        const std::vector<std::uint8_t> expected = {
+            0x02,
+            0x00,
+            0x00,
+            0x00,  // RIM_TYPEHID
+            0x1E,
+            0x00,
+            0x00,
+            0x00,  // 30 bytes in all
+            c.seamDevice[0],
+            c.seamDevice[1],
+            c.seamDevice[2],
+            c.seamDevice[3],
+            0x01,
+            0x00,
+            0x00,
+            0x00,  // RIM_INPUTSINK
+            0x03,
+            0x00,
+            0x00,
+            0x00,
+            0x02,
+            0x00,
+            0x00,
+            0x00,
+            1,
+            2,
+            3,
+            4,
+            5,
+            6,
+        };
+        std::vector<std::uint8_t> seam(expected.size());
+        EXPECT_EQ(os::win32::toSeamRawInput(native.data(), static_cast<std::uint32_t>(nativeSize), seam.data()),
+                  expected.size());
+        EXPECT_EQ(seam, expected);
+        // In the buffer it was read into, as the 32-bit backend does.
+        std::vector<std::uint8_t> inPlace = native;
+        EXPECT_EQ(os::win32::toSeamRawInput(inPlace.data(), static_cast<std::uint32_t>(nativeSize), inPlace.data()),
+                  expected.size());
+        inPlace.resize(expected.size());
+        EXPECT_EQ(inPlace, expected);
+    }
+}
+
+TEST(RawInputLayout, AShortBlockIsCopiedAsItIs) {
+    const std::uint8_t partial[6] = {2, 0, 0, 0, 9, 9};
+    std::uint8_t seam[6] = {};
+    EXPECT_EQ(os::win32::toSeamRawInput(partial, sizeof(partial), seam), 6u);
+    EXPECT_EQ(bytesOf(seam, sizeof(seam)), bytesOf(partial, sizeof(partial)));
+}
+
+TEST(RawInputLayout, RegistrationAndListEntriesKeepTheirFields) {
+    const os::RawInputDevice ours{0x0D, 0x04, os::ridevInputSink, static_cast<os::WindowHandle>(0x80000456u)};
+    const RAWINPUTDEVICE native = os::win32::toNativeDevice(ours);
+    EXPECT_EQ(native.usUsagePage, 0x0D);
+    EXPECT_EQ(native.usUsage, 0x04);
+    EXPECT_EQ(native.dwFlags, static_cast<DWORD>(RIDEV_INPUTSINK));
+    EXPECT_EQ(native.hwndTarget,
+              reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000456u))));
+
+    const RAWINPUTDEVICELIST entry{reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x2004D)), RIM_TYPEHID};
+    const os::RawInputDeviceList listed = os::win32::fromNativeListEntry(entry);
+    EXPECT_EQ(os::handleValue(listed.device), 0x2004Du);
+    EXPECT_EQ(listed.type, os::rimTypeHid);
 }
 
 // ------------------------------------------------------------------ modules
@@ -291,9 +441,8 @@ TEST_F(Passthrough, RawInputRegistrationIsTheSystemsOwn) {
     ASSERT_EQ(GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)), 0u);
     std::vector<RAWINPUTDEVICE> registered(count);
     ASSERT_EQ(GetRegisteredRawInputDevices(registered.data(), &count, sizeof(RAWINPUTDEVICE)), count);
-    const auto entry = std::find_if(registered.begin(), registered.end(), [](const RAWINPUTDEVICE& d) {
-        return d.usUsagePage == 0x0D && d.usUsage == 0x04;
-    });
+    const auto entry = std::find_if(registered.begin(), registered.end(),
+                                    [](const RAWINPUTDEVICE& d) { return d.usUsagePage == 0x0D && d.usUsage == 0x04; });
     ASSERT_NE(entry, registered.end());
     EXPECT_EQ(entry->dwFlags, static_cast<DWORD>(RIDEV_INPUTSINK));
     EXPECT_EQ(entry->hwndTarget, native(window));

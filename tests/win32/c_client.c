@@ -78,6 +78,10 @@ static void checkDigitizers(void) {
     check(qxTouchGetDigitizers(digitizers, 2) == 0, "digitizers");
     check(qxTouchGetDigitizers(NULL, 0) == 0, "digitizers, no room");
     check(digitizers[0].size == sizeof digitizers[0] && digitizers[0].device == 0, "an entry was written");
+    /* A record's 32-bit device value is the handle sign-extended, in a
+     * 64-bit client as in a 32-bit one. */
+    check(QXTOUCH_DEVICE_HANDLE(0xFFFFFFFFu) == INVALID_HANDLE_VALUE, "0xFFFFFFFF is INVALID_HANDLE_VALUE");
+    check(QXTOUCH_DEVICE_HANDLE(0x0001002Au) == (HANDLE)(intptr_t)0x1002A, "a small handle value");
 }
 
 int main(void) {

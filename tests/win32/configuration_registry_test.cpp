@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -107,5 +108,59 @@ TEST_F(ConfigurationKey, AMissingMonitorAndABadMatrixArePassedOver) {
               (std::vector<std::wstring>{entry + L"Calibration = \"1 2 0 2 4 0\" (not invertible)\n",
                                          entry + L"Monitor = \"\\\\.\\DISPLAY99\" (no monitor of that name)\n"}));
 }
+
+// The machine's entries where qxtouch-calibrate writes them: in the
+// registry's 32-bit view (WOW6432Node on 64-bit Windows). The 32- and the
+// 64-bit library read that view alone, so one configuration serves both; on
+// 32-bit Windows the view flags change nothing.
+struct MachineView {
+    const char* what;
+    REGSAM view;  // where the entry is written
+    bool read;    // whether the library sees it
+};
+
+class MachineConfigurationKey : public testing::TestWithParam<MachineView> {
+protected:
+    static constexpr const wchar_t* entryPath = L"Software\\qxtouch\\Digitizers\\qxtouch-win32-machine-test";
+    static constexpr const wchar_t* parents[] = {L"Software\\qxtouch\\Digitizers", L"Software\\qxtouch"};
+
+    void TearDown() override {
+        const REGSAM view = GetParam().view;
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, entryPath, view, 0);
+        // The parents go too where this test made them: a key with others
+        // below it is not deleted.
+        for (const wchar_t* parent : parents) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, parent, view, 0);
+    }
+};
+
+TEST_P(MachineConfigurationKey, IsReadFromTheThirtyTwoBitViewOnly) {
+    const MachineView& c = GetParam();
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, entryPath, 0, nullptr, 0, KEY_ALL_ACCESS | c.view, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const std::wstring match = L"vid_0eef&pid_c0de";
+    const auto bytes = static_cast<DWORD>((match.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(RegSetValueExW(key, L"Match", 0, REG_SZ, reinterpret_cast<const BYTE*>(match.c_str()), bytes),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const Configuration read = readConfigurationEntries();
+
+    std::vector<std::wstring> keys;
+    for (const ConfigurationEntry& entry : read.localMachine) keys.push_back(entry.key);
+    const std::wstring ours = L"HKEY_LOCAL_MACHINE\\Software\\qxtouch\\Digitizers\\qxtouch-win32-machine-test";
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), ours), c.read ? 1 : 0);
+}
+
+const MachineView machineViews[] = {
+    {"ThirtyTwoBitView", KEY_WOW64_32KEY, true},
+#if defined(_WIN64)
+    {"SixtyFourBitView", KEY_WOW64_64KEY, false},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, MachineConfigurationKey, testing::ValuesIn(machineViews),
+                         [](const testing::TestParamInfo<MachineView>& view) { return std::string(view.param.what); });
 
 }  // namespace

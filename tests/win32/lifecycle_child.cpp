@@ -425,9 +425,10 @@ bool runFreeWhileStarted() {
     // input thread, which enumerates the devices again and writes the
     // device report, and a WM_INPUT whose block cannot be read is answered.
     DWORD_PTR result = 1;
-    const BOOL displayChange = SendMessageTimeoutW(
-        window, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
-        SMTO_ABORTIFHUNG, 10000, &result);
+    const bool displayChange =
+        0 != SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32,
+                                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                                 SMTO_ABORTIFHUNG, 10000, &result);
     const std::vector<std::string> report = output.textsFromThread(threadId);
     say("WM_DISPLAYCHANGE sent after FreeLibrary: %s; debugger output of thread %lu: %zu line(s), last \"%s\"",
         displayChange ? "answered" : "not answered", threadId, report.size(), lastLine(report).c_str());
@@ -435,7 +436,7 @@ bool runFreeWhileStarted() {
     if (report != std::vector<std::string>{"Found 0 digitizers.\n", "Found 0 digitizers.\n"})
         return failed("the display change did not write the device report again on the input thread");
     result = 1;
-    const BOOL input = SendMessageTimeoutW(window, WM_INPUT, RIM_INPUT, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    const bool input = 0 != SendMessageTimeoutW(window, WM_INPUT, RIM_INPUT, 0, SMTO_ABORTIFHUNG, 10000, &result);
     const std::vector<std::string> afterInput = output.textsFromThread(threadId);
     say("WM_INPUT without a block sent after FreeLibrary: %s, result %lu; debugger output of thread %lu: %zu "
         "line(s), last \"%s\"",

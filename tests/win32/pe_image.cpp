@@ -111,7 +111,8 @@ bool sectionName(const Reader& reader, std::uint64_t header, std::uint64_t strin
 }
 
 constexpr std::uint16_t pe32Magic = 0x10B;
-constexpr std::uint32_t maxExports = 65536;  // ordinals are 16-bit
+constexpr std::uint16_t pe32PlusMagic = 0x20B;  // the 64-bit image
+constexpr std::uint32_t maxExports = 65536;     // ordinals are 16-bit
 constexpr std::uint32_t maxImportedDlls = 4096;
 
 bool readExports(const Image& image, Directory directory, PeImage& pe, std::string& error) {
@@ -206,24 +207,27 @@ bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& pe, std::string
         return false;
     }
     const std::uint64_t optional = coff + 20;
-    if (!reader.u16(optional, magic) || magic != pe32Magic) {
-        error = "not a PE32 image";
+    if (!reader.u16(optional, magic) || (magic != pe32Magic && magic != pe32PlusMagic)) {
+        error = "not a PE32 or PE32+ image";
         return false;
     }
+    pe.pe32Plus = magic == pe32PlusMagic;
+    // PE32+ has a 64-bit image base and stack and heap sizes: the data
+    // directories start 16 bytes further in.
+    const std::uint32_t directoriesAt = pe.pe32Plus ? 112 : 96;
     std::uint32_t directoryCount;
     if (!reader.u16(optional + 40, pe.osVersion.major) || !reader.u16(optional + 42, pe.osVersion.minor) ||
         !reader.u16(optional + 44, pe.imageVersion.major) || !reader.u16(optional + 46, pe.imageVersion.minor) ||
         !reader.u16(optional + 48, pe.subsystemVersion.major) ||
         !reader.u16(optional + 50, pe.subsystemVersion.minor) || !reader.u16(optional + 68, pe.subsystem) ||
-        !reader.u32(optional + 92, directoryCount)) {
+        !reader.u32(optional + directoriesAt - 4, directoryCount)) {
         error = "optional header lies outside the file";
         return false;
     }
-    // PE32: the data directories start at 96 into the optional header.
     Directory directories[14];
-    for (std::uint32_t i = 0; i < 14 && i < directoryCount && 96 + 8 * (i + 1) <= optionalSize; ++i) {
-        if (!reader.u32(optional + 96 + 8 * i, directories[i].rva) ||
-            !reader.u32(optional + 100 + 8 * i, directories[i].size)) {
+    for (std::uint32_t i = 0; i < 14 && i < directoryCount && directoriesAt + 8 * (i + 1) <= optionalSize; ++i) {
+        if (!reader.u32(optional + directoriesAt + 8 * i, directories[i].rva) ||
+            !reader.u32(optional + directoriesAt + 4 + 8 * i, directories[i].size)) {
             error = "data directories lie outside the file";
             return false;
         }

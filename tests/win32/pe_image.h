@@ -1,4 +1,4 @@
-// A reader for the parts of a 32-bit PE image that say what a DLL offers and
+// A reader for the parts of a PE image (32-bit PE32, 64-bit PE32+) that say what a DLL offers and
 // what it needs: its export directory, the names of the DLLs it imports, the
 // versions its header names, and its sections.
 // It reads bytes only (no loader involved), checking every offset and size
@@ -27,6 +27,7 @@ struct PeVersion {
 struct PeImage {
     std::uint16_t machine = 0;
     std::uint16_t characteristics = 0;
+    bool pe32Plus = false;  // the optional header is PE32+ (a 64-bit image), not PE32
     PeVersion osVersion;         // the oldest system the image is meant for
     PeVersion imageVersion;      // the image's own version
     PeVersion subsystemVersion;  // the oldest subsystem it is meant for
@@ -40,7 +41,7 @@ struct PeImage {
 };
 
 // False, with a reason in `error`, when the bytes are not a well-formed PE32
-// image as far as these directories go.
+// or PE32+ image as far as these directories go.
 bool readPeImage(const std::vector<std::uint8_t>& file, PeImage& image, std::string& error);
 
 }  // namespace qxtest

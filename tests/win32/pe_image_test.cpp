@@ -1,8 +1,7 @@
 // The export and import tables of qxtouch.dll, read from the file itself.
 #include "pe_image.h"
-#include "win32_test_support.h"
 
-#include <windows.h>
+#include "win32_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <windows.h>
 
 namespace {
 
@@ -57,10 +57,19 @@ protected:
     qxtest::PeImage image;
 };
 
+#if !defined(_WIN64)
 TEST_F(DllFile, IsA32BitDll) {
     EXPECT_EQ(image.machine, 0x014C);  // IMAGE_FILE_MACHINE_I386
+    EXPECT_FALSE(image.pe32Plus);
     EXPECT_NE(image.characteristics & 0x2000, 0);  // IMAGE_FILE_DLL
 }
+#else
+TEST_F(DllFile, IsA64BitDll) {
+    EXPECT_EQ(image.machine, 0x8664);  // IMAGE_FILE_MACHINE_AMD64
+    EXPECT_TRUE(image.pe32Plus);
+    EXPECT_NE(image.characteristics & 0x2000, 0);  // IMAGE_FILE_DLL
+}
+#endif
 
 TEST_F(DllFile, HeaderNamesVistaAsTheOldestSystem) {
     // Its imports need Vista: AcquireSRWLockExclusive, GetTickCount64.

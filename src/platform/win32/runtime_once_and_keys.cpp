@@ -24,19 +24,16 @@
 namespace {
 
 // The runtime's once flags are plain pthread_once_t (a long, 0 until done)
-// initialised by the compiler; the system's once object is a pointer, 0
-// until done, so the flag's own storage serves as one.
-static_assert(sizeof(pthread_once_t) == sizeof(INIT_ONCE) && alignof(pthread_once_t) == alignof(INIT_ONCE),
-              "a pthread_once_t holds an INIT_ONCE");
+// initialised by the compiler. The system's once object is a pointer, which
+// a long holds on 32-bit Windows only, so the flag keeps its own three
+// states: not run, running, done. A thread that finds it running yields
+// until the one running it is done; the runtime's routines are a few
+// instructions long.
+static_assert(sizeof(pthread_once_t) == sizeof(LONG), "a pthread_once_t is a LONG");
 
-struct OnceRoutine {
-    void (*routine)();
-};
-
-BOOL CALLBACK runOnceRoutine(PINIT_ONCE, PVOID parameter, PVOID*) {
-    static_cast<OnceRoutine*>(parameter)->routine();
-    return TRUE;
-}
+constexpr LONG onceNotRun = 0;
+constexpr LONG onceRunning = 1;
+constexpr LONG onceDone = 2;
 
 // A key is a fiber-local slot: the system calls the slot's callback with a
 // thread's value when the thread ends, and with every thread's value when
@@ -84,12 +81,17 @@ __attribute__((init_priority(101))) KeysRelease keysRelease;
 
 extern "C" {
 
-// The routines the runtime passes here do not throw: an exception could not
-// be unwound through the system's frames of InitOnceExecuteOnce.
+// The routines the runtime passes here do not throw.
 int pthread_once(pthread_once_t* once, void (*routine)(void)) {
     if (once == nullptr || routine == nullptr) return EINVAL;
-    OnceRoutine parameter{routine};
-    InitOnceExecuteOnce(reinterpret_cast<PINIT_ONCE>(once), runOnceRoutine, &parameter, nullptr);
+    auto* const state = reinterpret_cast<volatile LONG*>(once);
+    if (InterlockedCompareExchange(state, onceDone, onceDone) == onceDone) return 0;
+    if (InterlockedCompareExchange(state, onceRunning, onceNotRun) == onceNotRun) {
+        routine();
+        InterlockedExchange(state, onceDone);
+        return 0;
+    }
+    while (InterlockedCompareExchange(state, onceDone, onceDone) != onceDone) Sleep(1);
     return 0;
 }
 

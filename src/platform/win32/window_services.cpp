@@ -1,6 +1,7 @@
 // Window classes, windows, the message loop and window timers, raw input,
 // window geometry and monitors on the real system.
 #include "platform/os.h"
+#include "platform/win32/raw_input_layout.h"
 #include "platform/win32/win32_handles.h"
 
 #include <array>
@@ -14,14 +15,20 @@ using win32::fromNative;
 using win32::toNative;
 
 // ------------------------------------------------------- layout agreement
-// The raw-input, monitor and display structures are handed to the system as
-// they are, so they must be the platform's own layouts.
+// The monitor and display structures, and the raw-input ones on 32-bit
+// Windows, are handed to the system as they are, so they must be the
+// platform's own layouts. On 64-bit Windows the raw-input structures hold
+// 64-bit handles and are converted (raw_input_layout.h), and MSG and
+// WNDCLASSEXW, always copied field by field, are wider.
 
-#define QX_SAME_FIELD(Ours, ourField, Theirs, theirField)                                 \
-    static_assert(offsetof(Ours, ourField) == offsetof(Theirs, theirField) &&             \
-                      sizeof(Ours::ourField) == sizeof(Theirs::theirField),               \
+#define QX_SAME_FIELD(Ours, ourField, Theirs, theirField)                     \
+    static_assert(offsetof(Ours, ourField) == offsetof(Theirs, theirField) && \
+                      sizeof(Ours::ourField) == sizeof(Theirs::theirField),   \
                   #Ours "::" #ourField " is " #Theirs "::" #theirField)
 
+constexpr bool nativeLayouts = sizeof(void*) == 4;
+
+#if !defined(_WIN64)
 static_assert(sizeof(RawInputDevice) == sizeof(RAWINPUTDEVICE), "RAWINPUTDEVICE");
 QX_SAME_FIELD(RawInputDevice, usagePage, RAWINPUTDEVICE, usUsagePage);
 QX_SAME_FIELD(RawInputDevice, usage, RAWINPUTDEVICE, usUsage);
@@ -37,11 +44,20 @@ QX_SAME_FIELD(RawInputHeader, type, RAWINPUTHEADER, dwType);
 QX_SAME_FIELD(RawInputHeader, size, RAWINPUTHEADER, dwSize);
 QX_SAME_FIELD(RawInputHeader, device, RAWINPUTHEADER, hDevice);
 QX_SAME_FIELD(RawInputHeader, wParam, RAWINPUTHEADER, wParam);
+static_assert(offsetof(RAWINPUT, data) == rawHidOffset, "RAWHID follows the header");
+
+static_assert(sizeof(Message) == sizeof(MSG), "MSG");
+#else
+// What the conversions rely on: the published 64-bit layouts.
+static_assert(sizeof(RAWINPUTHEADER) == 24 && offsetof(RAWINPUT, data) == sizeof(RAWINPUTHEADER),
+              "RAWHID follows the 24-byte header");
+static_assert(sizeof(RAWINPUTDEVICE) == 16 && sizeof(RAWINPUTDEVICELIST) == 16, "64-bit raw-input handles");
+static_assert(sizeof(MSG) == 48, "MSG");
+#endif
 
 QX_SAME_FIELD(RawHid, sizeHid, RAWHID, dwSizeHid);
 QX_SAME_FIELD(RawHid, count, RAWHID, dwCount);
 static_assert(offsetof(RAWHID, bRawData) == sizeof(RawHid), "the reports follow RAWHID's two sizes");
-static_assert(offsetof(RAWINPUT, data) == rawHidOffset, "RAWHID follows the header");
 
 static_assert(sizeof(RidDeviceInfo) == sizeof(RID_DEVICE_INFO), "RID_DEVICE_INFO");
 QX_SAME_FIELD(RidDeviceInfo, size, RID_DEVICE_INFO, cbSize);
@@ -103,13 +119,13 @@ QX_SAME_FIELD(DevMode, panningHeight, DEVMODEW, dmPanningHeight);
 
 // The class description is not passed through (its window procedure is
 // replaced), but its size is what the caller states in `size`.
+#if !defined(_WIN64)
 static_assert(sizeof(WndClassEx) == sizeof(WNDCLASSEXW), "WNDCLASSEXW");
 QX_SAME_FIELD(WndClassEx, style, WNDCLASSEXW, style);
 QX_SAME_FIELD(WndClassEx, windowProc, WNDCLASSEXW, lpfnWndProc);
 QX_SAME_FIELD(WndClassEx, className, WNDCLASSEXW, lpszClassName);
 QX_SAME_FIELD(WndClassEx, iconSmall, WNDCLASSEXW, hIconSm);
-
-static_assert(sizeof(Message) == sizeof(MSG), "MSG");
+#endif
 
 #undef QX_SAME_FIELD
 
@@ -124,7 +140,7 @@ static_assert(ridInput == RID_INPUT && ridHeader == RID_HEADER && ridiDeviceName
 static_assert(enumCurrentSettings == ENUM_CURRENT_SETTINGS && dmDisplayOrientation == DM_DISPLAYORIENTATION &&
                   monitorDefaultToNearest == MONITOR_DEFAULTTONEAREST,
               "display constants");
-static_assert(gwlUserData == GWL_USERDATA && gwlExStyle == GWL_EXSTYLE && gaRoot == GA_ROOT, "window constants");
+static_assert(gwlUserData == GWLP_USERDATA && gwlExStyle == GWL_EXSTYLE && gaRoot == GA_ROOT, "window constants");
 
 // ------------------------------------------------------------ window classes
 //
@@ -220,8 +236,8 @@ bool unregisterClassW(const wchar_t* className, ModuleHandle instance) {
     const SlotLockHolder lock;
     WNDCLASSEXW info{};
     info.cbSize = sizeof(info);
-    const int slot = GetClassInfoExW(effectiveInstance(nativeInstance), className, &info) ? slotOf(info.lpfnWndProc)
-                                                                                           : -1;
+    const int slot =
+        GetClassInfoExW(effectiveInstance(nativeInstance), className, &info) ? slotOf(info.lpfnWndProc) : -1;
     if (!UnregisterClassW(className, nativeInstance)) return false;
     if (slot >= 0) slotProcs[static_cast<std::size_t>(slot)].store(nullptr, std::memory_order_release);
     return true;
@@ -243,11 +259,13 @@ bool destroyWindow(WindowHandle window) { return DestroyWindow(toNative(window))
 
 bool isWindow(WindowHandle window) { return IsWindow(toNative(window)) != FALSE; }
 
+// The pointer-sized forms, so that the user data holds an address on 64-bit
+// Windows too (on 32-bit Windows they are SetWindowLongW and GetWindowLongW).
 LongPtr setWindowLongW(WindowHandle window, std::int32_t index, LongPtr value) {
-    return SetWindowLongW(toNative(window), index, static_cast<LONG>(value));
+    return SetWindowLongPtrW(toNative(window), index, value);
 }
 
-LongPtr getWindowLongW(WindowHandle window, std::int32_t index) { return GetWindowLongW(toNative(window), index); }
+LongPtr getWindowLongW(WindowHandle window, std::int32_t index) { return GetWindowLongPtrW(toNative(window), index); }
 
 GdiObject getStockObject(std::int32_t object) { return fromNative<GdiObject>(GetStockObject(object)); }
 
@@ -324,22 +342,114 @@ bool killTimer(WindowHandle window, std::uintptr_t id) {
 
 // ---------------------------------------------------------------- raw input
 
+namespace {
+
+// Room for the platform's form of what the seam's caller handed over or asked
+// for: the caller's own buffer where the layouts agree, the process heap
+// where the platform's is longer.
+class NativeScratch {
+public:
+    NativeScratch(void* callers, std::size_t callersBytes, std::size_t nativeBytes)
+        : block_(nativeBytes <= callersBytes ? callers : HeapAlloc(GetProcessHeap(), 0, nativeBytes)),
+          owned_(block_ != callers) {}
+    ~NativeScratch() {
+        if (owned_ && block_ != nullptr) HeapFree(GetProcessHeap(), 0, block_);
+    }
+    NativeScratch(const NativeScratch&) = delete;
+    NativeScratch& operator=(const NativeScratch&) = delete;
+    void* get() const { return block_; }
+
+private:
+    void* block_;
+    bool owned_;
+};
+
+}  // namespace
+
 bool registerRawInputDevices(const RawInputDevice* devices, std::uint32_t count, std::uint32_t size) {
-    return RegisterRawInputDevices(reinterpret_cast<const RAWINPUTDEVICE*>(devices), count, size) != FALSE;
+    if constexpr (nativeLayouts) {
+        return RegisterRawInputDevices(reinterpret_cast<const RAWINPUTDEVICE*>(devices), count, size) != FALSE;
+    }
+    if (size != sizeof(RawInputDevice) || devices == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    NativeScratch scratch(nullptr, 0, sizeof(RAWINPUTDEVICE) * count);
+    auto* native = static_cast<RAWINPUTDEVICE*>(scratch.get());
+    if (native == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) native[i] = win32::toNativeDevice(devices[i]);
+    return RegisterRawInputDevices(native, count, sizeof(RAWINPUTDEVICE)) != FALSE;
 }
 
+// The seam's header size stands for the platform's; the sizes asked for and
+// returned are those of the seam's layout, which the block is given in.
 std::uint32_t getRawInputData(RawInputHandle rawInput, std::uint32_t command, void* data, std::uint32_t* size,
                               std::uint32_t headerSize) {
-    return GetRawInputData(win32::toNative(rawInput), command, data, size, headerSize);
+    if constexpr (nativeLayouts) {
+        return GetRawInputData(win32::toNative(rawInput), command, data, size, headerSize);
+    }
+    if (headerSize != sizeof(RawInputHeader) || size == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return rawInputError;
+    }
+    const HRAWINPUT native = win32::toNative(rawInput);
+    UINT nativeSize = 0;
+    if (GetRawInputData(native, command, nullptr, &nativeSize, sizeof(RAWINPUTHEADER)) == rawInputError) {
+        return rawInputError;
+    }
+    const std::uint32_t needed =
+        nativeSize >= sizeof(RAWINPUTHEADER) ? nativeSize - win32::rawInputHeaderGrowth : nativeSize;
+    if (data == nullptr) {
+        *size = needed;
+        return 0;
+    }
+    if (*size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return rawInputError;
+    }
+    NativeScratch scratch(data, *size, nativeSize);
+    if (scratch.get() == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return rawInputError;
+    }
+    const UINT read = GetRawInputData(native, command, scratch.get(), &nativeSize, sizeof(RAWINPUTHEADER));
+    if (read == rawInputError) return rawInputError;
+    return win32::toSeamRawInput(scratch.get(), read, data);
 }
 
+// DefRawInputProc reads nothing but the header size it is told, which must
+// be the platform's; the blocks are the seam's. It only reads the array; its
+// parameter is not const.
 LResult defRawInputProc(void* const* rawInputs, std::int32_t count, std::uint32_t headerSize) {
-    // DefRawInputProc only reads the array; its parameter is not const.
-    return DefRawInputProc(const_cast<PRAWINPUT*>(reinterpret_cast<const PRAWINPUT*>(rawInputs)), count, headerSize);
+    const UINT nativeHeaderSize =
+        headerSize == sizeof(RawInputHeader) ? static_cast<UINT>(sizeof(RAWINPUTHEADER)) : headerSize;
+    return DefRawInputProc(const_cast<PRAWINPUT*>(reinterpret_cast<const PRAWINPUT*>(rawInputs)), count,
+                           nativeHeaderSize);
 }
 
 std::uint32_t getRawInputDeviceList(RawInputDeviceList* list, std::uint32_t* count, std::uint32_t size) {
-    return GetRawInputDeviceList(reinterpret_cast<PRAWINPUTDEVICELIST>(list), count, size);
+    if constexpr (nativeLayouts) {
+        return GetRawInputDeviceList(reinterpret_cast<PRAWINPUTDEVICELIST>(list), count, size);
+    }
+    if (size != sizeof(RawInputDeviceList) || count == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return rawInputError;
+    }
+    if (list == nullptr) return GetRawInputDeviceList(nullptr, count, sizeof(RAWINPUTDEVICELIST));
+    NativeScratch scratch(nullptr, 0, sizeof(RAWINPUTDEVICELIST) * *count);
+    auto* native = static_cast<RAWINPUTDEVICELIST*>(scratch.get());
+    if (native == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return rawInputError;
+    }
+    const UINT listed = GetRawInputDeviceList(native, count, sizeof(RAWINPUTDEVICELIST));
+    if (listed == rawInputError) return rawInputError;
+    for (UINT i = 0; i < listed; ++i) list[i] = win32::fromNativeListEntry(native[i]);
+    return listed;
 }
 
 std::uint32_t getRawInputDeviceInfoA(DeviceHandle device, std::uint32_t command, void* data, std::uint32_t* size) {
