@@ -263,6 +263,55 @@ QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, placementSource) == 72, "QXDigit
 QXTOUCH_STATIC_ASSERT(offsetof(QXDigitizerInfo, calibrated) == 76, "QXDigitizerInfo.calibrated at 76");
 QXTOUCH_STATIC_ASSERT(sizeof(float) == 4, "speed is an IEEE 754 single");
 QXTOUCH_STATIC_ASSERT(sizeof(QXBool) == 1, "bool results are one byte");
+
+/* InteractionEvent.kind. */
+enum {
+    INTERACTION_TAP = 1,          /* a short touch that stayed in place; phase end */
+    INTERACTION_HOLD = 2,         /* a touch that stayed in place and down long enough; phase end */
+    INTERACTION_MANIPULATION = 3, /* two or more fingers panning, zooming and rotating */
+    INTERACTION_STROKE = 4        /* a GestureEvent of the window's own strokes */
+};
+
+/* InteractionEvent.phase. */
+enum { INTERACTION_BEGIN = 1, INTERACTION_UPDATE = 2, INTERACTION_END = 4 };
+
+/* One tap, hold, manipulation step or stroke event; 60 bytes. The rules
+ * that make each are in docs/interactions.md. A field that does not apply
+ * to the record's kind is 0. */
+typedef struct InteractionEvent {
+    int32_t kind;         /* INTERACTION_TAP ... INTERACTION_STROKE */
+    int32_t phase;        /* INTERACTION_BEGIN, _UPDATE or _END; taps and holds are _END */
+    uint32_t device;      /* raw-input device handle of the digitizer, as in TouchPoint.device */
+    int32_t contactId;    /* the contact's id; a manipulation's: its first contact's */
+    int32_t x;            /* client x: a tap's or hold's down, a manipulation's centroid, a stroke's sample */
+    int32_t y;            /* client y of the same point, growing downward */
+    uint32_t tick;        /* tap: its up; hold: its down plus the hold time; else the report's or the sample's */
+    int32_t tapCount;     /* tap: 1, or 2 for the second tap of a double tap */
+    int32_t contactsDown; /* contacts of the device down in the window after the record's report */
+    float translationX;   /* manipulation: client pixels the centroid moved since its begin */
+    float translationY;   /* downward positive */
+    float scale;          /* manipulation: the fingers' spread now over their spread at the begin */
+    float rotation;       /* manipulation: radians turned since the begin, clockwise on screen positive */
+    int32_t code;         /* stroke: GestureEvent.code */
+    float speed;          /* stroke: GestureEvent.speed */
+} InteractionEvent;
+
+QXTOUCH_STATIC_ASSERT(sizeof(InteractionEvent) == 60, "InteractionEvent is 60 bytes");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, kind) == 0, "InteractionEvent.kind at 0");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, phase) == 4, "InteractionEvent.phase at 4");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, device) == 8, "InteractionEvent.device at 8");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, contactId) == 12, "InteractionEvent.contactId at 12");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, x) == 16, "InteractionEvent.x at 16");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, y) == 20, "InteractionEvent.y at 20");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, tick) == 24, "InteractionEvent.tick at 24");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, tapCount) == 28, "InteractionEvent.tapCount at 28");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, contactsDown) == 32, "InteractionEvent.contactsDown at 32");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, translationX) == 36, "InteractionEvent.translationX at 36");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, translationY) == 40, "InteractionEvent.translationY at 40");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, scale) == 44, "InteractionEvent.scale at 44");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, rotation) == 48, "InteractionEvent.rotation at 48");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, code) == 52, "InteractionEvent.code at 52");
+QXTOUCH_STATIC_ASSERT(offsetof(InteractionEvent, speed) == 56, "InteractionEvent.speed at 56");
 #undef QXTOUCH_STATIC_ASSERT
 #undef QXTOUCH_CONCAT
 #undef QXTOUCH_CONCAT_
