@@ -53,22 +53,24 @@ WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
         loose = WindowPlace{window, windowRectOf(window)};
         return loose;
     }
-    // An up asks for the touch windows in ascending order: the reading after
-    // the last one asked for is looked at first.
+    // An up asks for the touch windows in ascending order, and a down or a
+    // move for the window under it twice: the reading after the last one
+    // asked for is looked at first, then that one.
     const auto at = lowerBoundFrom(kept.begin(), kept.end(), next, window,
                                    [](const WindowPlace& k, os::WindowHandle w) { return k.window < w; });
     next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
         return *at;
     }
-    // The rectangle is read into its place in the table: a place built
-    // elsewhere and copied in costs as much as the reading.
+    // The place is made and the rectangle read where it stays in the table:
+    // a place built elsewhere and copied in costs as much as the reading.
     WindowPlace* place = &loose;
     try {
-        place = &*kept.insert(at, WindowPlace{window, os::Rect{0, 0, 0, 0}});
+        place = &*kept.emplace(at);
     } catch (...) {
-        loose = WindowPlace{window, os::Rect{0, 0, 0, 0}};
+        loose = WindowPlace{};
     }
+    place->window = window;
     os::getWindowRect(window, &place->rect);
     return *place;
 }
