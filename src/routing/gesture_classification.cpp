@@ -3,6 +3,7 @@
 #include "routing/classification_observer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -144,7 +145,8 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
     const TouchPoint& first = track.front();
     const TouchPoint& last = track.back();
     const std::int32_t contactId = stroke.contactId;
-    const bool open = client.openGestures.count(stroke) != 0;
+    const auto opened = client.openGestures.find(stroke);
+    const bool open = opened != client.openGestures.end();
     float value = 0.0f;
     std::int32_t code = 0;
     // The up test comes first: an ended stroke is ended whatever its length.
@@ -156,7 +158,9 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
         }
         const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
         watch.note(end, events.push(end));
-        client.openGestures.erase(stroke);
+        if (open) {
+            client.openGestures.erase(opened);
+        }
     } else if (track.size() > sliceLength) {
         code = watch.classify(track, value);
         if (!open) {
@@ -171,6 +175,21 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
     }
     watch.classified(window, contactId, track, code);
     track.clear();
+}
+
+// The track of `stroke` in `tracks`, or the end. A window's notes come in the
+// order of its tracks, mostly one after another (the contacts of a report
+// come in ascending id): the track after `previous`, the one found for the
+// note before, is looked at first.
+template <class Tracks>
+typename Tracks::iterator trackOf(Tracks& tracks, typename Tracks::iterator previous, const ContactKey& stroke) {
+    if (previous != tracks.end()) {
+        const auto after = std::next(previous);
+        if (after != tracks.end() && after->first == stroke) {
+            return after;
+        }
+    }
+    return tracks.find(stroke);
 }
 
 }  // namespace
@@ -205,8 +224,9 @@ void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
         if (entry != clients.gesture.end()) {
             GestureClient& client = entry->second;
             CQXWindowEvents events(scratch, window, client);
+            auto track = client.tracks.end();
             for (; at != next; ++at) {
-                const auto track = client.tracks.find(at->stroke);
+                track = trackOf(client.tracks, track, at->stroke);
                 if (track != client.tracks.end()) {
                     classifyTrack(watch, events, window, client, at->stroke, track->second);
                 }

@@ -53,7 +53,7 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
     }
     WindowPlace* place = nullptr;
     if (GestureClient* client = entryUnder(clients.gesture, scratch.windowRects, under, point, place)) {
-        took = appendSample(scratch, *client, *place, contact, false) ? 1 : 0;
+        took = appendSample(scratch, *client, *place, contact, StrokeInWindow{}) ? 1 : 0;
     }
     return took;
 }

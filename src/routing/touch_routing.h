@@ -28,7 +28,7 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
 // delivered to every touch window.
 inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place,
                          const TouchPoint& contact) noexcept {
-    TouchPoint record{};
+    TouchPoint record;
     if (!place.inClientCoordinates(contact, record) && contact.state != TOUCH_UP) {
         return false;
     }
