@@ -7,9 +7,6 @@
 
 namespace {
 
-// Tracks of this many samples or fewer wait for more, unless they ended.
-constexpr std::size_t sliceLength = 25;
-
 // Queues the events of one window's pass and keeps its notification exact:
 // the window is marked before its first event is stored, so that a mark that
 // cannot be made drops the event instead of leaving it unannounced, and the

@@ -3,6 +3,7 @@
 
 #include "clients/client_entries.h"
 #include "qxtouch.h"
+#include "routing/gesture_classification.h"
 #include "routing/report_scratch.h"
 #include "routing/window_geometry.h"
 
@@ -20,8 +21,8 @@
 std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, const TouchPoint& contact,
                                 os::WindowHandle under);
 
-// Notes that the track of `stroke` in `window` took a sample in this report,
-// for classifyGestures. The notes keep their storage from report to report;
+// Notes that the track of `stroke` in `window` took a sample in this report
+// and is ready for classification, for classifyGestures. The notes keep their storage from report to report;
 // when one more cannot be stored, every track is marked as grown instead.
 void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;
 
@@ -51,9 +52,9 @@ inline StrokeInWindow strokeIn(GestureClient& client, const ContactKey& stroke) 
 // strokeIn found of its stroke there (for a down or a move, nothing: its
 // track is looked up here). When memory runs out the sample is dropped and
 // counted with the report's other lost records; the track keeps what it
-// had. The track is noted as grown before the sample goes in: a note for a
-// sample then dropped costs only a look at a track with nothing to
-// classify. Where the client area cannot be placed, as for a window whose
+// had. The track is noted as grown only when it is ready for classification
+// (with the sample, or without it when it could not be stored): a down or a
+// move mostly leaves the pass nothing to look at. Where the client area cannot be placed, as for a window whose
 // rectangle cannot be read, only the up of a stroke open there is taken, at
 // 0, 0, so that the stroke still ends. True when the track took the sample.
 // Inline, as the one above: an up is looked at in every gesture window.
@@ -63,18 +64,24 @@ inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPl
     if (!place.inClientCoordinates(contact, sample) && !(contact.state == TOUCH_UP && stroke.open)) {
         return false;
     }
-    noteGrownTrack(scratch.grownTracks, place.window, contactKeyOf(contact));
+    ContactTrack* track = stroke.track;
+    bool took = true;
     try {
-        ContactTrack& track = stroke.track != nullptr ? *stroke.track : client.tracks[contactKeyOf(contact)];
-        if ((contact.state & TOUCH_DOWN) != 0) {
-            track.clear();  // keeps the storage
+        if (track == nullptr) {
+            track = &client.tracks[contactKeyOf(contact)];
         }
-        track.push_back(sample);
-        return true;
+        if ((contact.state & TOUCH_DOWN) != 0) {
+            track->clear();  // keeps the storage
+        }
+        track->push_back(sample);
     } catch (...) {
         ++scratch.droppedRecords;
-        return false;
+        took = false;
     }
+    if (track != nullptr && readyForClassification(*track)) {
+        noteGrownTrack(scratch.grownTracks, place.window, contactKeyOf(contact));
+    }
+    return took;
 }
 
 // The report's contacts in their order, each tracked as trackGestureContact
