@@ -103,9 +103,15 @@ void trackGestureContacts(ClientEntries& clients, ReportScratch& scratch, const 
         }
         for (std::size_t i = first; i < last; ++i) took[i] = 0;
         for (auto& [window, client] : clients.gesture) {
+            // A window that holds no track and no open gesture takes only
+            // the ups over it: most of many windows were never touched.
+            const bool holdsStrokes = !client.tracks.empty() || !client.openGestures.empty();
             WindowPlace* place = nullptr;
             for (std::size_t i = first; i < last; ++i) {
                 [[maybe_unused]] const auto marked = mark(i);
+                if (!holdsStrokes && window != placed[i].under) {
+                    continue;
+                }
                 const TouchPoint& contact = placed[i].contact;
                 const StrokeInWindow stroke = strokeIn(client, contactKeyOf(contact));
                 if (window != placed[i].under && !stroke.open) {
