@@ -101,11 +101,24 @@ void trackGestureContacts(ClientEntries& clients, ReportScratch& scratch, const 
             ++first;
             continue;
         }
-        for (std::size_t i = first; i < last; ++i) took[i] = 0;
+        // The windows under the run's ups lie between these two.
+        os::WindowHandle lowest = os::nullWindow;
+        os::WindowHandle highest = os::nullWindow;
+        for (std::size_t i = first; i < last; ++i) {
+            took[i] = 0;
+            const os::WindowHandle under = placed[i].under;
+            if (under != os::nullWindow) {
+                lowest = lowest == os::nullWindow || under < lowest ? under : lowest;
+                highest = under > highest ? under : highest;
+            }
+        }
         for (auto& [window, client] : clients.gesture) {
             // A window that holds no track and no open gesture takes only
             // the ups over it: most of many windows were never touched.
             const bool holdsStrokes = !client.tracks.empty() || !client.openGestures.empty();
+            if (!holdsStrokes && (window < lowest || window > highest)) {
+                continue;
+            }
             WindowPlace* place = nullptr;
             for (std::size_t i = first; i < last; ++i) {
                 [[maybe_unused]] const auto marked = mark(i);
