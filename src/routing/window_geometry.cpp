@@ -2,7 +2,9 @@
 
 #include "support/sorted_place.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 os::WindowHandle windowUnderPoint(os::Point point) {
     const os::WindowHandle under = os::windowFromPoint(point);
@@ -33,6 +35,13 @@ void WindowPlace::readOrigin(os::Point point) noexcept {
     probe = point;
     answer = point;
     origin = os::screenToClient(window, &answer) ? Origin::read : Origin::failed;
+    // 64-bit extents: a rectangle from a broken window manager may span more
+    // than 32 bits can hold, and a client point no more than 32 bits.
+    const auto extent = [](std::int32_t low, std::int32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{high} - low, 0, std::numeric_limits<std::int32_t>::max()));
+    };
+    limit = os::Point{extent(rect.left, rect.right), extent(rect.top, rect.bottom)};
 }
 
 void WindowPlace::readLayout() noexcept {

@@ -49,12 +49,14 @@ struct WindowPlace {
     // client point, and passing it on clamped would place the contact where
     // it never was. A failure holds for the rest of the report.
     bool clientPoint(os::Point point, os::Point& client) noexcept {
-        if (origin == Origin::unread) {
-            readOrigin(point);
-        }
-        if (origin == Origin::failed) {
-            client = os::Point{0, 0};
-            return false;
+        if (origin != Origin::read) {
+            if (origin == Origin::unread) {
+                readOrigin(point);
+            }
+            if (origin == Origin::failed) {
+                client = os::Point{0, 0};
+                return false;
+            }
         }
         const std::uint32_t dx = static_cast<std::uint32_t>(point.x) - static_cast<std::uint32_t>(probe.x);
         const std::uint32_t dy = static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(probe.y);
@@ -64,15 +66,11 @@ struct WindowPlace {
         const std::uint32_t x = layout == Layout::rightToLeft ? static_cast<std::uint32_t>(answer.x) - dx
                                                               : static_cast<std::uint32_t>(answer.x) + dx;
         const std::uint32_t y = static_cast<std::uint32_t>(answer.y) + dy;
-        // 64-bit extents: a rectangle from a broken window manager may span
-        // more than 32 bits can hold.
-        const std::int64_t width = std::int64_t{rect.right} - rect.left;
-        const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
-        const auto clamp = [](std::uint32_t value, std::int64_t extent) {
-            return static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(static_cast<std::int32_t>(value), 0, std::max<std::int64_t>(extent, 0)));
+        const auto held = [](std::uint32_t value, std::int32_t highest) {
+            const auto at = static_cast<std::int32_t>(value);
+            return at < 0 ? 0 : at > highest ? highest : at;
         };
-        client = os::Point{clamp(x, width), clamp(y, height)};
+        client = os::Point{held(x, limit.x), held(y, limit.y)};
         return true;
     }
 
@@ -94,6 +92,9 @@ struct WindowPlace {
     Layout layout = Layout::unread;
     os::Point probe{};   // the screen point ScreenToClient was asked for
     os::Point answer{};  // and what it gave
+    // The highest client x and y: the rectangle's extents, taken with the
+    // answer (0 for an empty or inverted rectangle).
+    os::Point limit{};
 
 private:
     void readOrigin(os::Point point) noexcept;
