@@ -95,6 +95,22 @@ void finishPass(const ReportDelivery& delivery, std::uint32_t now) {
     scratch.queueDrops.report(now);
 }
 
+// decodeSlot, defined where the report's slots run: it runs for every slot
+// of every report, and a call would cost a tenth of its work.
+inline DecodedSlot decodeInPlace(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                                 ActiveContacts& active, TouchPoint& contact) noexcept {
+    DecodedSlot decoded;
+    contact.contactId = slot.contactNumber + 1;
+    contact.state = nextContactState(active, contact.contactId, slot.lifted);
+    if (contact.state == noContactState) {
+        decoded.record = false;
+        return decoded;
+    }
+    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
+    return decoded;
+}
+
 // Runs the report's slots and keeps `frame`, what its parser made of the
 // device's frame, for the device's next report.
 void runSlots(const ReportDelivery& delivery, const ReportSource& source, const ReportSlots& slots,
@@ -113,7 +129,7 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(source.device);
         const DecodedSlot decoded =
-            decodeSlot(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
+            decodeInPlace(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
         if (!decoded.record) {
             tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(source.device, slot); });
             continue;
@@ -174,16 +190,7 @@ void runReport(const ReportDelivery& delivery, const ReportSource& source, const
 
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
                        ActiveContacts& active, TouchPoint& contact) noexcept {
-    DecodedSlot decoded;
-    contact.contactId = slot.contactNumber + 1;
-    contact.state = nextContactState(active, contact.contactId, slot.lifted);
-    if (contact.state == noContactState) {
-        decoded.record = false;
-        return decoded;
-    }
-    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
-    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
-    return decoded;
+    return decodeInPlace(slot, fullScale, placement, active, contact);
 }
 
 void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
