@@ -21,10 +21,6 @@ os::Rect windowRectOf(os::WindowHandle window) {
     return rect;
 }
 
-bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point) {
-    return under == window && os::ptInRect(&windowRect, point);
-}
-
 namespace {
 
 constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;  // WS_EX_LAYOUTRTL
@@ -57,18 +53,18 @@ CQXWindowRects::CQXWindowRects() noexcept {
     }
 }
 
-WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
+WindowPlace& CQXWindowRects::lookUp(os::WindowHandle window) noexcept {
     if (!keeping) {
         loose = WindowPlace{window, windowRectOf(window)};
         return loose;
     }
-    // An up asks for the touch windows in ascending order, and a down or a
-    // move for the window under it twice: the reading after the last one
-    // asked for is looked at first, then that one.
+    // An up asks for the touch windows in ascending order: the reading after
+    // the last one asked for is looked at first.
     const auto at = lowerBoundFrom(kept.begin(), kept.end(), next, window,
                                    [](const WindowPlace& k, os::WindowHandle w) { return k.window < w; });
     next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
+        last = &*at;
         return *at;
     }
     // The place is made and the rectangle read where it stays in the table:
@@ -76,8 +72,10 @@ WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
     WindowPlace* place = &loose;
     try {
         place = &*kept.emplace(at);
+        last = place;
     } catch (...) {
         loose = WindowPlace{};
+        last = nullptr;
     }
     place->window = window;
     os::getWindowRect(window, &place->rect);

@@ -24,7 +24,9 @@ os::Rect windowRectOf(os::WindowHandle window);
 
 // True when the contact lies over `window`: it is the window under the point
 // and the point is inside its window rectangle, right and bottom edges out.
-bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point);
+inline bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point) {
+    return under == window && os::ptInRect(&windowRect, point);
+}
 
 // Where one window lies for the report in hand: its rectangle, read once,
 // and its client area, placed from one ScreenToClient and every record of
@@ -126,6 +128,7 @@ public:
             rects.keeping = false;
             rects.kept.clear();
             rects.next = 0;
+            rects.last = nullptr;
         }
         CQXReportScope(const CQXReportScope&) = delete;
         CQXReportScope& operator=(const CQXReportScope&) = delete;
@@ -137,13 +140,23 @@ public:
     // The window's place, read once per report inside a scope and afresh
     // every time outside one; a place that cannot be kept for lack of memory
     // is read again when next asked for. The reference holds until the next
-    // call.
-    WindowPlace& of(os::WindowHandle window) noexcept;
+    // call. The place asked for last is looked at here, inline: a down or a
+    // move asks for the window under it twice, once to route it and once to
+    // track it.
+    WindowPlace& of(os::WindowHandle window) noexcept {
+        if (last != nullptr && last->window == window) {
+            return *last;
+        }
+        return lookUp(window);
+    }
 
 private:
+    WindowPlace& lookUp(os::WindowHandle window) noexcept;
+
     std::vector<WindowPlace> kept;  // ascending window; the storage stays from report to report
     WindowPlace loose{};            // the one place outside a scope, or one that could not be kept
     std::size_t next = 0;           // where the next reading is looked for first: after the last one
+    WindowPlace* last = nullptr;    // the place kept that was asked for last, in a scope
     bool keeping = false;
 };
 
@@ -152,8 +165,8 @@ private:
 // under the point can match, so only it is looked at: the cost stays the
 // same however many windows are registered.
 template <typename Table>
-typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under, os::Point point,
-                                        WindowPlace*& place) {
+inline typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under,
+                                               os::Point point, WindowPlace*& place) {
     const auto entry = table.find(under);
     if (entry == table.end()) {
         return nullptr;
