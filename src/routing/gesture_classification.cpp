@@ -44,7 +44,7 @@ public:
         if (!fits(event)) {
             return refuse();
         }
-        if (!mark()) {
+        if (!marked && !mark()) {
             return drop();
         }
         try {
@@ -60,7 +60,7 @@ public:
         if (!queueTakes(client.queue.size(), 1, false)) {
             return refuse();
         }
-        if (!mark()) {
+        if (!marked && !mark()) {
             return drop();
         }
         try {
@@ -108,10 +108,9 @@ private:
         return false;
     }
 
+    // Called only while the window is not marked by this pass: the test is
+    // made where it is called, for every event after a window's first.
     bool mark() noexcept {
-        if (marked) {
-            return true;
-        }
         try {
             markedHere = notifySet.insert(window);
         } catch (...) {
