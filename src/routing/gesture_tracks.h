@@ -60,8 +60,8 @@ inline StrokeInWindow strokeIn(GestureClient& client, const ContactKey& stroke) 
 // Inline, as the one above: an up is looked at in every gesture window.
 inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
                          const StrokeInWindow& stroke) noexcept {
-    TouchPoint sample;
-    if (!place.inClientCoordinates(contact, sample) && !(contact.state == TOUCH_UP && stroke.open)) {
+    os::Point at{};
+    if (!place.clientPoint(os::Point{contact.x, contact.y}, at) && !(contact.state == TOUCH_UP && stroke.open)) {
         return false;
     }
     ContactTrack* track = stroke.track;
@@ -73,7 +73,7 @@ inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPl
         if ((contact.state & TOUCH_DOWN) != 0) {
             track->clear();  // keeps the storage
         }
-        track->push_back(sample);
+        WindowPlace::writeRecord(contact, at, track->emplace_back());
     } catch (...) {
         ++scratch.droppedRecords;
         took = false;

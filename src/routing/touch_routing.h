@@ -31,8 +31,8 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
 // window.
 inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place, const TouchPoint& contact,
                          bool& marked) noexcept {
-    TouchPoint record;
-    if (!place.inClientCoordinates(contact, record) && contact.state != TOUCH_UP) {
+    os::Point at{};
+    if (!place.clientPoint(os::Point{contact.x, contact.y}, at) && contact.state != TOUCH_UP) {
         return false;
     }
     const os::WindowHandle window = place.window;
@@ -47,7 +47,7 @@ inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlac
         if (!marked) {
             markedHere = scratch.touchNotifySet.insert(window);
         }
-        client.queue.push_back(record);
+        WindowPlace::writeRecord(contact, at, client.queue.append());
         marked = true;
         return true;
     } catch (...) {

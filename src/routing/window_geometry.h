@@ -76,16 +76,18 @@ struct WindowPlace {
         return true;
     }
 
-    // The contact as the window receives it: `record` is a copy of it with
-    // the position from clientPoint, at 0, 0 where that fails; the caller
-    // decides whether such a record is passed on.
-    bool inClientCoordinates(const TouchPoint& contact, TouchPoint& record) noexcept {
-        os::Point at{};
-        const bool placed = clientPoint(os::Point{contact.x, contact.y}, at);
-        record = contact;
-        record.x = at.x;
-        record.y = at.y;
-        return placed;
+    // The contact as the window receives it, at `client` (clientPoint's
+    // answer for the contact's position, 0, 0 where that failed), written
+    // into the record where it is stored, field by field: a record made
+    // beside it and copied in would be read back before its last writes
+    // could be, and the processor waits for them on every record.
+    static void writeRecord(const TouchPoint& contact, os::Point client, TouchPoint& record) noexcept {
+        record.x = client.x;
+        record.y = client.y;
+        record.device = contact.device;
+        record.contactId = contact.contactId;
+        record.state = contact.state;
+        record.tick = contact.tick;
     }
 
     enum class Origin : std::uint8_t { unread, read, failed };
