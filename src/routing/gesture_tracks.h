@@ -24,7 +24,7 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
 // Notes that the track of `stroke` in `window` took a sample in this report
 // and is ready for classification, for classifyGestures. The notes keep their storage from report to report;
 // when one more cannot be stored, every track is marked as grown instead.
-void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept;
+void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, ContactKey stroke) noexcept;
 
 // A stroke as one gesture window holds it: its track there, when it has
 // one, and whether it is open there (a track with samples, or an open
