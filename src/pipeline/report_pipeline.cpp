@@ -95,10 +95,11 @@ void finishPass(const ReportDelivery& delivery, std::uint32_t now) {
     scratch.queueDrops.report(now);
 }
 
-// decodeSlot, defined where the report's slots run: it runs for every slot
-// of every report, and a call would cost a tenth of its work.
-inline DecodedSlot decodeInPlace(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                                 ActiveContacts& active, TouchPoint& contact) noexcept {
+// decodeSlot but for keeping the position, defined where the report's slots
+// run: it runs for every slot of every report, and a call would cost a tenth
+// of its work.
+inline DecodedSlot placeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                             ActiveContacts& active, TouchPoint& contact) noexcept {
     DecodedSlot decoded;
     contact.contactId = slot.contactNumber + 1;
     contact.state = nextContactState(active, contact.contactId, slot.lifted);
@@ -107,8 +108,11 @@ inline DecodedSlot decodeInPlace(const ContactSlot& slot, std::uint32_t fullScal
         return decoded;
     }
     decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
-    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
     return decoded;
+}
+
+void keepPosition(ActiveContacts& active, const TouchPoint& contact) noexcept {
+    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
 }
 
 // Runs the report's slots and keeps `frame`, what its parser made of the
@@ -129,13 +133,16 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(source.device);
         const DecodedSlot decoded =
-            decodeInPlace(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
+            placeSlot(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
         if (!decoded.record) {
             tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(source.device, slot); });
             continue;
         }
         // The clock read as the report arrived serves its first contact.
         p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        // The position is read back only now, as decodeSlot would keep it:
+        // read at once, it would wait for the transform's writes of it.
+        keepPosition(source.activeContacts, p.contact);
         arrival = nullptr;
         now = p.contact.tick;
         timed = true;
@@ -190,7 +197,11 @@ void runReport(const ReportDelivery& delivery, const ReportSource& source, const
 
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
                        ActiveContacts& active, TouchPoint& contact) noexcept {
-    return decodeInPlace(slot, fullScale, placement, active, contact);
+    const DecodedSlot decoded = placeSlot(slot, fullScale, placement, active, contact);
+    if (decoded.record) {
+        keepPosition(active, contact);
+    }
+    return decoded;
 }
 
 void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
