@@ -207,8 +207,12 @@ typename Tracks::iterator trackOf(Tracks& tracks, typename Tracks::iterator prev
 }  // namespace
 
 void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
-    CQXClassificationWatch watch;
     GrownTracks& grown = scratch.grownTracks;
+    // Mostly no track is ready: a report of moves and downs leaves none.
+    if (!grown.everyTrack && grown.noted.empty()) {
+        return;
+    }
+    CQXClassificationWatch watch;
     if (grown.everyTrack) {
         for (auto& [window, client] : clients.gesture) {
             CQXWindowEvents events(scratch, window, client);
