@@ -71,7 +71,8 @@ WindowPlace& CQXWindowRects::lookUp(os::WindowHandle window) noexcept {
     // a place built elsewhere and copied in costs as much as the reading.
     WindowPlace* place = &loose;
     try {
-        place = &*kept.emplace(at);
+        // Mostly at the end: an up reads the touch windows in ascending order.
+        place = at == kept.end() ? &kept.emplace_back() : &*kept.emplace(at);
         last = place;
     } catch (...) {
         loose = WindowPlace{};
