@@ -22,8 +22,9 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
                                 os::WindowHandle under);
 
 // Notes that the track of `stroke` in `window` took a sample in this report
-// and is ready for classification, for classifyGestures. The notes keep their storage from report to report;
-// when one more cannot be stored, every track is marked as grown instead.
+// and is ready for classification, for classifyGestures. The notes keep
+// their storage from report to report; when one more cannot be stored,
+// every track is marked as grown instead.
 void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, ContactKey stroke) noexcept;
 
 // A stroke as one gesture window holds it: its track there, when it has
@@ -54,10 +55,11 @@ inline StrokeInWindow strokeIn(GestureClient& client, const ContactKey& stroke) 
 // counted with the report's other lost records; the track keeps what it
 // had. The track is noted as grown only when it is ready for classification
 // (with the sample, or without it when it could not be stored): a down or a
-// move mostly leaves the pass nothing to look at. Where the client area cannot be placed, as for a window whose
-// rectangle cannot be read, only the up of a stroke open there is taken, at
-// 0, 0, so that the stroke still ends. True when the track took the sample.
-// Inline, as the one above: an up is looked at in every gesture window.
+// move mostly leaves the pass nothing to look at. Where the client area
+// cannot be placed, as for a window whose rectangle cannot be read, only the
+// up of a stroke open there is taken, at 0, 0, so that the stroke still
+// ends. True when the track took the sample. Inline, as the one above: an up
+// is looked at in every gesture window.
 inline bool appendSample(ReportScratch& scratch, GestureClient& client, WindowPlace& place, const TouchPoint& contact,
                          const StrokeInWindow& stroke) noexcept {
     os::Point at{};
