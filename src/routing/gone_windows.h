@@ -18,6 +18,12 @@ struct GoneWindows {
     std::uint32_t lastSweep = 0;  // tick of the last look at every entry
     bool swept = false;
 
+    static constexpr std::uint32_t sweepEveryMs = 1000;
+
+    // Whether forgetGoneWindows has anything to do at tick `now`. Tick
+    // differences are taken modulo 2^32, so a wrap delays no sweep.
+    bool sweepDue(std::uint32_t now) const noexcept { return !swept || now - lastSweep >= sweepEveryMs; }
+
     // A post to the window failed for want of the window. Without memory to
     // keep it the next sweep finds it instead.
     void note(os::WindowHandle window) noexcept {
@@ -38,5 +44,12 @@ struct GoneWindows {
 // only for gestures, or that were posted nothing lately, are found that way.
 // Writes a line for each window removed and forgets its refusals in
 // `queueDrops`. Input thread only, after the report's notifications.
-void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
-                       std::uint32_t now) noexcept;
+// Inline for the report after which, mostly, there is nothing to do.
+void forgetFoundAndSweep(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                         std::uint32_t now) noexcept;
+inline void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                              std::uint32_t now) noexcept {
+    if (!gone.found.empty() || gone.sweepDue(now)) {
+        forgetFoundAndSweep(clients, gone, queueDrops, now);
+    }
+}
