@@ -26,11 +26,14 @@
 // A case runs QXTOUCH_SCALING_ROUNDS rounds (400 by default) or as many as
 // fit in QXTOUCH_SCALING_SECONDS (2 by default), and at least 11: the cases
 // of 10,000 windows take fewer rounds. An argument runs only the cases whose
-// name holds it ("windows:1000", "tap/contacts:60").
+// name holds it ("windows:1000", "tap/contacts:60"). Rounds that are not
+// counted come first: at least three, 50 ms, and as many as hold a moving
+// stroke's first slice, so that the counted rounds see the steady state.
 #include "allocation_counter.h"
 #include "bare_sequence.h"
 #include "reference_sequence.h"
 #include "round_medians.h"
+#include "routing/gesture_classification.h"
 #include "side_by_side_cases.h"
 #include "side_by_side_rig.h"
 
@@ -59,6 +62,13 @@ using scenario::Layout;
 constexpr int reportsBetweenFetches = 16;
 constexpr int warmUpRounds = 3;
 constexpr std::chrono::milliseconds warmUpTime{50};
+// And at least this many moments: a moving contact's first slice (its track
+// classified, its window's first gesture events queued and its gesture
+// opened) and one more, so that what a stroke makes once is made before the
+// counted rounds. Among 10,000 windows three rounds of a 60-contact frame
+// are twelve moments, and the allocations of the first slice fell in the
+// counted rounds.
+constexpr int warmUpMoments = static_cast<int>(sliceLength) + 2;
 constexpr int fewestRounds = 11;
 constexpr int windowCounts[] = {1, 8, 64, 1000, 10000};
 constexpr int contactCounts[] = {1, 10, 60};
@@ -146,7 +156,8 @@ bool runCase(Kind kind, int contacts, int windows, const Budget& budget, CaseRes
     bool referenceAlike = true;
     const Clock::time_point start = Clock::now();
     for (int round = 0;; ++round) {
-        const bool warm = round >= warmUpRounds && Clock::now() - start >= warmUpTime;
+        const bool warm = round >= warmUpRounds && static_cast<double>(round) * moments >= warmUpMoments &&
+                          Clock::now() - start >= warmUpTime;
         const Pass pipeline = timedPass(side, reports, [&](const PlannedReport& r) { side.send(r); });
         Pass bareRun;
         if (bareHolds) bareRun = timedPass(side, reports, [&](const PlannedReport& r) { bare.run(r); });

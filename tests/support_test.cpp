@@ -571,6 +571,23 @@ TEST(FifoTest, QueueThatIsNotEmptyKeepsItsStorage) {
     EXPECT_EQ(fifo[0].x, 99999);
 }
 
+// A record appended in place starts empty and takes its place after the
+// records queued, also where taken records are squeezed out to make room.
+TEST(FifoTest, AppendedRecordStartsEmptyAndComesLast) {
+    TQXFifo<TouchPoint> fifo;
+    for (std::size_t i = 0; i < 4; ++i) fifo.push_back(numbered(i));
+    ASSERT_EQ(fifo.capacity(), 4u);
+    fifo.popFront(2);
+    TouchPoint& record = fifo.append();
+    EXPECT_EQ(record.x, 0);
+    EXPECT_EQ(record.state, 0);
+    record.x = 77;
+    EXPECT_EQ(fifo.capacity(), 4u) << "squeezed, not grown";
+    std::vector<std::int32_t> held;
+    for (const TouchPoint& r : fifo) held.push_back(r.x);
+    EXPECT_EQ(held, (std::vector<std::int32_t>{2, 3, 77}));
+}
+
 TEST(FifoTest, WithoutMemoryForTheReserveEmptyingStillSucceeds) {
     TQXFifo<TouchPoint> fifo;
     for (std::size_t i = 0; i < 1000; ++i) fifo.push_back(numbered(i));

@@ -10,16 +10,10 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Routing's own placement, asked with its probe at the client origin so
-// that it does nothing but clamp: a record lands where a touch record at
-// the same client point would.
+// Routing's own clamp: a record lands where a touch record at the same
+// client point would.
 os::Point clampedLikeTouches(os::Point client, const os::Rect& rect) noexcept {
-    WindowPlace place{os::nullWindow, rect};
-    place.origin = WindowPlace::Origin::read;
-    place.layout = WindowPlace::Layout::leftToRight;
-    os::Point clamped{};
-    place.clientPoint(client, clamped);
-    return clamped;
+    return WindowPlace::heldTo(client, WindowPlace::highestClientPoint(rect));
 }
 
 // A mean of 32-bit coordinates lies within their range, and so does its

@@ -153,6 +153,26 @@ void publishPass(const ReportDelivery& delivery, const PlacedPass& pass) {
     publishNow(delivery, pass, true);
 }
 
+// decodeSlot but for keeping the position, defined where the report's slots
+// run: it runs for every slot of every report, and a call would cost a tenth
+// of its work.
+inline DecodedSlot placeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                             ActiveContacts& active, TouchPoint& contact) noexcept {
+    DecodedSlot decoded;
+    contact.contactId = slot.contactNumber + 1;
+    contact.state = nextContactState(active, contact.contactId, slot.lifted);
+    if (contact.state == noContactState) {
+        decoded.record = false;
+        return decoded;
+    }
+    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
+    return decoded;
+}
+
+void keepPosition(ActiveContacts& active, const TouchPoint& contact) noexcept {
+    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
+}
+
 // Runs the report's slots and keeps `frame`, what its parser made of the
 // device's frame, for the device's next report.
 void runSlots(const ReportDelivery& delivery, const ReportSource& source, const ReportSlots& slots,
@@ -170,13 +190,16 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
         p.contact = TouchPoint{};
         p.contact.device = os::handleValue(source.device);
         const DecodedSlot decoded =
-            decodeSlot(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
+            placeSlot(slot, slots.fullScale, source.placement, source.activeContacts, p.contact);
         if (!decoded.record) {
             tellReportObserver([&](CQXReportObserver& observer) { observer.passedOver(source.device, slot); });
             continue;
         }
         // The clock read as the report arrived serves its first contact.
         p.contact.tick = arrival != nullptr ? *arrival : os::getTickCount();
+        // The position is read back only now, as decodeSlot would keep it:
+        // read at once, it would wait for the transform's writes of it.
+        keepPosition(source.activeContacts, p.contact);
         arrival = nullptr;
         now = p.contact.tick;
         timed = true;
@@ -238,15 +261,10 @@ void runReport(const ReportDelivery& delivery, const ReportSource& source, const
 
 DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
                        ActiveContacts& active, TouchPoint& contact) noexcept {
-    DecodedSlot decoded;
-    contact.contactId = slot.contactNumber + 1;
-    contact.state = nextContactState(active, contact.contactId, slot.lifted);
-    if (contact.state == noContactState) {
-        decoded.record = false;
-        return decoded;
+    const DecodedSlot decoded = placeSlot(slot, fullScale, placement, active, contact);
+    if (decoded.record) {
+        keepPosition(active, contact);
     }
-    decoded.offMonitor = digitizerToScreen(fullScale, slot.rawX, slot.rawY, placement, contact);
-    rememberPosition(active, contact.contactId, os::Point{contact.x, contact.y});
     return decoded;
 }
 

@@ -3,11 +3,9 @@
 #include "routing/classification_observer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
-
-// Tracks of this many samples or fewer wait for more, unless they ended.
-constexpr std::size_t sliceLength = 25;
 
 // Queues the events of one window's pass and keeps its notification exact:
 // the window is marked before its first event is stored, so that a mark that
@@ -41,79 +39,53 @@ public:
     CQXWindowEvents(const CQXWindowEvents&) = delete;
     CQXWindowEvents& operator=(const CQXWindowEvents&) = delete;
 
-    // Both return whether the event was stored.
-    bool push(const GestureEvent& event) noexcept {
-        if (!fits(event)) {
-            return refuse();
-        }
-        if (!mark()) {
-            return drop();
-        }
-        try {
-            client.queue.push_back(event);
-            emitted = true;
-            return true;
-        } catch (...) {
-            return drop();
-        }
-    }
+    // The queue's new record for an event of `phase`, or null when the
+    // event is refused or dropped; and the same for the begin of `stroke`,
+    // which opens its gesture. The caller writes the event into it with
+    // store, where it made the event: an event copied in as a whole out of
+    // memory would be read back before its writes had gone out.
+    GestureEvent* admit(std::int32_t phase) noexcept;
+    GestureEvent* admitBegin(const ContactKey& stroke) noexcept;
 
-    bool begin(const ContactKey& stroke, const GestureEvent& event) noexcept {
-        if (!queueTakes(client.queue.size(), 1, false)) {
-            return refuse();
+    // Returns whether the event was stored.
+    bool store(GestureEvent* record, const GestureEvent& event) noexcept {
+        if (record == nullptr) {
+            return false;
         }
-        if (!mark()) {
-            return drop();
-        }
-        try {
-            client.openGestures.insert(stroke);
-        } catch (...) {
-            return drop();
-        }
-        try {
-            client.queue.push_back(event);
-            emitted = true;
-            return true;
-        } catch (...) {
-            client.openGestures.erase(stroke);
-            return drop();
-        }
+        *record = event;
+        emitted = true;
+        return true;
     }
 
 private:
-    bool drop() noexcept {
-        ++dropped;
-        return false;
-    }
+    void drop() noexcept { ++dropped; }
 
     // A full queue refuses updates first. A begin pushed here comes with its
     // end right behind it (a short stroke): the two go in together or not at
     // all, so that a full queue never leaves a begin without its end or an
     // end without its begin.
-    bool fits(const GestureEvent& event) noexcept {
+    bool fits(std::int32_t phase) noexcept {
         const std::size_t queued = client.queue.size();
-        if (event.phase == GESTURE_BEGIN) {
+        if (phase == GESTURE_BEGIN) {
             pairRefused = !queueTakes(queued, 2, false);
             return !pairRefused;
         }
-        if (event.phase == GESTURE_END && pairRefused) {
+        if (phase == GESTURE_END && pairRefused) {
             pairRefused = false;
             return false;
         }
-        return queueTakes(queued, 1, event.phase == GESTURE_UPDATE);
+        return queueTakes(queued, 1, phase == GESTURE_UPDATE);
     }
 
-    bool refuse() noexcept {
+    void refuse() noexcept {
         if (!queueDrops.note(window)) {
             ++dropped;
         }
-        return false;
     }
 
+    // Called only while the window is not marked by this pass: the test is
+    // made where it is called, for every event after a window's first.
     bool mark() noexcept {
-        if (marked) {
-            return true;
-        }
         try {
             markedHere = notifySet.insert(window);
         } catch (...) {
@@ -134,6 +106,47 @@ private:
     bool pairRefused = false;  // the begin just refused was a short stroke's
 };
 
+GestureEvent* CQXWindowEvents::admit(std::int32_t phase) noexcept {
+    if (!fits(phase)) {
+        refuse();
+        return nullptr;
+    }
+    if (!marked && !mark()) {
+        drop();
+        return nullptr;
+    }
+    try {
+        return &client.queue.append();
+    } catch (...) {
+        drop();
+        return nullptr;
+    }
+}
+
+GestureEvent* CQXWindowEvents::admitBegin(const ContactKey& stroke) noexcept {
+    if (!queueTakes(client.queue.size(), 1, false)) {
+        refuse();
+        return nullptr;
+    }
+    if (!marked && !mark()) {
+        drop();
+        return nullptr;
+    }
+    try {
+        client.openGestures.insert(stroke);
+    } catch (...) {
+        drop();
+        return nullptr;
+    }
+    try {
+        return &client.queue.append();
+    } catch (...) {
+        client.openGestures.erase(stroke);
+        drop();
+        return nullptr;
+    }
+}
+
 // Classifies one track if it ended or grew past a slice, queues its events
 // and empties it; leaves it as it is otherwise.
 void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::WindowHandle window,
@@ -144,7 +157,8 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
     const TouchPoint& first = track.front();
     const TouchPoint& last = track.back();
     const std::int32_t contactId = stroke.contactId;
-    const bool open = client.openGestures.count(stroke) != 0;
+    const auto opened = client.openGestures.find(stroke);
+    const bool open = opened != client.openGestures.end();
     float value = 0.0f;
     std::int32_t code = 0;
     // The up test comes first: an ended stroke is ended whatever its length.
@@ -152,19 +166,21 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
         code = watch.classify(track, value);
         if (!open) {
             const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, 0.0f};
-            watch.note(begin, events.push(begin));
+            watch.note(begin, events.store(events.admit(GESTURE_BEGIN), begin));
         }
         const GestureEvent end{last.x, last.y, contactId, GESTURE_END, code, value};
-        watch.note(end, events.push(end));
-        client.openGestures.erase(stroke);
+        watch.note(end, events.store(events.admit(GESTURE_END), end));
+        if (open) {
+            client.openGestures.erase(opened);
+        }
     } else if (track.size() > sliceLength) {
         code = watch.classify(track, value);
         if (!open) {
             const GestureEvent begin{first.x, first.y, contactId, GESTURE_BEGIN, code, value};
-            watch.note(begin, events.begin(stroke, begin));
+            watch.note(begin, events.store(events.admitBegin(stroke), begin));
         } else {
             const GestureEvent update{last.x, last.y, contactId, GESTURE_UPDATE, code, value};
-            watch.note(update, events.push(update));
+            watch.note(update, events.store(events.admit(GESTURE_UPDATE), update));
         }
     } else {
         return;
@@ -173,11 +189,30 @@ void classifyTrack(CQXClassificationWatch& watch, CQXWindowEvents& events, os::W
     track.clear();
 }
 
+// The track of `stroke` in `tracks`, or the end. A window's notes come in the
+// order of its tracks, mostly one after another (the contacts of a report
+// come in ascending id): the track after `previous`, the one found for the
+// note before, is looked at first.
+template <class Tracks>
+typename Tracks::iterator trackOf(Tracks& tracks, typename Tracks::iterator previous, const ContactKey& stroke) {
+    if (previous != tracks.end()) {
+        const auto after = std::next(previous);
+        if (after != tracks.end() && after->first == stroke) {
+            return after;
+        }
+    }
+    return tracks.find(stroke);
+}
+
 }  // namespace
 
 void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
-    CQXClassificationWatch watch;
     GrownTracks& grown = scratch.grownTracks;
+    // Mostly no track is ready: a report of moves and downs leaves none.
+    if (!grown.everyTrack && grown.noted.empty()) {
+        return;
+    }
+    CQXClassificationWatch watch;
     if (grown.everyTrack) {
         for (auto& [window, client] : clients.gesture) {
             CQXWindowEvents events(scratch, window, client);
@@ -205,8 +240,9 @@ void classifyGestures(ClientEntries& clients, ReportScratch& scratch) {
         if (entry != clients.gesture.end()) {
             GestureClient& client = entry->second;
             CQXWindowEvents events(scratch, window, client);
+            auto track = client.tracks.end();
             for (; at != next; ++at) {
-                const auto track = client.tracks.find(at->stroke);
+                track = trackOf(client.tracks, track, at->stroke);
                 if (track != client.tracks.end()) {
                     classifyTrack(watch, events, window, client, at->stroke, track->second);
                 }

@@ -30,12 +30,16 @@ void forgetStrokesOf(ClientEntries& clients, std::uint32_t device) noexcept {
     }
 }
 
-void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, const ContactKey& stroke) noexcept {
+void noteGrownTrack(GrownTracks& grown, os::WindowHandle window, ContactKey stroke) noexcept {
     if (grown.everyTrack) {
         return;
     }
     try {
-        grown.noted.push_back(GrownTrack{window, stroke});
+        // Written in place: a note made beside the table and copied in is
+        // read back before its writes have gone out.
+        GrownTrack& note = grown.noted.emplace_back();
+        note.window = window;
+        note.stroke = stroke;
     } catch (...) {
         grown.everyTrack = true;
     }
@@ -53,7 +57,7 @@ std::size_t trackGestureContact(ClientEntries& clients, ReportScratch& scratch, 
     }
     WindowPlace* place = nullptr;
     if (GestureClient* client = entryUnder(clients.gesture, scratch.windowRects, under, point, place)) {
-        took = appendSample(scratch, *client, *place, contact, false) ? 1 : 0;
+        took = appendSample(scratch, *client, *place, contact, StrokeInWindow{}) ? 1 : 0;
     }
     return took;
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t sweepEveryMs = 1000;
-
 // "QXTOUCH: window 0x00010012 no longer exists: unregistered\n"
 void writeLine(os::WindowHandle window) noexcept {
     CQXFixedLine line;
@@ -44,13 +42,9 @@ void sweep(ClientEntries& entries, Table& table, GoneWindows& gone, CQXQueueDrop
 
 }  // namespace
 
-void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
-                       std::uint32_t now) noexcept {
-    // Tick differences are taken modulo 2^32, so a wrap delays no sweep.
-    const bool sweepDue = !gone.swept || now - gone.lastSweep >= sweepEveryMs;
-    if (gone.found.empty() && !sweepDue) {
-        return;
-    }
+void forgetFoundAndSweep(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                         std::uint32_t now) noexcept {
+    const bool sweepDue = gone.sweepDue(now);
     // Never worth a sleep on a client: with the lock held, the windows and
     // the sweep wait for a later report.
     const bool done = clients.publishReportIfFree([&](ClientEntries& entries) noexcept {

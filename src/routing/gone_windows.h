@@ -18,6 +18,12 @@ struct GoneWindows {
     std::uint32_t lastSweep = 0;  // tick of the last look at every entry
     bool swept = false;
 
+    static constexpr std::uint32_t sweepEveryMs = 1000;
+
+    // Whether forgetGoneWindows has anything to do at tick `now`. Tick
+    // differences are taken modulo 2^32, so a wrap delays no sweep.
+    bool sweepDue(std::uint32_t now) const noexcept { return !swept || now - lastSweep >= sweepEveryMs; }
+
     // A post to the window failed for want of the window. Without memory to
     // keep it the next sweep finds it instead.
     void note(os::WindowHandle window) noexcept {
@@ -40,5 +46,12 @@ struct GoneWindows {
 // `queueDrops`. Input thread only, after the report's notifications. With
 // the lock held by a client, nothing is done: the windows found stay for the
 // next report, and the sweep stays due.
-void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
-                       std::uint32_t now) noexcept;
+// Inline for the report after which, mostly, there is nothing to do.
+void forgetFoundAndSweep(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                         std::uint32_t now) noexcept;
+inline void forgetGoneWindows(CQXClientTables& clients, GoneWindows& gone, CQXQueueDrops& queueDrops,
+                              std::uint32_t now) noexcept {
+    if (!gone.found.empty() || gone.sweepDue(now)) {
+        forgetFoundAndSweep(clients, gone, queueDrops, now);
+    }
+}

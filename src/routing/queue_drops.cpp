@@ -26,7 +26,7 @@ bool CQXQueueDrops::note(os::WindowHandle window) noexcept {
     }
 }
 
-void CQXQueueDrops::report(std::uint32_t now) noexcept {
+void CQXQueueDrops::writeDue(std::uint32_t now) noexcept {
     for (auto at = windows.begin(); at != windows.end();) {
         Window& entry = at->second;
         // Differences of ticks are taken modulo 2^32, so a wrap of the

@@ -15,13 +15,20 @@ public:
     // count it: the caller counts it among the records lost for lack of
     // memory instead.
     bool note(os::WindowHandle window) noexcept;
-    // Writes the lines that are due at tick `now`.
-    void report(std::uint32_t now) noexcept;
+    // Writes the lines that are due at tick `now`. Inline for the report
+    // after which, mostly, no queue has refused anything.
+    void report(std::uint32_t now) noexcept {
+        if (!windows.empty()) {
+            writeDue(now);
+        }
+    }
     // The window is gone: nothing more is written for it.
     void forget(os::WindowHandle window) noexcept;
     void clear() noexcept;
 
 private:
+    void writeDue(std::uint32_t now) noexcept;
+
     struct Window {
         std::uint32_t pending = 0;  // refused and not yet written
         std::uint32_t written = 0;  // tick of the last line

@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-// A track that took a sample in the report in hand. Only such a track can
+// A track that took a sample in the report in hand and is ready for
+// classification (it ended, or grew past a slice). Only such a track can
 // have ended or reached a slice's length since the last classification, so
 // only these are classified. Ordered by window, then stroke: the order of
 // the gesture windows and of their tracks.

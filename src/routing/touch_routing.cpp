@@ -12,7 +12,8 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
     WindowPlace* place = nullptr;
     if (TouchClient* client =
             entryUnder(clients.touch, scratch.windowRects, under, os::Point{contact.x, contact.y}, place)) {
-        queued = deliverTouch(scratch, *client, *place, contact) ? 1 : 0;
+        bool marked = false;
+        queued = deliverTouch(scratch, *client, *place, contact, marked) ? 1 : 0;
     }
     return queued;
 }

@@ -24,12 +24,15 @@ std::size_t routeTouch(ClientEntries& clients, ReportScratch& scratch, const Tou
 // is dropped, and a window is marked exactly when it has a new record. A
 // window whose client area cannot be placed is treated like one whose
 // rectangle cannot be read: a down or a move does not reach it, an up
-// reaches it at 0, 0. True when the record was queued. Inline: an up is
-// delivered to every touch window.
-inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place,
-                         const TouchPoint& contact) noexcept {
-    TouchPoint record{};
-    if (!place.inClientCoordinates(contact, record) && contact.state != TOUCH_UP) {
+// reaches it at 0, 0. True when the record was queued. `marked` is true
+// when the window is marked already (a record of this report went in
+// before), and is set once one goes in: a run of ups then marks each window
+// once, not once per record. Inline: an up is delivered to every touch
+// window.
+inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlace& place, const TouchPoint& contact,
+                         bool& marked) noexcept {
+    os::Point at{};
+    if (!place.clientPoint(os::Point{contact.x, contact.y}, at) && contact.state != TOUCH_UP) {
         return false;
     }
     const os::WindowHandle window = place.window;
@@ -39,13 +42,16 @@ inline bool deliverTouch(ReportScratch& scratch, TouchClient& client, WindowPlac
         }
         return false;
     }
-    bool marked = false;
+    bool markedHere = false;
     try {
-        marked = scratch.touchNotifySet.insert(window);
-        client.queue.push_back(record);
+        if (!marked) {
+            markedHere = scratch.touchNotifySet.insert(window);
+        }
+        WindowPlace::writeRecord(contact, at, client.queue.append());
+        marked = true;
         return true;
     } catch (...) {
-        if (marked) {
+        if (markedHere) {
             scratch.touchNotifySet.erase(window);
         }
         ++scratch.droppedRecords;
@@ -74,10 +80,11 @@ void routeTouches(ClientEntries& clients, ReportScratch& scratch, const Placed* 
         for (std::size_t i = first; i < last; ++i) queued[i] = 0;
         for (auto& entry : clients.touch) {
             WindowPlace* place = nullptr;
+            bool marked = false;
             for (std::size_t i = first; i < last; ++i) {
-                [[maybe_unused]] const auto marked = mark(i);
+                [[maybe_unused]] const auto stage = mark(i);
                 if (place == nullptr) place = &scratch.windowRects.of(entry.first);
-                queued[i] += deliverTouch(scratch, entry.second, *place, placed[i].contact) ? 1 : 0;
+                queued[i] += deliverTouch(scratch, entry.second, *place, placed[i].contact, marked) ? 1 : 0;
             }
         }
         first = last;

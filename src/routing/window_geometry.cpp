@@ -2,7 +2,9 @@
 
 #include "support/sorted_place.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 os::WindowHandle windowUnderPoint(os::Point point) {
     const os::WindowHandle under = os::windowFromPoint(point);
@@ -19,10 +21,6 @@ os::Rect windowRectOf(os::WindowHandle window) {
     return rect;
 }
 
-bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point) {
-    return under == window && os::ptInRect(&windowRect, point);
-}
-
 namespace {
 
 constexpr std::uint32_t wsExLayoutRtl = 0x00400000u;  // WS_EX_LAYOUTRTL
@@ -33,6 +31,17 @@ void WindowPlace::readOrigin(os::Point point) noexcept {
     probe = point;
     answer = point;
     origin = os::screenToClient(window, &answer) ? Origin::read : Origin::failed;
+    limit = highestClientPoint(rect);
+}
+
+os::Point WindowPlace::highestClientPoint(const os::Rect& rect) noexcept {
+    // 64-bit extents: a rectangle from a broken window manager may span more
+    // than 32 bits can hold, and a client point no more than 32 bits.
+    const auto extent = [](std::int32_t low, std::int32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{high} - low, 0, std::numeric_limits<std::int32_t>::max()));
+    };
+    return os::Point{extent(rect.left, rect.right), extent(rect.top, rect.bottom)};
 }
 
 void WindowPlace::readLayout() noexcept {
@@ -48,7 +57,7 @@ CQXWindowRects::CQXWindowRects() noexcept {
     }
 }
 
-WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
+WindowPlace& CQXWindowRects::lookUp(os::WindowHandle window) noexcept {
     if (!keeping) {
         loose = WindowPlace{window, windowRectOf(window)};
         return loose;
@@ -59,16 +68,21 @@ WindowPlace& CQXWindowRects::of(os::WindowHandle window) noexcept {
                                    [](const WindowPlace& k, os::WindowHandle w) { return k.window < w; });
     next = static_cast<std::size_t>(at - kept.begin()) + 1;
     if (at != kept.end() && at->window == window) {
+        last = &*at;
         return *at;
     }
-    // The rectangle is read into its place in the table: a place built
-    // elsewhere and copied in costs as much as the reading.
+    // The place is made and the rectangle read where it stays in the table:
+    // a place built elsewhere and copied in costs as much as the reading.
     WindowPlace* place = &loose;
     try {
-        place = &*kept.insert(at, WindowPlace{window, os::Rect{0, 0, 0, 0}});
+        // Mostly at the end: an up reads the touch windows in ascending order.
+        place = at == kept.end() ? &kept.emplace_back() : &*kept.emplace(at);
+        last = place;
     } catch (...) {
-        loose = WindowPlace{window, os::Rect{0, 0, 0, 0}};
+        loose = WindowPlace{};
+        last = nullptr;
     }
+    place->window = window;
     os::getWindowRect(window, &place->rect);
     return *place;
 }

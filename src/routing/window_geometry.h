@@ -24,7 +24,9 @@ os::Rect windowRectOf(os::WindowHandle window);
 
 // True when the contact lies over `window`: it is the window under the point
 // and the point is inside its window rectangle, right and bottom edges out.
-bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point);
+inline bool liesOver(os::WindowHandle window, const os::Rect& windowRect, os::WindowHandle under, os::Point point) {
+    return under == window && os::ptInRect(&windowRect, point);
+}
 
 // Where one window lies for the report in hand: its rectangle, read once,
 // and its client area, placed from one ScreenToClient and every record of
@@ -49,12 +51,14 @@ struct WindowPlace {
     // client point, and passing it on clamped would place the contact where
     // it never was. A failure holds for the rest of the report.
     bool clientPoint(os::Point point, os::Point& client) noexcept {
-        if (origin == Origin::unread) {
-            readOrigin(point);
-        }
-        if (origin == Origin::failed) {
-            client = os::Point{0, 0};
-            return false;
+        if (origin != Origin::read) {
+            if (origin == Origin::unread) {
+                readOrigin(point);
+            }
+            if (origin == Origin::failed) {
+                client = os::Point{0, 0};
+                return false;
+            }
         }
         const std::uint32_t dx = static_cast<std::uint32_t>(point.x) - static_cast<std::uint32_t>(probe.x);
         const std::uint32_t dy = static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(probe.y);
@@ -64,28 +68,32 @@ struct WindowPlace {
         const std::uint32_t x = layout == Layout::rightToLeft ? static_cast<std::uint32_t>(answer.x) - dx
                                                               : static_cast<std::uint32_t>(answer.x) + dx;
         const std::uint32_t y = static_cast<std::uint32_t>(answer.y) + dy;
-        // 64-bit extents: a rectangle from a broken window manager may span
-        // more than 32 bits can hold.
-        const std::int64_t width = std::int64_t{rect.right} - rect.left;
-        const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
-        const auto clamp = [](std::uint32_t value, std::int64_t extent) {
-            return static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(static_cast<std::int32_t>(value), 0, std::max<std::int64_t>(extent, 0)));
-        };
-        client = os::Point{clamp(x, width), clamp(y, height)};
+        client = heldTo(os::Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, limit);
         return true;
     }
 
-    // The contact as the window receives it: `record` is a copy of it with
-    // the position from clientPoint, at 0, 0 where that fails; the caller
-    // decides whether such a record is passed on.
-    bool inClientCoordinates(const TouchPoint& contact, TouchPoint& record) noexcept {
-        os::Point at{};
-        const bool placed = clientPoint(os::Point{contact.x, contact.y}, at);
-        record = contact;
-        record.x = at.x;
-        record.y = at.y;
-        return placed;
+    // A client point held to 0 ... `highest` in x and in y, as every record
+    // of the window is.
+    static os::Point heldTo(os::Point client, os::Point highest) noexcept {
+        const auto held = [](std::int32_t at, std::int32_t most) { return at < 0 ? 0 : at > most ? most : at; };
+        return os::Point{held(client.x, highest.x), held(client.y, highest.y)};
+    }
+    // The highest client x and y of a window with rectangle `rect`: its
+    // extents, 0 for an empty or inverted rectangle.
+    static os::Point highestClientPoint(const os::Rect& rect) noexcept;
+
+    // The contact as the window receives it, at `client` (clientPoint's
+    // answer for the contact's position, 0, 0 where that failed), written
+    // into the record where it is stored, field by field: a record made
+    // beside it and copied in would be read back before its last writes
+    // could be, and the processor waits for them on every record.
+    static void writeRecord(const TouchPoint& contact, os::Point client, TouchPoint& record) noexcept {
+        record.x = client.x;
+        record.y = client.y;
+        record.device = contact.device;
+        record.contactId = contact.contactId;
+        record.state = contact.state;
+        record.tick = contact.tick;
     }
 
     enum class Origin : std::uint8_t { unread, read, failed };
@@ -94,6 +102,9 @@ struct WindowPlace {
     Layout layout = Layout::unread;
     os::Point probe{};   // the screen point ScreenToClient was asked for
     os::Point answer{};  // and what it gave
+    // The highest client x and y: the rectangle's extents, taken with the
+    // answer (0 for an empty or inverted rectangle).
+    os::Point limit{};
 
 private:
     void readOrigin(os::Point point) noexcept;
@@ -125,6 +136,7 @@ public:
             rects.keeping = false;
             rects.kept.clear();
             rects.next = 0;
+            rects.last = nullptr;
         }
         CQXReportScope(const CQXReportScope&) = delete;
         CQXReportScope& operator=(const CQXReportScope&) = delete;
@@ -136,13 +148,23 @@ public:
     // The window's place, read once per report inside a scope and afresh
     // every time outside one; a place that cannot be kept for lack of memory
     // is read again when next asked for. The reference holds until the next
-    // call.
-    WindowPlace& of(os::WindowHandle window) noexcept;
+    // call. The place asked for last is looked at here, inline: a down or a
+    // move asks for the window under it twice, once to route it and once to
+    // track it.
+    WindowPlace& of(os::WindowHandle window) noexcept {
+        if (last != nullptr && last->window == window) {
+            return *last;
+        }
+        return lookUp(window);
+    }
 
 private:
+    WindowPlace& lookUp(os::WindowHandle window) noexcept;
+
     std::vector<WindowPlace> kept;  // ascending window; the storage stays from report to report
     WindowPlace loose{};            // the one place outside a scope, or one that could not be kept
     std::size_t next = 0;           // where the next reading is looked for first: after the last one
+    WindowPlace* last = nullptr;    // the place kept that was asked for last, in a scope
     bool keeping = false;
 };
 
@@ -151,8 +173,8 @@ private:
 // under the point can match, so only it is looked at: the cost stays the
 // same however many windows are registered.
 template <typename Table>
-typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under, os::Point point,
-                                        WindowPlace*& place) {
+inline typename Table::mapped_type* entryUnder(Table& table, CQXWindowRects& rects, os::WindowHandle under,
+                                               os::Point point, WindowPlace*& place) {
     const auto entry = table.find(under);
     if (entry == table.end()) {
         return nullptr;

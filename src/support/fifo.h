@@ -32,16 +32,24 @@ public:
     // Throws std::bad_alloc when the queue must grow and cannot; the queue
     // is then unchanged.
     void push_back(const T& record) {
+        const T copy = record;  // `record` may lie in the storage that append moves
+        append() = copy;
+    }
+
+    // As push_back, for a record written in place: the new record is
+    // value-initialised and returned, to be filled before the queue is read.
+    T& append() {
         // Taken records are squeezed out before the storage grows, once they
         // make up at least half of it; so a queue read as fast as it is
         // filled never grows, and squeezing costs O(1) per record.
         if (items.size() == items.capacity() && front != 0 && front * 2 >= items.size()) {
             squeeze();
         }
-        items.push_back(record);
+        T& record = items.emplace_back();
         if (size() > peak) {
             peak = size();
         }
+        return record;
     }
 
     std::size_t size() const noexcept { return items.size() - front; }

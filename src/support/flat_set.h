@@ -26,7 +26,12 @@ public:
         if (at != items.end() && !(value < *at)) {
             return false;
         }
-        items.insert(at, value);
+        // Mostly at the end: the windows of a report are marked in ascending order.
+        if (at == items.end()) {
+            items.push_back(value);
+        } else {
+            items.insert(at, value);
+        }
         return true;
     }
 
