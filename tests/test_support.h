@@ -166,10 +166,11 @@ public:
         changed.wait(lock, [this] { return held; });
     }
     ~HeldElsewhere() { release(); }
-    // The same through the client tables' own way in.
+    // The same through the client tables' way in for a client's hold, whose
+    // release wakes the input thread as a client's call does.
     explicit HeldElsewhere(CQXClientTables& clients)
         : holder([this, &clients] {
-              clients.publishReport([this](ClientEntries&) {
+              clients.tryPublishReport(os::infinite, [this](ClientEntries&) {
                   std::unique_lock<std::mutex> lock(mutex);
                   held = true;
                   changed.notify_all();

@@ -142,23 +142,19 @@ std::uint32_t CQXClientTables::fetchGestures(os::WindowHandle window, GestureEve
 }
 
 void CQXClientTables::clearClients() noexcept {
-    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     entries.touch.clear();
     entries.gesture.clear();
 }
 
 void CQXClientTables::publishDigitizers(std::vector<QXDigitizerInfo>& list) noexcept {
-    const CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, waitForever);
     list.swap(digitizers);
 }
 
 bool CQXClientTables::publishDigitizersIfFree(std::vector<QXDigitizerInfo>& list) noexcept {
-    CQXWakeAfterRelease wake(*this);
     const CQXGuardLock lock(guard, publishSpins, 0);
     if (!lock.isObtained()) {
-        wake.neverHeld();
         return false;
     }
     list.swap(digitizers);

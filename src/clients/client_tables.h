@@ -52,7 +52,6 @@ public:
     // would sleep, since waking from a sleep costs it tens of microseconds.
     template <typename Deliver>
     decltype(auto) publishReport(Deliver&& deliver) {
-        const CQXWakeAfterRelease wake(*this);
         const CQXGuardLock lock(guard, publishSpins, os::infinite);
         return std::forward<Deliver>(deliver)(entries);
     }
@@ -62,19 +61,19 @@ public:
     // input thread publishes a report without ever sleeping on a client.
     template <typename Deliver>
     bool publishReportIfFree(Deliver&& deliver) {
-        CQXWakeAfterRelease wake(*this);
         const CQXGuardLock lock(guard, publishSpins, 0);
         if (!lock.isObtained()) {
-            wake.neverHeld();
             return false;
         }
         std::forward<Deliver>(deliver)(entries);
         return true;
     }
 
-    // As publishReport, for a caller that waits at most `timeout`
-    // milliseconds for the lock: false, and `deliver` not run, when it could
-    // not be had in time.
+    // As publishReport, for a caller on another thread than the input
+    // thread's (a test that holds the lock as a client would) that waits at
+    // most `timeout` milliseconds for the lock: false, and `deliver` not run,
+    // when it could not be had in time. Its release wakes the input thread as
+    // a client's does.
     template <typename Deliver>
     bool tryPublishReport(std::uint32_t timeout, Deliver&& deliver) {
         CQXWakeAfterRelease wake(*this);
@@ -87,11 +86,13 @@ public:
         return true;
     }
 
-    // Whoever lets go of the lock next posts `releasedMessage` to `window`
-    // (once): the input thread asks for it when a client's hold kept a
-    // report back, so that the report goes out as soon as the client is
+    // The next client to let go of the lock posts `releasedMessage` to
+    // `window` (once): the input thread asks for it when a client's hold kept
+    // a report back, so that the report goes out as soon as the client is
     // done rather than at the next report, which a panel that has gone
-    // silent never sends. The null window asks for nothing.
+    // silent never sends. The input thread's own holds (publishReport and
+    // the others above, clearClients, the digitizer list's) never post it:
+    // it would only wake itself. The null window asks for nothing.
     void wakeOnRelease(os::WindowHandle window) noexcept { waiting.store(window); }
     static constexpr std::uint32_t releasedMessage = os::wmUser + 0x81;
 

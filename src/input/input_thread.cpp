@@ -69,6 +69,9 @@ void tearDown(InputState& input) {
 // the timer runs while anything is still owed. Cheap when nothing is: after
 // every message that may have made something owed.
 void publishOwed(InputState& input) noexcept {
+    if (input.carried.empty() && !input.digitizersOwed && !input.owedTimerSet) {
+        return;
+    }
     bool owed = false;
     try {
         owed = !publishCarried(input.delivery());

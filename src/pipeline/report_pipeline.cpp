@@ -142,7 +142,7 @@ bool publishCarriedPasses(const ReportDelivery& delivery, bool wait) {
 // passes fill their store does the input thread wait for the client, which
 // keeps every record rather than drop it.
 void publishPass(const ReportDelivery& delivery, const PlacedPass& pass) {
-    if (publishCarriedPasses(delivery, false) && publishNow(delivery, pass, false)) {
+    if ((delivery.carried.empty() || publishCarriedPasses(delivery, false)) && publishNow(delivery, pass, false)) {
         return;
     }
     if (delivery.carried.carry(pass)) {
