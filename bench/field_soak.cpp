@@ -25,6 +25,7 @@
 #include "scenario/desktop_upkeep.h"
 #include "scenario/draw.h"
 #include "scenario/field_panel.h"
+#include "scenario/library_state.h"
 #include "scenario/process_figures.h"
 #include "scenario/registry_data.h"
 #include "soak_clients.h"
@@ -41,6 +42,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -296,11 +298,22 @@ void Kiosk::advance(std::uint32_t ms) {
 }
 
 void Kiosk::settle() {
-    if (!desktop_.waitUntilIdle(settleMs)) {
-        std::fprintf(stderr, "field soak: the input thread did not settle within %u ms after %llu reports\n", settleMs,
-                     static_cast<unsigned long long>(reports_));
-        std::fflush(stderr);
-        std::_Exit(3);
+    // An idle input thread may still owe reports that a client's hold kept
+    // back: that client's release wakes it, and the clients' threads are
+    // not among those the desktop waits for. So the wait goes on until
+    // nothing is owed.
+    const scenario::LibraryView library{touchManager()};
+    for (;;) {
+        if (!desktop_.waitUntilIdle(settleMs)) {
+            std::fprintf(stderr, "field soak: the input thread did not settle within %u ms after %llu reports\n",
+                         settleMs, static_cast<unsigned long long>(reports_));
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+        if (!library.input.owedWhenIdle.load()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -32,6 +32,11 @@ struct InputState {
     std::vector<QXDigitizerInfo> owedDigitizers;
     bool digitizersOwed = false;
     bool owedTimerSet = false;
+    // Whether anything was still owed when the input thread last went back
+    // to its message loop: an idle input thread has published everything
+    // only when this is false. For a harness that waits for the library to
+    // settle while its clients' threads run on; the library never reads it.
+    std::atomic<bool> owedWhenIdle{false};
     // What each WM_INPUT's block is read into; released as the thread ends.
     CQXReusedHeapBuffer readBuffer;
 

@@ -59,6 +59,7 @@ void tearDown(InputState& input) {
     // What a client's hold kept back goes with the tables it was for.
     input.carried.clear();
     input.owedTimerSet = false;
+    input.owedWhenIdle.store(false);
     input.devices.deviceTable.clear();
     input.devices.leftOutDevices.clear();
     input.readBuffer.release();
@@ -81,6 +82,9 @@ void publishOwed(InputState& input) noexcept {
     }
     owed = !publishOwedDigitizers(input) || owed;
     const os::WindowHandle window = input.inputWindow.load();
+    if (input.owedWhenIdle.load(std::memory_order_relaxed) != owed) {
+        input.owedWhenIdle.store(owed);
+    }
     if (owed && !input.owedTimerSet && window != os::nullWindow) {
         input.owedTimerSet = os::setTimer(window, owedTimer, owedTimerMs);
     } else if (!owed && input.owedTimerSet) {

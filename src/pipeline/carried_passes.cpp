@@ -60,8 +60,15 @@ PlacedPass CQXCarriedPasses::front() noexcept {
 }
 
 void CQXCarriedPasses::popFront() noexcept {
-    if (!empty()) {
-        ++first;
+    if (empty()) {
+        return;
+    }
+    ++first;
+    if (empty() && contacts.capacity() > keptContacts) {
+        std::vector<PlacedContact>().swap(contacts);
+        std::vector<ContactSlot>().swap(slots);
+        passes.clear();
+        first = 0;
     }
 }
 

@@ -45,6 +45,9 @@ public:
     // than any copy of records takes: only a client stopped in its hold
     // comes this far, and then waiting is what keeps records from being lost).
     static constexpr std::size_t mostPasses = 64;
+    // Storage for this many carried contacts stays once the store empties;
+    // more, which only a long hold needs, is given back then.
+    static constexpr std::size_t keptContacts = 256;
 
     bool empty() const noexcept { return first == passes.size(); }
     std::size_t size() const noexcept { return passes.size() - first; }
