@@ -113,9 +113,8 @@ DWORD WINAPI ownWindows(void* parameter) {
 }  // namespace
 
 int main() {
-    const int rounds = std::max(
-        3, std::atoi(std::getenv("QXTOUCH_WINE_BENCH_ROUNDS") != nullptr ? std::getenv("QXTOUCH_WINE_BENCH_ROUNDS")
-                                                                         : "31"));
+    const char* const asked = std::getenv("QXTOUCH_WINE_BENCH_ROUNDS");
+    const int rounds = std::max(3, std::atoi(asked != nullptr ? asked : "31"));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;

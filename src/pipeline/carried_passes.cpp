@@ -19,13 +19,6 @@ bool CQXCarriedPasses::carry(const PlacedPass& pass) noexcept {
     if (size() >= mostPasses) {
         return false;
     }
-    if (empty()) {
-        // Start the store again from its beginning, keeping its storage.
-        passes.clear();
-        contacts.clear();
-        slots.clear();
-        first = 0;
-    }
     const std::size_t at = contacts.size();
     try {
         passes.reserve(mostPasses);
@@ -64,17 +57,21 @@ void CQXCarriedPasses::popFront() noexcept {
         return;
     }
     ++first;
-    if (empty() && contacts.capacity() > keptContacts) {
-        std::vector<PlacedContact>().swap(contacts);
-        std::vector<ContactSlot>().swap(slots);
-        passes.clear();
-        first = 0;
+    if (empty()) {
+        restart();
     }
 }
 
-void CQXCarriedPasses::clear() noexcept {
+void CQXCarriedPasses::clear() noexcept { restart(); }
+
+void CQXCarriedPasses::restart() noexcept {
     passes.clear();
-    contacts.clear();
-    slots.clear();
     first = 0;
+    if (contacts.capacity() > keptContacts) {
+        std::vector<PlacedContact>().swap(contacts);
+        std::vector<ContactSlot>().swap(slots);
+    } else {
+        contacts.clear();
+        slots.clear();
+    }
 }

@@ -63,6 +63,10 @@ public:
     void clear() noexcept;
 
 private:
+    // Empty again from the start, keeping the storage unless a long hold
+    // grew it past keptContacts.
+    void restart() noexcept;
+
     struct Kept {
         PlacedPass pass;
         std::size_t at;  // the first of its contacts in `contacts`

@@ -116,12 +116,11 @@ bool publishCarriedPasses(const ReportDelivery& delivery, bool wait) {
         // lost as a report that throws is, and the next one goes on.
         struct CQXTaken {
             CQXCarriedPasses& carried;
-            bool taken = false;
+            bool taken;
             ~CQXTaken() {
                 if (taken) carried.popFront();
             }
-        } taken{carried};
-        taken.taken = true;
+        } taken{carried, true};
         if (publishNow(delivery, pass, wait)) {
             continue;
         }
@@ -219,9 +218,27 @@ void runSlots(const ReportDelivery& delivery, const ReportSource& source, const 
     publishPass(delivery, pass);
 }
 
-// The ups of the contacts that were down on a device when it went, and the
-// gesture windows letting go of its tracks, in one pass.
-void endContacts(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
+}  // namespace
+
+void runReport(const ReportDelivery& delivery, const ReportSource& source, const std::uint8_t* report,
+               std::uint32_t size, const std::uint32_t* arrival) {
+    ReportSlots slots;
+    const ReportFrame frame = source.family.parse(report, size, source.frame, slots);
+    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(source.device, slots); });
+    runSlots(delivery, source, slots, frame, arrival);
+}
+
+DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
+                       ActiveContacts& active, TouchPoint& contact) noexcept {
+    const DecodedSlot decoded = placeSlot(slot, fullScale, placement, active, contact);
+    if (decoded.record) {
+        keepPosition(active, contact);
+    }
+    return decoded;
+}
+
+// The ups and the letting go of the device's tracks go in one pass.
+void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
     // One reading for all of them: they all ended when the device went.
     const std::uint32_t tick = lost.empty() ? 0 : os::getTickCount();
     std::array<PlacedContact, ActiveContacts::idCount> placed;
@@ -247,29 +264,6 @@ void endContacts(const ReportDelivery& delivery, os::DeviceHandle device, const 
     pass.endsDevice = true;
     pass.device = os::handleValue(device);
     publishPass(delivery, pass);
-}
-
-}  // namespace
-
-void runReport(const ReportDelivery& delivery, const ReportSource& source, const std::uint8_t* report,
-               std::uint32_t size, const std::uint32_t* arrival) {
-    ReportSlots slots;
-    const ReportFrame frame = source.family.parse(report, size, source.frame, slots);
-    tellReportObserver([&](CQXReportObserver& observer) { observer.parsed(source.device, slots); });
-    runSlots(delivery, source, slots, frame, arrival);
-}
-
-DecodedSlot decodeSlot(const ContactSlot& slot, std::uint32_t fullScale, const ScreenPlacement& placement,
-                       ActiveContacts& active, TouchPoint& contact) noexcept {
-    const DecodedSlot decoded = placeSlot(slot, fullScale, placement, active, contact);
-    if (decoded.record) {
-        keepPosition(active, contact);
-    }
-    return decoded;
-}
-
-void endLostDevice(const ReportDelivery& delivery, os::DeviceHandle device, const ActiveContacts& lost) {
-    endContacts(delivery, device, lost);
 }
 
 bool publishCarried(const ReportDelivery& delivery) { return publishCarriedPasses(delivery, false); }
